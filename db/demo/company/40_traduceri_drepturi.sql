@@ -1,0 +1,47 @@
+-- Demo: caption translations and column rights.
+set client_encoding = 'UTF8';
+
+insert into den_frm_lang (lang, den, den_lang) values
+    ('EN', '&Deschide',                                 '&Open'),
+    ('EN', 'Deschide',                                  'Open'),
+    ('EN', 'E&xportGrid',                               'E&xport Grid'),
+    ('EN', 'Export',                                    'Export'),
+    ('EN', 'E&xporta',                                  'E&xport'),
+    ('EN', 'Expandat',                                  'Expanded'),
+    ('EN', 'Tip Fisier',                                'File Type'),
+    ('EN', 'Cauta',                                     'Search'),
+    ('EN', 'Inchide',                                   'Close'),
+    ('EN', 'Ok',                                        'OK'),
+    ('EN', 'Print',                                     'Print'),
+    ('EN', 'Filtru',                                    'Filter'),
+    ('EN', 'Moneda',                                    'Currency'),
+    ('EN', 'Curs',                                      'Rate'),
+    ('EN', 'Data Inceput',                              'Start Date'),
+    ('EN', 'Data Sfarsit',                              'End Date'),
+    ('EN', 'Ultimul fisier exportat:',                  'Last exported file:'),
+    ('EN', 'Salvare/Restaurare Mod Prezentare Grid',    'Save/Restore Grid Layout'),
+    ('EN', 'Salveaza',                                  'Save'),
+    ('EN', 'Restaureaza',                               'Restore'),
+    ('EN', 'inactiv',                                   'inactive'),
+    ('EN', 'Denumire Moneda',                           'Currency Name'),
+    ('EN', 'Limita Reglare',                            'Settlement Limit'),
+    ('EN', 'Partener',                                  'Partner'),
+    ('EN', 'Articol',                                   'Article'),
+    ('EN', 'Cantitate',                                 'Quantity'),
+    ('EN', 'Valoare',                                   'Value'),
+    ('EN', 'Închide fereastra',                         'Close window'),
+    ('HU', 'Cauta',                                     'Keresés'),
+    ('HU', 'Inchide',                                   'Bezárás'),
+    ('ENGLEZA_BRITANICA_UK', 'Cauta',                   'Search (UK)');
+
+insert into rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) values
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', '-', 'val_adaos_lei',               false),
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', '-', 'val_adaos_mon',               false),
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', '-', 'val_stoc_pret_intrare_lei',   false),
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', '-', 'val_stoc_pret_intrare_mon',   false),
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', '-', 'proc_adaos_stoc',             false),
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', '-', 'val_vanzare_net',             true),
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', '-', 'coloana_care_nu_exista',      false),
+    ('VANZARI', 'frmAnaliza_Vanzari_Produse', 'articol', 'pret_achizitie',        false),
+    ('ADMIN',   'frmAnaliza_Vanzari_Produse', '-', 'val_adaos_lei',               true),
+    ('ADMIN',   'frmAnaliza_Vanzari_Produse', '-', 'val_stoc_pret_intrare_lei',   true);

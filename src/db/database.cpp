@@ -1,0 +1,472 @@
+#include "db/database.h"
+
+#include "db/db_error.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMap>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimeZone>
+#include <QUuid>
+#include <atomic>
+
+namespace db {
+
+QString connName(Conn c)
+{
+    switch (c) {
+    case Conn::conKUV: return QStringLiteral("conKUV");
+    case Conn::conKuv_mgm: return QStringLiteral("conKuv_mgm");
+    case Conn::pgConn: return QStringLiteral("pgConn");
+    case Conn::pgConnGrid: return QStringLiteral("pgConnGrid");
+    case Conn::pgConnMgm: return QStringLiteral("pgConnMgm");
+    case Conn::pgConnMgmGrid: return QStringLiteral("pgConnMgmGrid");
+    case Conn::pgConKuvGen: return QStringLiteral("pgConKuvGen");
+    }
+    return {};
+}
+
+ParsedSql parseNamedParameters(const QString &sql)
+{
+    ParsedSql out;
+    out.sql.reserve(sql.size());
+    const int n = int(sql.size());
+    int i = 0;
+    auto copyUntil = [&](QChar close) {
+        out.sql += sql.at(i++);
+        while (i < n) {
+            const QChar ch = sql.at(i);
+            out.sql += ch;
+            ++i;
+            if (ch == close) {
+                if (i < n && sql.at(i) == close) { // doubled quote inside
+                    out.sql += sql.at(i++);
+                    continue;
+                }
+                break;
+            }
+        }
+    };
+    while (i < n) {
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            copyUntil(ch);
+        } else if (ch == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                out.sql += sql.at(i++);
+        } else if (ch == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            out.sql += sql.mid(i, stop - i);
+            i = stop;
+        } else if (ch == QLatin1Char('$')) {
+            // Dollar quoting: $tag$ ... $tag$
+            int j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j < n && sql.at(j) == QLatin1Char('$') && !(j > i + 1 && sql.at(i + 1).isDigit())) {
+                const QString tag = sql.mid(i, j - i + 1);
+                const int end = sql.indexOf(tag, j + 1);
+                const int stop = end < 0 ? n : end + int(tag.size());
+                out.sql += sql.mid(i, stop - i);
+                i = stop;
+            } else {
+                out.sql += ch;
+                ++i;
+            }
+        } else if (ch == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+                out.sql += QStringLiteral("::");
+                i += 2;
+            } else if (i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+                int j = i + 1;
+                while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                    ++j;
+                out.names << sql.mid(i + 1, j - i - 1);
+                out.sql += QLatin1Char('?');
+                i = j;
+            } else {
+                out.sql += ch;
+                ++i;
+            }
+        } else {
+            out.sql += ch;
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+QString errorText(const QSqlError &e)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    return text;
+}
+
+[[noreturn]] void raise(const QSqlError &e)
+{
+    throw DbError(errorText(e), e.nativeErrorCode());
+}
+
+// The client's time zone, as a SET TIME ZONE argument.
+QString sessionTimeZone()
+{
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    bool sane = !id.isEmpty();
+    for (char ch : id)
+        if (!(std::isalnum(uchar(ch)) || ch == '/' || ch == '_' || ch == '-' || ch == '+'))
+            sane = false;
+    if (sane)
+        return QStringLiteral("'%1'").arg(QString::fromLatin1(id));
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return QStringLiteral("INTERVAL '%1%2:%3' HOUR TO MINUTE")
+        .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+ColType columnType(const QSqlField &f, bool odbc, bool exact)
+{
+    const int native = f.typeID();
+    switch (f.metaType().id()) {
+    case QMetaType::Bool:
+        return ColType::Bool;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        if (odbc && native == -7) // SQL_BIT
+            return ColType::Bool;
+        return ColType::Int;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const bool numeric = odbc ? (native == 2 || native == 3) // SQL_NUMERIC, SQL_DECIMAL
+                                  : native == 1700;              // numeric's type oid
+        return numeric && exact ? ColType::Decimal : ColType::Double;
+    }
+    case QMetaType::QDate:
+        return ColType::Date;
+    case QMetaType::QDateTime:
+        return ColType::DateTime;
+    case QMetaType::QTime:
+        return ColType::Time;
+    case QMetaType::QByteArray:
+        return ColType::Bytes;
+    default:
+        if (odbc && native == -7)
+            return ColType::Bool;
+        return ColType::Text;
+    }
+}
+
+} // namespace
+
+// Lives on the database thread; owns the QSqlDatabase objects.
+class Worker : public QObject {
+public:
+    ~Worker() override { closeAll(); }
+
+    QMap<Conn, ConnSettings> settings;
+    QMap<Conn, QString> names; // connection names of QSqlDatabase
+
+    QSqlDatabase database(Conn c)
+    {
+        auto it = names.find(c);
+        if (it == names.end())
+            throw DbError(QStringLiteral("Conexiunea %1 nu este configurata").arg(connName(c)));
+        return QSqlDatabase::database(*it, false);
+    }
+
+    void configure(Conn c, const ConnSettings &s)
+    {
+        settings[c] = s;
+        if (names.contains(c) && QSqlDatabase::database(names[c], false).isOpen())
+            return; // takes effect at the next connect
+        drop(c);
+    }
+
+    void drop(Conn c)
+    {
+        if (!names.contains(c))
+            return;
+        const QString name = names.take(c);
+        {
+            QSqlDatabase d = QSqlDatabase::database(name, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QSqlDatabase ensureOpen(Conn c)
+    {
+        if (!settings.contains(c))
+            throw DbError(QStringLiteral("Conexiunea %1 nu este configurata").arg(connName(c)));
+        if (names.contains(c)) {
+            QSqlDatabase d = database(c);
+            if (d.isOpen())
+                return d;
+            drop(c);
+        }
+        const ConnSettings &s = settings[c];
+        const QString name = connName(c) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128);
+        const bool odbc = s.kind == ConnSettings::Kind::Odbc;
+        QSqlDatabase d = QSqlDatabase::addDatabase(odbc ? QStringLiteral("QODBC") : QStringLiteral("QPSQL"), name);
+        names[c] = name;
+        if (odbc) {
+            d.setDatabaseName(s.odbcConnectString);
+            if (s.connectTimeoutSec > 0)
+                d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                        .arg(s.connectTimeoutSec));
+        } else {
+            d.setHostName(s.host);
+            d.setPort(s.port);
+            d.setDatabaseName(s.database);
+            d.setUserName(s.user);
+            d.setPassword(s.password);
+            QStringList options;
+            if (s.connectTimeoutSec > 0)
+                options << QStringLiteral("connect_timeout=%1").arg(s.connectTimeoutSec);
+            if (!s.sslMode.isEmpty())
+                options << QStringLiteral("sslmode=%1").arg(s.sslMode);
+            d.setConnectOptions(options.join(QLatin1Char(';')));
+        }
+        d.setNumericalPrecisionPolicy(s.exactDecimals || odbc ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+        if (!d.open()) {
+            const QSqlError e = d.lastError();
+            drop(c);
+            raise(e);
+        }
+        QSqlQuery setup(d);
+        if (!setup.exec(QStringLiteral("SET TIME ZONE ") + sessionTimeZone()))
+            raise(setup.lastError());
+        if (odbc && s.commandTimeoutSec > 0
+            && !setup.exec(QStringLiteral("SET statement_timeout = %1").arg(s.commandTimeoutSec * 1000)))
+            raise(setup.lastError());
+        return d;
+    }
+
+    QSqlQuery run(QSqlDatabase &d, const QString &sql, const Params &params)
+    {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (params.isEmpty() && !sql.contains(QLatin1Char(':'))) {
+            if (!q.exec(sql))
+                raise(q.lastError());
+            return q;
+        }
+        const ParsedSql parsed = parseNamedParameters(sql);
+        if (parsed.names.isEmpty()) {
+            if (!q.exec(sql))
+                raise(q.lastError());
+            return q;
+        }
+        if (!q.prepare(parsed.sql))
+            raise(q.lastError());
+        for (const QString &name : parsed.names) {
+            auto it = params.constFind(name);
+            if (it == params.constEnd()) {
+                // Parameter names are matched without regard to case.
+                for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+                    if (p.key().compare(name, Qt::CaseInsensitive) == 0)
+                        it = p;
+            }
+            if (it == params.constEnd())
+                throw DbError(QStringLiteral("Parametrul '%1' nu are valoare").arg(name));
+            q.addBindValue(*it);
+        }
+        if (!q.exec())
+            raise(q.lastError());
+        return q;
+    }
+
+    RowSet read(QSqlQuery &q, const ConnSettings &s)
+    {
+        RowSet::Builder b;
+        if (!q.isSelect())
+            return b.finish();
+        const QSqlRecord rec = q.record();
+        const bool odbc = s.kind == ConnSettings::Kind::Odbc;
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i)
+            b.addColumn(rec.fieldName(i), columnType(rec.field(i), odbc, s.exactDecimals));
+        while (q.next()) {
+            for (int i = 0; i < n; ++i)
+                b.set(i, q.value(i));
+            b.endRow();
+        }
+        if (q.lastError().isValid())
+            raise(q.lastError());
+        return b.finish();
+    }
+
+    void closeAll()
+    {
+        const auto keys = names.keys();
+        for (Conn c : keys)
+            drop(c);
+    }
+};
+
+Database::Database()
+{
+    m_thread.setObjectName(QStringLiteral("database"));
+    m_worker = new Worker;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+Database::~Database()
+{
+    shutdown();
+}
+
+void Database::shutdown()
+{
+    if (!m_thread.isRunning())
+        return;
+    run([this] { m_worker->closeAll(); });
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void Database::run(const std::function<void()> &task)
+{
+    if (!m_thread.isRunning())
+        throw DbError(QStringLiteral("Conexiunile la baza de date sunt inchise"));
+    if (QThread::currentThread() == &m_thread) {
+        task();
+        return;
+    }
+
+    struct State {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        QSemaphore finished;
+    };
+    auto state = std::make_shared<State>();
+    QEventLoop loop;
+    QPointer<QEventLoop> loopPtr(&loop);
+    const bool onUiThread = QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+
+    if (++m_busy == 1)
+        emit busyChanged(true);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [task, state, loopPtr, onUiThread] {
+            try {
+                task();
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+            state->done = true;
+            state->finished.release();
+            if (onUiThread)
+                QMetaObject::invokeMethod(loopPtr.data(), "quit", Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+
+    if (onUiThread) {
+        while (!state->done)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    state->finished.acquire();
+    if (--m_busy == 0)
+        emit busyChanged(false);
+    if (state->error)
+        std::rethrow_exception(state->error);
+}
+
+void Database::configure(Conn c, const ConnSettings &s)
+{
+    run([&] { m_worker->configure(c, s); });
+}
+
+ConnSettings Database::settings(Conn c) const
+{
+    ConnSettings s;
+    const_cast<Database *>(this)->run([&] { s = m_worker->settings.value(c); });
+    return s;
+}
+
+void Database::open(Conn c)
+{
+    run([&] { m_worker->ensureOpen(c); });
+}
+
+void Database::close(Conn c)
+{
+    run([&] {
+        if (m_worker->names.contains(c))
+            m_worker->database(c).close();
+    });
+}
+
+bool Database::isOpen(Conn c)
+{
+    bool open = false;
+    run([&] { open = m_worker->names.contains(c) && m_worker->database(c).isOpen(); });
+    return open;
+}
+
+RowSet Database::query(Conn c, const QString &sql, const Params &params)
+{
+    RowSet rs;
+    run([&] {
+        QSqlDatabase d = m_worker->ensureOpen(c);
+        QSqlQuery q = m_worker->run(d, sql, params);
+        rs = m_worker->read(q, m_worker->settings[c]);
+    });
+    return rs;
+}
+
+qint64 Database::exec(Conn c, const QString &sql, const Params &params)
+{
+    qint64 affected = -1;
+    run([&] {
+        QSqlDatabase d = m_worker->ensureOpen(c);
+        QSqlQuery q = m_worker->run(d, sql, params);
+        affected = q.numRowsAffected();
+        while (q.isSelect() && q.next()) {
+        }
+    });
+    return affected;
+}
+
+void Database::transaction(Conn c, const std::function<void(QSqlDatabase &)> &fn)
+{
+    run([&] {
+        QSqlDatabase d = m_worker->ensureOpen(c);
+        if (!d.transaction())
+            raise(d.lastError());
+        try {
+            fn(d);
+        } catch (...) {
+            d.rollback();
+            throw;
+        }
+        if (!d.commit())
+            raise(d.lastError());
+    });
+}
+
+} // namespace db

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "db/connections.h"
+#include "db/rowset.h"
+
+#include <QObject>
+#include <QThread>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QSqlDatabase;
+
+namespace db {
+
+using Params = QVariantMap;
+
+class Worker;
+
+// The one thread that owns every connection. Callers on the user-interface thread wait for their
+// statement in a local event loop that excludes user input: windows repaint, timers run, and the
+// operator cannot click. Errors come back as DbError.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    Database();
+    ~Database() override;
+
+    // Settings take effect at the next connect; a connected connection keeps its session.
+    void configure(Conn c, const ConnSettings &settings);
+    ConnSettings settings(Conn c) const;
+
+    // Connects if not connected (statements connect on first use by themselves).
+    void open(Conn c);
+    void close(Conn c);
+    bool isOpen(Conn c);
+
+    // A statement with :name parameters, read to the end.
+    RowSet query(Conn c, const QString &sql, const Params &params = {});
+    // A statement without a result; returns the rows affected (-1 when unknown).
+    qint64 exec(Conn c, const QString &sql, const Params &params = {});
+
+    // Runs fn on the database thread with the connection open, in one transaction: committed when
+    // fn returns, rolled back when it raises.
+    void transaction(Conn c, const std::function<void(QSqlDatabase &)> &fn);
+
+    // Closes every connection and stops the thread.
+    void shutdown();
+
+    // Waiting for the database thread: how many statements are running now (0 or more).
+    int busy() const { return m_busy; }
+
+signals:
+    void busyChanged(bool busy);
+
+private:
+    void run(const std::function<void()> &task);
+
+    QThread m_thread;
+    Worker *m_worker = nullptr;
+    int m_busy = 0;
+};
+
+// Turns ":name" parameters into positional markers, skipping literals, quoted names, comments and
+// "::" casts. Returns the SQL with '?' markers and the parameter names in order of appearance.
+struct ParsedSql {
+    QString sql;
+    QStringList names;
+};
+ParsedSql parseNamedParameters(const QString &sql);
+
+} // namespace db

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+
+namespace platform {
+
+// The application object: an exception escaping an event handler stops that handler and is shown
+// by the default error handler; the program goes on.
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Settings every process of the system needs before the application object is made:
+// the Romanian locale, a private runtime folder, the project's ODBC driver list.
+void prepareEnvironment();
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+class DialogSink : public MessageSink {
+public:
+    void show(const QString &text, MessageKind kind) override
+    {
+        QWidget *parent = QApplication::activeWindow();
+        const QString title = QApplication::applicationDisplayName();
+        switch (kind) {
+        case MessageKind::Information:
+            QMessageBox::information(parent, title, text);
+            break;
+        case MessageKind::Warning:
+            QMessageBox::warning(parent, title, text);
+            break;
+        case MessageKind::Error:
+            QMessageBox::critical(parent, title, text);
+            break;
+        }
+    }
+
+    bool ask(const QString &text) override
+    {
+        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationDisplayName(), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+};
+
+std::shared_ptr<MessageSink> &current()
+{
+    static std::shared_ptr<MessageSink> sink = std::make_shared<DialogSink>();
+    return sink;
+}
+
+} // namespace
+
+MessageSink &messages()
+{
+    return *current();
+}
+
+std::shared_ptr<MessageSink> setMessageSink(std::shared_ptr<MessageSink> sink)
+{
+    auto previous = current();
+    current() = sink ? std::move(sink) : std::make_shared<DialogSink>();
+    return previous;
+}
+
+} // namespace platform

@@ -1,0 +1,224 @@
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/dm_kuv.h"
+#include "test_support.h"
+
+#include <QTimeZone>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using db::ColType;
+using db::Conn;
+using db::TdmKUV;
+using testing_support::pg;
+
+TEST(NamedParameters, MarkersOutsideLiteralsCommentsAndCasts)
+{
+    const struct {
+        const char *in;
+        const char *sql;
+        QStringList names;
+    } cases[] = {
+        {"select * from emitent where emitent = :emitent", "select * from emitent where emitent = ?", {"emitent"}},
+        {"select :a::numeric(18,4), :b", "select ?::numeric(18,4), ?", {"a", "b"}},
+        {"select ':nu', \":nici\", $$ :x $$, $t$:y$t$ -- :z\n, :p /* :q */", "select ':nu', \":nici\", $$ :x $$, $t$:y$t$ -- :z\n, ? /* :q */", {"p"}},
+        {"select 'it''s :x', :x, :x", "select 'it''s :x', ?, ?", {"x", "x"}},
+        {"select $1, a[1:2] from t", "select $1, a[1:2] from t", {}},
+    };
+    for (const auto &c : cases) {
+        const db::ParsedSql p = db::parseNamedParameters(QString::fromUtf8(c.in));
+        EXPECT_EQ(p.sql, QString::fromUtf8(c.sql)) << c.in;
+        EXPECT_EQ(p.names, c.names) << c.in;
+    }
+}
+
+TEST(OdbcString, BuiltInItsFixedOrderAndItsDriverPartExtracted)
+{
+    const QString s = TdmKUV::odbcConnectionString(QStringLiteral("firma"), QStringLiteral("10.0.0.5"), QStringLiteral("5433"));
+    EXPECT_TRUE(s.startsWith(QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DRIVER=PostgreSQL Unicode;"
+        "DATABASE=firma;SERVER=10.0.0.5;PORT=5433;UID=kuv;password=tizvab;SSLmode=prefer;ReadOnly=0;Protocol=7.4-1;")));
+    EXPECT_TRUE(s.contains(QStringLiteral("MaxVarcharSize=255;MaxLongVarcharSize=254;")));
+    EXPECT_TRUE(s.endsWith(QStringLiteral("LowerCaseIdentifier=0;XaOpt=1\"")));
+    const QString driver = TdmKUV::odbcDriverString(s);
+    EXPECT_TRUE(driver.startsWith(QStringLiteral("DRIVER=PostgreSQL Unicode;DATABASE=firma;")));
+    EXPECT_TRUE(driver.contains(QStringLiteral(";BoolsAsChar=0;")));
+    EXPECT_TRUE(driver.endsWith(QStringLiteral("XaOpt=1")));
+}
+
+class DataModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<TdmKUV>();
+        dm->configureConnections(pg().host, QStringLiteral("kuv1"), pg().port);
+        dm->configureKuvGen(pg().host, pg().port);
+    }
+    std::unique_ptr<TdmKUV> dm;
+};
+
+TEST_F(DataModule, ConnectionsConnectOnFirstUse)
+{
+    for (Conn c : db::allConnections)
+        EXPECT_FALSE(dm->db().isOpen(c)) << db::connName(c).toStdString();
+    dm->query(Conn::pgConnMgmGrid, QStringLiteral("select 1"));
+    EXPECT_TRUE(dm->db().isOpen(Conn::pgConnMgmGrid));
+    EXPECT_FALSE(dm->db().isOpen(Conn::pgConnMgm));
+}
+
+TEST_F(DataModule, NumericsExactOnMainAndMgmDoublesOnGrid)
+{
+    const QString sql = QStringLiteral("select 12345678.1234::numeric(18,4) as v, 1.5::float8 as f, "
+                                       "null::numeric as n, 9223372036854775807::int8 as big");
+    for (Conn c : {Conn::pgConn, Conn::pgConnMgm, Conn::pgConnMgmGrid, Conn::conKUV}) {
+        const db::RowSet rs = dm->query(c, sql);
+        ASSERT_EQ(rs.rowCount(), 1);
+        EXPECT_EQ(rs.columnType(0), ColType::Decimal) << db::connName(c).toStdString();
+        EXPECT_EQ(rs.text(0, QStringLiteral("v")), QStringLiteral("12345678.1234")) << db::connName(c).toStdString();
+        EXPECT_DOUBLE_EQ(rs.toDouble(0, QStringLiteral("f")), 1.5);
+        EXPECT_TRUE(rs.isNull(0, QStringLiteral("n")));
+        EXPECT_EQ(rs.toInt(0, QStringLiteral("big")), Q_INT64_C(9223372036854775807));
+    }
+    const db::RowSet grid = dm->query(Conn::pgConnGrid, sql);
+    EXPECT_EQ(grid.columnType(0), ColType::Double);
+    EXPECT_DOUBLE_EQ(grid.toDouble(0, 0), 12345678.1234);
+}
+
+TEST_F(DataModule, MainAndGridAreSeparateSessions)
+{
+    dm->exec(Conn::pgConn, QStringLiteral("create temp table numai_aici(x int)"));
+    EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select count(*) from numai_aici")).toInt(0, 0), 0);
+    try {
+        dm->query(Conn::pgConnGrid, QStringLiteral("select count(*) from numai_aici"));
+        FAIL() << "the temporary table must not be visible on the grid connection";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42P01"));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("numai_aici")));
+    }
+}
+
+TEST_F(DataModule, OdbcGoesThroughPsqlodbcWithBooleansAndLongTexts)
+{
+    // psqlODBC sets its own session options when it connects; libpq leaves them at the defaults.
+    const QString settings = QStringLiteral("select current_setting('extra_float_digits')");
+    EXPECT_EQ(dm->query(Conn::conKUV, settings).text(0, 0), QStringLiteral("2"));
+    EXPECT_EQ(dm->query(Conn::pgConn, settings).text(0, 0), QStringLiteral("1"));
+    // With the project's driver list, the driver leaves no communication log behind.
+    const QStringList logs = QDir(QDir::tempPath()).entryList({QStringLiteral("psqlodbc_*.log")});
+
+    const db::RowSet rs = dm->query(Conn::conKUV, QStringLiteral(
+        "select true as da, false as nu, null::boolean as nimic, repeat('x', 299) || 'ă' as lung, "
+        "('y' || repeat('z', 299))::varchar(300) as lung_varchar"));
+    EXPECT_EQ(rs.columnType(0), ColType::Bool);
+    EXPECT_TRUE(rs.toBool(0, QStringLiteral("da")));
+    EXPECT_FALSE(rs.toBool(0, QStringLiteral("nu")));
+    EXPECT_TRUE(rs.isNull(0, QStringLiteral("nimic")));
+    EXPECT_EQ(rs.value(0, QStringLiteral("da")), QVariant(true));
+    EXPECT_EQ(rs.text(0, QStringLiteral("lung")).size(), 300);
+    EXPECT_TRUE(rs.text(0, QStringLiteral("lung")).endsWith(QStringLiteral("ă")));
+    EXPECT_EQ(rs.text(0, QStringLiteral("lung_varchar")).size(), 300);
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("psqlodbc_*.log")}), logs);
+}
+
+TEST_F(DataModule, ParametersAreBoundNeverSpliced)
+{
+    const QString evil = QStringLiteral("O'Brien'; drop table eu; --");
+    for (Conn c : {Conn::pgConn, Conn::conKUV}) {
+        const db::RowSet rs = dm->query(c, QStringLiteral("select :t::text as t, :n::numeric(18,4) as n, "
+                                                          ":b::boolean as b, :z::text as z, :d::date as d"),
+                                        {{QStringLiteral("t"), evil},
+                                         {QStringLiteral("n"), QStringLiteral("-0.0001")},
+                                         {QStringLiteral("b"), true},
+                                         {QStringLiteral("z"), QVariant(QMetaType::fromType<QString>())},
+                                         {QStringLiteral("d"), QDate(2024, 2, 29)}});
+        EXPECT_EQ(rs.text(0, QStringLiteral("t")), evil);
+        EXPECT_EQ(rs.text(0, QStringLiteral("n")), QStringLiteral("-0.0001"));
+        EXPECT_TRUE(rs.toBool(0, QStringLiteral("b")));
+        EXPECT_TRUE(rs.isNull(0, QStringLiteral("z")));
+        EXPECT_EQ(rs.date(0, QStringLiteral("d")), QDate(2024, 2, 29));
+    }
+    EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select count(*) from eu")).toInt(0, 0), 1);
+}
+
+TEST_F(DataModule, DateTimesRoundTripInTheClientsZone)
+{
+    // Local wall-clock values go in and come out unchanged on every kind of connection, and the
+    // server's session speaks the client's zone.
+    const QDateTime local(QDate(2024, 3, 31), QTime(12, 0, 0)); // the day summer time starts in Bucharest
+    const QDateTime utcNoon(QDate(2024, 7, 1), QTime(9, 0, 0), Qt::UTC);
+    for (Conn c : {Conn::pgConn, Conn::pgConnGrid, Conn::conKUV}) {
+        const std::string name = db::connName(c).toStdString();
+        const db::RowSet rs = dm->query(c, QStringLiteral(
+            "select to_char(:ts::timestamp, 'YYYY-MM-DD HH24:MI:SS') as txt, :ts::timestamp as back, "
+            "timestamptz '2024-07-01 09:00:00+00' as tz, current_setting('TimeZone') as zona"),
+            {{QStringLiteral("ts"), local}});
+        EXPECT_EQ(rs.text(0, QStringLiteral("txt")), QStringLiteral("2024-03-31 12:00:00")) << name;
+        EXPECT_EQ(rs.dateTime(0, QStringLiteral("back")), local) << name;
+        EXPECT_EQ(rs.dateTime(0, QStringLiteral("tz")).toUTC(), utcNoon) << name;
+        EXPECT_EQ(rs.text(0, QStringLiteral("zona")), QString::fromLatin1(QTimeZone::systemTimeZoneId())) << name;
+    }
+}
+
+TEST_F(DataModule, ServerErrorsCarryTheServersText)
+{
+    for (Conn c : {Conn::pgConn, Conn::conKUV}) {
+        try {
+            dm->query(c, QStringLiteral("select * from tabela_care_lipseste"));
+            FAIL();
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("tabela_care_lipseste"))) << e.message().toStdString();
+        }
+    }
+    // The connection is still usable afterwards.
+    EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select 2")).toInt(0, 0), 2);
+}
+
+TEST_F(DataModule, WaitingKeepsTheUserInterfaceThreadAlive)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    bool busySeen = false;
+    QObject::connect(&dm->db(), &db::Database::busyChanged, [&](bool busy) { busySeen = busySeen || busy; });
+    dm->query(Conn::pgConnGrid, QStringLiteral("select pg_sleep(0.5)"));
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(busySeen);
+    EXPECT_EQ(dm->db().busy(), 0);
+}
+
+TEST_F(DataModule, SharedDatasetsOfTheReferenceDatabase)
+{
+    const db::RowSet rs = dm->open(TdmKUV::dsServiciiWebAnaf);
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.toInt(0, QStringLiteral("nr")), 1);
+    EXPECT_FALSE(rs.text(0, QStringLiteral("base_url_serviciu_web")).isEmpty());
+}
+
+TEST(Connections, ReferenceConnectionGivesUpAfterThreeSeconds)
+{
+    // A loopback port that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TdmKUV dm;
+    dm.configureKuvGen(QStringLiteral("127.0.0.1"), QString::number(silent.serverPort()));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(dm.open(TdmKUV::dsServiciiWebAnaf), db::DbError);
+    EXPECT_GE(t.elapsed(), 2500);
+    EXPECT_LT(t.elapsed(), 8000);
+}
+
+TEST(Connections, NonNumericPortIsRefusedBeforeConnecting)
+{
+    TdmKUV dm;
+    try {
+        dm.configureConnections(QStringLiteral("127.0.0.1"), QStringLiteral("kuv1"), QStringLiteral("54x"));
+        FAIL();
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'54x' is not a valid integer value"));
+    }
+}
