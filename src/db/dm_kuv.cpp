@@ -1,6 +1,7 @@
 #include "db/dm_kuv.h"
 
 #include "db/db_error.h"
+#include "platform/convert.h"
 
 namespace db {
 
@@ -108,11 +109,7 @@ QString TdmKUV::odbcDriverString(const QString &connectionString)
 
 int TdmKUV::portNumber(const QString &port)
 {
-    bool ok = false;
-    const int value = port.trimmed().toInt(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(port));
-    return value;
+    return platform::strToInt(port);
 }
 
 void TdmKUV::configureConnections(const QString &server, const QString &schema, const QString &port)

@@ -2,16 +2,73 @@
 
 #include "db/dm_kuv.h"
 #include "platform/errors.h"
-#include "platform/process.h"
+#include "platform/messages.h"
+#include "platform/wait_cursor.h"
 #include "shell/login_state.h"
+#include "shell/menu_dispatch.h"
 #include "shell/startup.h"
+#include "shell/traducere.h"
+#include "ui/form_registry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace shell {
+
+// One row per granted path from a top-level item down to a granted item without children (at most
+// four levels), captions in the operator's language.
+const char *const TfrmMenuAnaliza::dsMeniuSql =
+    "select a.emitent, a.aplicatie, "
+    "coalesce(lb.menukuv_lang, b.menukuv)::varchar(50) as nod_1, b.scv as scv_1, "
+    "b.menukuv::varchar(50) as id_traducere, "
+    "coalesce(lc.menukuv_lang, c.menukuv)::varchar(50) as nod_2, c.scv as scv_2, "
+    "c.menukuv::varchar(50) as id_traducere_1, "
+    "coalesce(ld.menukuv_lang, d.menukuv)::varchar(50) as nod_3, d.scv as scv_3, "
+    "d.menukuv::varchar(50) as id_traducere_2, "
+    "coalesce(le.menukuv_lang, e.menukuv)::varchar(50) as nod_4, e.scv as scv_4, "
+    "e.menukuv::varchar(50) as id_traducere_3 "
+    "from emitent_menukuv a "
+    "inner join emitent em on em.emitent = a.emitent "
+    "inner join menukuv b on b.menukuv = a.menukuv and b.aplicatie = a.aplicatie and b.menukuv_sup is null "
+    "left outer join menukuv_lang lb on lb.menukuv = b.menukuv and lb.aplicatie = b.aplicatie and lb.lang = em.lang "
+    "left outer join menukuv c on c.menukuv_sup = b.menukuv and c.aplicatie = b.aplicatie "
+    "left outer join menukuv_lang lc on lc.menukuv = c.menukuv and lc.aplicatie = c.aplicatie and lc.lang = em.lang "
+    "left outer join menukuv d on d.menukuv_sup = c.menukuv and d.aplicatie = c.aplicatie "
+    "left outer join menukuv_lang ld on ld.menukuv = d.menukuv and ld.aplicatie = d.aplicatie and ld.lang = em.lang "
+    "left outer join menukuv e on e.menukuv_sup = d.menukuv and e.aplicatie = d.aplicatie "
+    "left outer join menukuv_lang le on le.menukuv = e.menukuv and le.aplicatie = e.aplicatie and le.lang = em.lang "
+    "where a.emitent = :emitent and a.aplicatie = 'Analiza Afacere' "
+    "and coalesce(e.menukuv, d.menukuv, c.menukuv, b.menukuv) in "
+    "(select menukuv from emitent_menukuv where emitent = :emitent1) "
+    "order by a.emitent, scv_1, nod_1, scv_2, nod_2, scv_3, nod_3, scv_4, nod_4";
+
+CaptionPrefixHook::CaptionPrefixHook(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+    if (QWidget *active = QApplication::activeWindow())
+        prefix(active);
+}
+
+bool CaptionPrefixHook::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->isWindow())
+            prefix(w);
+    }
+    return false;
+}
+
+void CaptionPrefixHook::prefix(QWidget *window)
+{
+    const QString name = gl().glSchema.toUpper();
+    const QString caption = window->windowTitle();
+    if (!caption.contains(name))
+        window->setWindowTitle(name + QStringLiteral(" - ") + caption);
+}
 
 TfrmMenuAnaliza::TfrmMenuAnaliza(db::TdmKUV &dm, QWidget *parent) : QWidget(parent), m_dm(dm)
 {
@@ -28,6 +85,10 @@ TfrmMenuAnaliza::TfrmMenuAnaliza(db::TdmKUV &dm, QWidget *parent) : QWidget(pare
     m_tree->setIndentation(19);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_tree, 1);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this] { platform::guarded([this] { TreeView1Click(); }); });
+    // Expanding or collapsing a node selects it.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { m_tree->setCurrentItem(item); });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) { m_tree->setCurrentItem(item); });
 
     m_version = new QLabel(QStringLiteral("Analiza Afacere - versiunea %1").arg(QStringLiteral(KUV_VERSION)), this);
     m_version->setObjectName(QStringLiteral("lblVersiune"));
@@ -42,37 +103,151 @@ TfrmMenuAnaliza::TfrmMenuAnaliza(db::TdmKUV &dm, QWidget *parent) : QWidget(pare
 
 TfrmMenuAnaliza::~TfrmMenuAnaliza() = default;
 
+QString TfrmMenuAnaliza::nodeId(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+void TfrmMenuAnaliza::buildTree(QTreeWidget *tree, const db::RowSet &rows)
+{
+    static const char *const captions[] = {"nod_1", "nod_2", "nod_3", "nod_4"};
+    static const char *const ids[] = {"id_traducere", "id_traducere_1", "id_traducere_2", "id_traducere_3"};
+    int cCaption[4], cId[4];
+    for (int k = 0; k < 4; ++k) {
+        cCaption[k] = rows.require(QLatin1String(captions[k]));
+        cId[k] = rows.require(QLatin1String(ids[k]));
+    }
+    auto addNode = [tree](QTreeWidgetItem *parent, const QString &caption, const QString &id) {
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, caption);
+        item->setData(0, Qt::UserRole, id);
+        return item;
+    };
+
+    // A row whose top-level caption differs from the previous row's starts a new top-level node;
+    // the rows of the same top-level item share its groups: each level reuses the child of the
+    // same caption under the node above it, so every granted item lands under its own path.
+    QTreeWidgetItem *top = nullptr;
+    QString topCaption;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString first = rows.text(r, cCaption[0]);
+        QTreeWidgetItem *node;
+        const bool newTop = top == nullptr || first != topCaption;
+        if (newTop) {
+            top = addNode(nullptr, first, rows.text(r, cId[0]));
+            topCaption = first;
+        }
+        node = top;
+        for (int k = 1; k < 4; ++k) {
+            const QString caption = rows.text(r, cCaption[k]);
+            if (caption.isEmpty())
+                continue;
+            QTreeWidgetItem *found = nullptr;
+            for (int i = 0; !newTop && i < node->childCount(); ++i)
+                if (node->child(i)->text(0) == caption) {
+                    found = node->child(i);
+                    break;
+                }
+            node = found ? found : addNode(node, caption, rows.text(r, cId[k]));
+        }
+    }
+}
+
 void TfrmMenuAnaliza::FormCreate()
 {
-    // The menu tree, the caption-prefix hook and today's exchange rates are built here.
+    LoginState &s = gl();
+    // 1. the tree starts empty
+    m_tree->clear();
+
+    // 2. the operator's language, read again
+    {
+        const db::RowSet lang = m_dm.open(db::TdmKUV::dsEmitentLang, {{QStringLiteral("emitent"), s.glUser}});
+        s.glEmitent.sLang = lang.isEmpty() ? QString() : lang.text(0, QStringLiteral("lang")).left(15);
+    }
+
+    // 3. the menu query
+    const db::RowSet menu = m_dm.query(db::Conn::conKUV, QString::fromUtf8(dsMeniuSql),
+                                       {{QStringLiteral("emitent"), s.glUser}, {QStringLiteral("emitent1"), s.glUser}});
+    if (menu.isEmpty()) {
+        platform::showMessage(QString::fromUtf8(noRightsMessage));
+        throw platform::SilentAbort{};
+    }
+
+    // 4. the tree
+    buildTree(m_tree, menu);
+
+    // 5. the caption prefix of every window
+    m_hook = new CaptionPrefixHook(this);
+
+    // 6. today's exchange rates
+    try {
+        m_dm.execute(db::TdmKUV::PgSQL_PreluareCursBNR);
+    } catch (...) {
+        platform::showMessage(QString::fromUtf8(rateErrorMessage) + platform::exceptionText(std::current_exception()));
+    }
 }
 
 void TfrmMenuAnaliza::FormShow()
 {
+    if (!gl().glEmitent.sLang.isEmpty())
+        platform::guarded([this] { frmTRaducere().Traducere(this); });
+
     // The tax agency's taxpayer service: its address from the reference database (which connects now).
-    const db::RowSet rows = m_dm.open(db::TdmKUV::dsServiciiWebAnaf);
-    if (!rows.isEmpty() && rows.toInt(0, QStringLiteral("nr")) == 1)
-        gl().glUrlANAFContribuabili = rows.text(0, QStringLiteral("base_url_serviciu_web"));
+    // When that database cannot be reached the error is shown and the program goes on without it.
+    try {
+        const db::RowSet rows = m_dm.open(db::TdmKUV::dsServiciiWebAnaf);
+        if (!rows.isEmpty() && rows.toInt(0, QStringLiteral("nr")) == 1)
+            gl().glUrlANAFContribuabili = rows.text(0, QStringLiteral("base_url_serviciu_web"));
+    } catch (...) {
+        platform::handleException(std::current_exception());
+    }
 }
 
 void TfrmMenuAnaliza::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    const bool first = !m_shownOnce;
-    m_shownOnce = true;
-    try {
-        FormShow();
-    } catch (...) {
-        platform::handleException(std::current_exception());
-        // A failure of the first show ends the process, as any start-up failure does.
-        if (first)
-            platform::exitProcess(1);
+    FormShow();
+}
+
+void TfrmMenuAnaliza::refreshAccountingDates()
+{
+    LoginState &s = gl();
+    const db::RowSet rows = m_dm.open(db::TdmKUV::dsAplicatie);
+    const int cApl = rows.require(QStringLiteral("aplicatie"));
+    const int cData = rows.require(QStringLiteral("data_co"));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString apl = rows.text(r, cApl);
+        if (apl == QLatin1String("Contabilitate"))
+            s.glData_co = rows.dateTime(r, cData);
+        else if (apl == QLatin1String("Postcalcul"))
+            s.glData_postc = rows.dateTime(r, cData);
     }
+    s.glData_co_incep = s.glData_co;
+    s.glData_co_sf = s.glData_co_incep.addMonths(1).addDays(-1);
+}
+
+void TfrmMenuAnaliza::TreeView1Click()
+{
+    refreshAccountingDates();
+    platform::WaitCursor hourglass;
+    const QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item || item->childCount() > 0)
+        return;
+    const QString formClass = formClassForMenuId(nodeId(item));
+    if (!formClass.isEmpty())
+        ui::FormRegistry::instance().show(formClass);
 }
 
 void TfrmMenuAnaliza::closeEvent(QCloseEvent *event)
 {
     event->ignore();
+    if (m_closing)
+        return; // a close while the logout is being written
+    m_closing = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_closing};
     shutDown(m_dm, this);
 }
 

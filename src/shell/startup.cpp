@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "shell/frm_menu_analiza.h"
 #include "shell/login_state.h"
+#include "shell/traducere.h"
 #include "ui/close_guard.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ Session startUp(const QStringList &parameters)
     s.glPort = cl.port;
 
     // 3. the data module
+    installTranslator();
     Session session;
     session.dm = std::make_unique<TdmKUV>();
     TdmKUV &dm = *session.dm;

@@ -218,7 +218,7 @@ TEST(Connections, NonNumericPortIsRefusedBeforeConnecting)
     try {
         dm.configureConnections(QStringLiteral("127.0.0.1"), QStringLiteral("kuv1"), QStringLiteral("54x"));
         FAIL();
-    } catch (const db::DbError &e) {
+    } catch (const platform::KuvError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'54x' is not a valid integer value"));
     }
 }

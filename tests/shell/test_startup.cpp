@@ -235,14 +235,16 @@ TEST_F(StartUp, BadInputsEndWithTheReasonAndNothingLogged)
     EXPECT_TRUE(h.exits.empty());
 }
 
-TEST_F(StartUp, UnreachableReferenceDatabaseAtFirstShowEndsTheProcess)
+TEST_F(StartUp, UnreachableReferenceDatabaseAtFirstShowIsShownAndTheWindowOpens)
 {
     sql(db.name(), QStringLiteral("update config_kuv set port_kuv_gen = '%1'").arg(deadPort()));
     shell::Session s = shell::startUp(db.parameters());
     s.menu->show();
-    EXPECT_EQ(h.exits, std::vector<int>{1});
+    EXPECT_TRUE(h.exits.empty());
     ASSERT_EQ(h.sink->shown.size(), 1u);
     EXPECT_TRUE(h.sink->shown[0].text.contains(QStringLiteral("Connection refused")));
+    EXPECT_TRUE(s.menu->isVisible());
+    EXPECT_TRUE(gl().glUrlANAFContribuabili.isEmpty());
 }
 
 TEST_F(StartUp, AFormThatRefusesCancelsTheShutdown)
