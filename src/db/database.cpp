@@ -1,6 +1,9 @@
 #include "db/database.h"
 
 #include "db/db_error.h"
+#include "db/pg_reader.h"
+
+#include <libpq-fe.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,7 +36,7 @@ QString connName(Conn c)
     return {};
 }
 
-ParsedSql parseNamedParameters(const QString &sql)
+ParsedSql parseNamedParameters(const QString &sql, Markers markers)
 {
     ParsedSql out;
     out.sql.reserve(sql.size());
@@ -89,8 +92,18 @@ ParsedSql parseNamedParameters(const QString &sql)
                 int j = i + 1;
                 while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                     ++j;
-                out.names << sql.mid(i + 1, j - i - 1);
-                out.sql += QLatin1Char('?');
+                const QString name = sql.mid(i + 1, j - i - 1);
+                if (markers == Markers::Question) {
+                    out.names << name;
+                    out.sql += QLatin1Char('?');
+                } else {
+                    int n = int(out.names.indexOf(name));
+                    if (n < 0) {
+                        out.names << name;
+                        n = int(out.names.size()) - 1;
+                    }
+                    out.sql += QLatin1Char('$') + QString::number(n + 1);
+                }
                 i = j;
             } else {
                 out.sql += ch;
@@ -179,6 +192,14 @@ ColType columnType(const QSqlField &f, bool odbc, bool exact)
 
 } // namespace
 
+PGconn *pgHandle(const QSqlDatabase &d)
+{
+    const QVariant h = d.driver()->handle();
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn *const *>(h.constData());
+    return nullptr;
+}
+
 // Lives on the database thread; owns the QSqlDatabase objects.
 class Worker : public QObject {
 public:
@@ -257,6 +278,12 @@ public:
         QSqlQuery setup(d);
         if (!setup.exec(QStringLiteral("SET TIME ZONE ") + sessionTimeZone()))
             raise(setup.lastError());
+        if (!odbc) {
+            if (!setup.exec(QStringLiteral("SET DateStyle TO 'ISO, MDY'")))
+                raise(setup.lastError());
+            // Server notices are not the operator's business: they are not printed.
+            PQsetNoticeProcessor(pgHandle(d), [](void *, const char *) {}, nullptr);
+        }
         if (odbc && s.commandTimeoutSec > 0
             && !setup.exec(QStringLiteral("SET statement_timeout = %1").arg(s.commandTimeoutSec * 1000)))
             raise(setup.lastError());
@@ -433,8 +460,13 @@ RowSet Database::query(Conn c, const QString &sql, const Params &params)
     RowSet rs;
     run([&] {
         QSqlDatabase d = m_worker->ensureOpen(c);
+        const ConnSettings &s = m_worker->settings[c];
+        if (PGconn *pg = s.kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr) {
+            rs = pgExecute(pg, sql, params, s.exactDecimals).rows;
+            return;
+        }
         QSqlQuery q = m_worker->run(d, sql, params);
-        rs = m_worker->read(q, m_worker->settings[c]);
+        rs = m_worker->read(q, s);
     });
     return rs;
 }
@@ -444,6 +476,11 @@ qint64 Database::exec(Conn c, const QString &sql, const Params &params)
     qint64 affected = -1;
     run([&] {
         QSqlDatabase d = m_worker->ensureOpen(c);
+        const ConnSettings &s = m_worker->settings[c];
+        if (PGconn *pg = s.kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr) {
+            affected = pgExecute(pg, sql, params, s.exactDecimals).affected;
+            return;
+        }
         QSqlQuery q = m_worker->run(d, sql, params);
         affected = q.numRowsAffected();
         while (q.isSelect() && q.next()) {

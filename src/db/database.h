@@ -62,11 +62,13 @@ private:
 };
 
 // Turns ":name" parameters into positional markers, skipping literals, quoted names, comments and
-// "::" casts. Returns the SQL with '?' markers and the parameter names in order of appearance.
+// "::" casts. With '?' markers, names lists every marker in order; with numbered markers ($1, $2, ...)
+// a name used twice gets the same number and names lists each name once.
 struct ParsedSql {
     QString sql;
     QStringList names;
 };
-ParsedSql parseNamedParameters(const QString &sql);
+enum class Markers { Question, Numbered };
+ParsedSql parseNamedParameters(const QString &sql, Markers markers = Markers::Question);
 
 } // namespace db

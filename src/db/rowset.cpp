@@ -2,16 +2,23 @@
 
 #include "platform/errors.h"
 
-#include <QTimeZone>
+#include <cmath>
 
 namespace db {
+
+size_t RowSet::Column::memory() const
+{
+    return ints.capacity() * sizeof(int64_t) + doubles.capacity() * sizeof(double) + bytes.capacity()
+        + offsets.capacity() * sizeof(uint32_t) + nulls.capacity() / 8;
+}
 
 RowSet::RowSet() : m_cols(std::make_shared<const std::vector<Column>>()) {}
 
 int RowSet::rowCount() const { return m_rows; }
 int RowSet::columnCount() const { return int(m_cols->size()); }
-QString RowSet::columnName(int c) const { return col(c).name; }
-ColType RowSet::columnType(int c) const { return col(c).type; }
+QString RowSet::columnName(int c) const { return column(c).name; }
+ColType RowSet::columnType(int c) const { return column(c).type; }
+int RowSet::columnScale(int c) const { return column(c).scale; }
 
 QStringList RowSet::columnNames() const
 {
@@ -24,7 +31,7 @@ QStringList RowSet::columnNames() const
 int RowSet::indexOf(const QString &name) const
 {
     for (int i = 0; i < columnCount(); ++i)
-        if (col(i).name.compare(name, Qt::CaseInsensitive) == 0)
+        if (column(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -37,11 +44,80 @@ int RowSet::require(const QString &name) const
     return i;
 }
 
-bool RowSet::isNull(int row, int c) const { return col(c).nulls[size_t(row)]; }
+size_t RowSet::memoryUsed() const
+{
+    size_t total = 0;
+    for (const Column &c : *m_cols)
+        total += c.memory();
+    return total;
+}
+
+QString RowSet::decimalText(int64_t scaled, int scale)
+{
+    const bool negative = scaled < 0;
+    // the magnitude as unsigned, so the smallest value is safe too
+    uint64_t magnitude = negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+    QString digits = QString::number(magnitude);
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits = QString(scale - digits.size() + 1, QLatin1Char('0')) + digits;
+        digits.insert(digits.size() - scale, QLatin1Char('.'));
+    }
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+bool RowSet::parseDecimal(std::string_view t, int scale, int64_t *out)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    __int128 value = 0;
+    int fraction = -1;
+    bool any = false;
+    for (; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (ch == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (ch < '0' || ch > '9')
+            return false;
+        any = true;
+        if (fraction >= 0) {
+            if (fraction == scale) {
+                if (ch != '0')
+                    return false; // more digits than the scale holds
+                continue;
+            }
+            ++fraction;
+        }
+        value = value * 10 + (ch - '0');
+        if (value > (__int128(1) << 63))
+            return false;
+    }
+    if (!any)
+        return false;
+    for (int f = fraction < 0 ? 0 : fraction; f < scale; ++f) {
+        value *= 10;
+        if (value > (__int128(1) << 63))
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT64_MAX || value < INT64_MIN)
+        return false;
+    *out = int64_t(value);
+    return true;
+}
+
+bool RowSet::isNull(int row, int c) const { return column(c).nulls[size_t(row)]; }
 
 QVariant RowSet::value(int row, int c) const
 {
-    const Column &k = col(c);
+    const Column &k = column(c);
     const size_t r = size_t(row);
     switch (k.type) {
     case ColType::Bool:
@@ -52,7 +128,7 @@ QVariant RowSet::value(int row, int c) const
         return k.nulls[r] ? QVariant(QMetaType::fromType<double>()) : QVariant(k.doubles[r]);
     case ColType::Decimal:
     case ColType::Text:
-        return k.nulls[r] ? QVariant(QMetaType::fromType<QString>()) : QVariant(k.texts[r]);
+        return k.nulls[r] ? QVariant(QMetaType::fromType<QString>()) : QVariant(text(row, c));
     case ColType::Date:
         return k.nulls[r] ? QVariant(QMetaType::fromType<QDate>()) : QVariant(QDate::fromJulianDay(k.ints[r]));
     case ColType::DateTime:
@@ -61,25 +137,42 @@ QVariant RowSet::value(int row, int c) const
     case ColType::Time:
         return k.nulls[r] ? QVariant(QMetaType::fromType<QTime>())
                           : QVariant(QTime::fromMSecsSinceStartOfDay(int(k.ints[r])));
-    case ColType::Bytes:
-        return k.nulls[r] ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(k.bytes[r]);
+    case ColType::Bytes: {
+        if (k.nulls[r])
+            return QVariant(QMetaType::fromType<QByteArray>());
+        const std::string_view v = k.view(r);
+        return QVariant(QByteArray(v.data(), qsizetype(v.size())));
+    }
     }
     return {};
 }
 
 QString RowSet::text(int row, int c) const
 {
-    const Column &k = col(c);
-    if (k.nulls[size_t(row)])
+    const Column &k = column(c);
+    const size_t r = size_t(row);
+    if (k.nulls[r])
         return {};
-    if (k.type == ColType::Text || k.type == ColType::Decimal)
-        return k.texts[size_t(row)];
-    return value(row, c).toString();
+    switch (k.type) {
+    case ColType::Text:
+    case ColType::Bytes: {
+        const std::string_view v = k.view(r);
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    }
+    case ColType::Decimal:
+        if (k.scale < 0) {
+            const std::string_view v = k.view(r);
+            return QString::fromLatin1(v.data(), qsizetype(v.size()));
+        }
+        return decimalText(k.ints[r], k.scale);
+    default:
+        return value(row, c).toString();
+    }
 }
 
 qint64 RowSet::toInt(int row, int c) const
 {
-    const Column &k = col(c);
+    const Column &k = column(c);
     if (k.nulls[size_t(row)])
         return 0;
     if (k.type == ColType::Int || k.type == ColType::Bool)
@@ -89,17 +182,28 @@ qint64 RowSet::toInt(int row, int c) const
 
 double RowSet::toDouble(int row, int c) const
 {
-    const Column &k = col(c);
-    if (k.nulls[size_t(row)])
+    const Column &k = column(c);
+    const size_t r = size_t(row);
+    if (k.nulls[r])
         return 0;
-    if (k.type == ColType::Double)
-        return k.doubles[size_t(row)];
-    return value(row, c).toDouble();
+    switch (k.type) {
+    case ColType::Double:
+        return k.doubles[r];
+    case ColType::Int:
+    case ColType::Bool:
+        return double(k.ints[r]);
+    case ColType::Decimal:
+        if (k.scale >= 0)
+            return double(k.ints[r]) / std::pow(10.0, k.scale);
+        return text(row, c).toDouble();
+    default:
+        return value(row, c).toDouble();
+    }
 }
 
 bool RowSet::toBool(int row, int c) const
 {
-    const Column &k = col(c);
+    const Column &k = column(c);
     if (k.nulls[size_t(row)])
         return false;
     if (k.type == ColType::Bool || k.type == ColType::Int)
@@ -109,7 +213,7 @@ bool RowSet::toBool(int row, int c) const
 
 QDate RowSet::date(int row, int c) const
 {
-    const Column &k = col(c);
+    const Column &k = column(c);
     if (k.nulls[size_t(row)])
         return {};
     if (k.type == ColType::Date)
@@ -119,7 +223,7 @@ QDate RowSet::date(int row, int c) const
 
 QDateTime RowSet::dateTime(int row, int c) const
 {
-    const Column &k = col(c);
+    const Column &k = column(c);
     if (k.nulls[size_t(row)])
         return {};
     if (k.type == ColType::Date)
@@ -127,49 +231,114 @@ QDateTime RowSet::dateTime(int row, int c) const
     return value(row, c).toDateTime();
 }
 
-void RowSet::Builder::addColumn(const QString &name, ColType type)
+void RowSet::Builder::addColumn(const QString &name, ColType type, int scale)
 {
     Column c;
     c.name = name;
     c.type = type;
+    c.scale = type == ColType::Decimal ? scale : -1;
     m_cols->push_back(std::move(c));
+}
+
+void RowSet::Builder::reserve(size_t rows)
+{
+    for (Column &c : *m_cols) {
+        c.nulls.reserve(rows);
+        if (c.type == ColType::Double)
+            c.doubles.reserve(rows);
+        else if (c.inBuffer())
+            c.offsets.reserve(rows);
+        else
+            c.ints.reserve(rows);
+    }
+}
+
+void RowSet::Builder::setNull(int c)
+{
+    Column &k = col(c);
+    k.nulls.push_back(true);
+    if (k.type == ColType::Double)
+        k.doubles.push_back(0);
+    else if (k.inBuffer())
+        k.offsets.push_back(uint32_t(k.bytes.size()));
+    else
+        k.ints.push_back(0);
+}
+
+void RowSet::Builder::setInt(int c, int64_t v)
+{
+    Column &k = col(c);
+    k.nulls.push_back(false);
+    k.ints.push_back(v);
+}
+
+void RowSet::Builder::setDouble(int c, double v)
+{
+    Column &k = col(c);
+    k.nulls.push_back(false);
+    k.doubles.push_back(v);
+}
+
+void RowSet::Builder::setBuffer(int c, std::string_view utf8)
+{
+    Column &k = col(c);
+    if (k.bytes.size() + utf8.size() > UINT32_MAX)
+        throw platform::KuvError(QStringLiteral("Rezultat prea mare pentru coloana %1").arg(k.name));
+    k.nulls.push_back(false);
+    k.bytes.append(utf8);
+    k.offsets.push_back(uint32_t(k.bytes.size()));
 }
 
 void RowSet::Builder::set(int c, const QVariant &v)
 {
-    Column &k = (*m_cols)[size_t(c)];
-    const bool null = !v.isValid() || v.isNull();
-    k.nulls.push_back(null);
+    if (!v.isValid() || v.isNull()) {
+        setNull(c);
+        return;
+    }
+    Column &k = col(c);
     switch (k.type) {
     case ColType::Bool:
-        k.ints.push_back(null ? 0 : (v.toBool() ? 1 : 0));
+        setInt(c, v.toBool() ? 1 : 0);
         break;
     case ColType::Int:
-        k.ints.push_back(null ? 0 : v.toLongLong());
+        setInt(c, v.toLongLong());
         break;
     case ColType::Double:
-        k.doubles.push_back(null ? 0.0 : v.toDouble());
+        setDouble(c, v.toDouble());
         break;
-    case ColType::Decimal:
-    case ColType::Text:
-        k.texts.push_back(null ? QString() : v.toString());
-        break;
-    case ColType::Date:
-        k.ints.push_back(null ? 0 : v.toDate().toJulianDay());
-        break;
-    case ColType::DateTime:
-        k.ints.push_back(null ? 0 : v.toDateTime().toMSecsSinceEpoch());
-        break;
-    case ColType::Time:
-        k.ints.push_back(null ? 0 : v.toTime().msecsSinceStartOfDay());
-        break;
-    case ColType::Bytes:
-        k.bytes.push_back(null ? QByteArray() : v.toByteArray());
+    case ColType::Decimal: {
+        const QByteArray t = v.toString().toLatin1();
+        int64_t scaled = 0;
+        if (k.scale >= 0 && parseDecimal(std::string_view(t.constData(), size_t(t.size())), k.scale, &scaled))
+            setInt(c, scaled);
+        else if (k.scale >= 0) {
+            // a value the scale cannot hold exactly: the column keeps texts from here on
+            throw platform::KuvError(QStringLiteral("Valoare zecimala in afara domeniului: %1").arg(v.toString()));
+        } else
+            setBuffer(c, std::string_view(t.constData(), size_t(t.size())));
         break;
     }
+    case ColType::Text: {
+        const QByteArray t = v.toString().toUtf8();
+        setBuffer(c, std::string_view(t.constData(), size_t(t.size())));
+        break;
+    }
+    case ColType::Date:
+        setInt(c, v.toDate().toJulianDay());
+        break;
+    case ColType::DateTime:
+        setInt(c, v.toDateTime().toMSecsSinceEpoch());
+        break;
+    case ColType::Time:
+        setInt(c, v.toTime().msecsSinceStartOfDay());
+        break;
+    case ColType::Bytes: {
+        const QByteArray b = v.toByteArray();
+        setBuffer(c, std::string_view(b.constData(), size_t(b.size())));
+        break;
+    }
+    }
 }
-
-void RowSet::Builder::endRow() { ++m_rows; }
 
 RowSet RowSet::Builder::finish()
 {

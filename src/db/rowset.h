@@ -7,25 +7,41 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace db {
 
 enum class ColType { Bool, Int, Double, Decimal, Text, Date, DateTime, Time, Bytes };
 
-// The result of a query: column names and types, rows stored by column, shared by reference.
-// A Decimal is kept as the exact text the server sent ("12345678.1234").
+// The result of a query: column names and types, rows stored by column in compact typed arrays,
+// shared by reference. Texts are kept as UTF-8 in one buffer per column; a decimal with a declared
+// scale is kept exactly as a scaled integer, one without as its text.
 class RowSet {
 public:
     struct Column {
         QString name;
         ColType type = ColType::Text;
-        std::vector<qint64> ints;       // Bool, Int, Date (Julian day), DateTime (ms since epoch), Time (ms)
+        int scale = -1;                 // Decimal: digits after the point; -1 keeps the text
+        std::vector<int64_t> ints;      // Bool, Int, Date (Julian day), DateTime (ms since epoch), Time (ms), Decimal (scaled)
         std::vector<double> doubles;    // Double
-        std::vector<QString> texts;     // Text, Decimal
-        std::vector<QByteArray> bytes;  // Bytes
+        std::string bytes;              // Text, Decimal (text), Bytes: all values one after another
+        std::vector<uint32_t> offsets;  // ... and where each ends
         std::vector<bool> nulls;
+
+        bool inBuffer() const
+        {
+            return type == ColType::Text || type == ColType::Bytes || (type == ColType::Decimal && scale < 0);
+        }
+        std::string_view view(size_t row) const
+        {
+            const uint32_t start = row == 0 ? 0 : offsets[row - 1];
+            return std::string_view(bytes.data() + start, offsets[row] - start);
+        }
+        size_t memory() const;
     };
 
     RowSet();
@@ -35,9 +51,12 @@ public:
     bool isEmpty() const { return rowCount() == 0; }
     QString columnName(int col) const;
     ColType columnType(int col) const;
+    int columnScale(int col) const;
     QStringList columnNames() const;
     // Column index by name, case-insensitive; -1 when absent.
     int indexOf(const QString &name) const;
+    int require(const QString &name) const;
+    const Column &column(int c) const { return (*m_cols)[size_t(c)]; }
 
     bool isNull(int row, int col) const;
     QVariant value(int row, int col) const;
@@ -47,8 +66,9 @@ public:
     bool toBool(int row, int col) const;
     QDate date(int row, int col) const;
     QDateTime dateTime(int row, int col) const;
+    // A UTF-8 text or byte value without copying (Text, Bytes and unscaled Decimal columns).
+    std::string_view utf8(int row, int col) const { return column(col).view(size_t(row)); }
 
-    // The same by column name; an unknown name raises an error naming the column.
     bool isNull(int row, const QString &col) const { return isNull(row, require(col)); }
     QVariant value(int row, const QString &col) const { return value(row, require(col)); }
     QString text(int row, const QString &col) const { return text(row, require(col)); }
@@ -58,18 +78,34 @@ public:
     QDate date(int row, const QString &col) const { return date(row, require(col)); }
     QDateTime dateTime(int row, const QString &col) const { return dateTime(row, require(col)); }
 
-    int require(const QString &name) const;
+    // Bytes held by the values (for measurements).
+    size_t memoryUsed() const;
 
-    // Building (used by the database layer and by tests).
+    // Exact decimal text of a scaled integer ("-12.3400" for -123400 at scale 4).
+    static QString decimalText(int64_t scaled, int scale);
+    // Parses decimal text into a scaled integer; false when it does not fit.
+    static bool parseDecimal(std::string_view text, int scale, int64_t *out);
+
     class Builder {
     public:
-        void addColumn(const QString &name, ColType type);
-        // Appends one cell to column col of the current row; call for every column, then endRow().
+        void addColumn(const QString &name, ColType type, int scale = -1);
+        int columnCount() const { return int(m_cols->size()); }
+        ColType type(int col) const { return (*m_cols)[size_t(col)].type; }
+        int scale(int col) const { return (*m_cols)[size_t(col)].scale; }
+        void reserve(size_t rows);
+
+        // One cell of the current row, column by column; then endRow().
         void set(int col, const QVariant &value);
-        void endRow();
+        void setNull(int col);
+        void setInt(int col, int64_t v);
+        void setDouble(int col, double v);
+        void setBuffer(int col, std::string_view utf8); // Text, Bytes, unscaled Decimal
+        void endRow() { ++m_rows; }
+        int rows() const { return m_rows; }
         RowSet finish();
 
     private:
+        Column &col(int c) { return (*m_cols)[size_t(c)]; }
         std::shared_ptr<std::vector<Column>> m_cols = std::make_shared<std::vector<Column>>();
         int m_rows = 0;
     };
@@ -77,7 +113,6 @@ public:
 private:
     std::shared_ptr<const std::vector<Column>> m_cols;
     int m_rows = 0;
-    const Column &col(int c) const { return (*m_cols)[size_t(c)]; }
 };
 
 } // namespace db

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <QTimeZone>
+#include <cmath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -221,4 +222,78 @@ TEST(Connections, NonNumericPortIsRefusedBeforeConnecting)
     } catch (const platform::KuvError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'54x' is not a valid integer value"));
     }
+}
+
+TEST(RowSetDecimal, ScaledIntegersKeepTheExactText)
+{
+    const struct {
+        const char *text;
+        int scale;
+        bool ok;
+        const char *back;
+    } cases[] = {
+        {"12345678.1234", 4, true, "12345678.1234"}, {"-0.0001", 4, true, "-0.0001"}, {"5", 2, true, "5.00"},
+        {"0", 0, true, "0"},                         {"1.5", 0, false, ""},          {"1.2300", 2, true, "1.23"},
+        {"99999999999999.9999", 4, true, "99999999999999.9999"}, {"abc", 2, false, ""}, {"", 2, false, ""},
+        {"-9223372036854775808", 0, true, "-9223372036854775808"}, {"9223372036854775808", 0, false, ""},
+    };
+    for (const auto &c : cases) {
+        int64_t v = 0;
+        const bool ok = db::RowSet::parseDecimal(c.text, c.scale, &v);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (ok) {
+            EXPECT_EQ(db::RowSet::decimalText(v, c.scale), QString::fromLatin1(c.back)) << c.text;
+        }
+    }
+}
+
+TEST_F(DataModule, EveryColumnKindOfTheNativeReader)
+{
+    const QString sql = QStringLiteral(
+        "select v.*, 'ţară şi ăîâ'::text as diacritice from (values "
+        " (1::int2, 2::int4, 3::int8, 1.25::float4, 2.5::float8, 1.5::numeric(10,2), 123456789012345678901234.5678::numeric,"
+        "  '2024-02-29'::date, '23:59:58.5'::time, '\\x00ff10'::bytea, true, 'infinity'::date, 'NaN'::float8),"
+        " (null, null, null, null, null, null, null, null, null, null, null, null, null)"
+        ") v(a, b, c, d, e, f, g, h, i, j, k, l, m)");
+    for (Conn c : {Conn::pgConn, Conn::pgConnGrid}) {
+        const db::RowSet rs = dm->query(c, sql);
+        ASSERT_EQ(rs.rowCount(), 2);
+        const std::string n = db::connName(c).toStdString();
+        EXPECT_EQ(rs.toInt(0, QStringLiteral("a")) + rs.toInt(0, QStringLiteral("b")) + rs.toInt(0, QStringLiteral("c")), 6) << n;
+        EXPECT_DOUBLE_EQ(rs.toDouble(0, QStringLiteral("d")), 1.25) << n;
+        EXPECT_DOUBLE_EQ(rs.toDouble(0, QStringLiteral("e")), 2.5) << n;
+        EXPECT_DOUBLE_EQ(rs.toDouble(0, QStringLiteral("f")), 1.5) << n;
+        if (c == Conn::pgConn) {
+            EXPECT_EQ(rs.text(0, QStringLiteral("f")), QStringLiteral("1.50"));
+            EXPECT_EQ(rs.text(0, QStringLiteral("g")), QStringLiteral("123456789012345678901234.5678"));
+        }
+        EXPECT_EQ(rs.date(0, QStringLiteral("h")), QDate(2024, 2, 29)) << n;
+        EXPECT_EQ(rs.value(0, QStringLiteral("i")).toTime(), QTime(23, 59, 58, 500)) << n;
+        EXPECT_EQ(rs.value(0, QStringLiteral("j")).toByteArray(), QByteArray::fromHex("00ff10")) << n;
+        EXPECT_TRUE(rs.toBool(0, QStringLiteral("k"))) << n;
+        EXPECT_TRUE(rs.isNull(0, QStringLiteral("l"))) << n; // no place for infinity on the screen
+        EXPECT_TRUE(std::isnan(rs.toDouble(0, QStringLiteral("m")))) << n;
+        EXPECT_EQ(rs.text(0, QStringLiteral("diacritice")), QStringLiteral("ţară şi ăîâ")) << n;
+        for (int col = 0; col < 13; ++col)
+            EXPECT_TRUE(rs.isNull(1, col)) << n << " column " << col;
+    }
+}
+
+TEST_F(DataModule, StatementsReportRowsAffectedAndRepeatedParameters)
+{
+    dm->exec(Conn::pgConn, QStringLiteral("create temp table t(x int, y text)"));
+    EXPECT_EQ(dm->exec(Conn::pgConn, QStringLiteral("insert into t select g, :y from generate_series(1, 5) g"),
+                       {{QStringLiteral("y"), QStringLiteral("a")}}), 5);
+    EXPECT_EQ(dm->exec(Conn::pgConn, QStringLiteral("update t set y = :y where x > :x or y <> :y"),
+                       {{QStringLiteral("y"), QStringLiteral("b")}, {QStringLiteral("x"), 3}}), 5);
+    // Several statements in one text: the last result is read.
+    const db::RowSet rs = dm->query(Conn::pgConn, QStringLiteral("set local work_mem = '8MB'; select count(*) from t where y = 'b'"));
+    EXPECT_EQ(rs.toInt(0, 0), 5);
+    try {
+        dm->query(Conn::pgConn, QStringLiteral("select :nu_are_valoare"));
+        FAIL();
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Parametrul 'nu_are_valoare' nu are valoare"));
+    }
+    EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select 1")).toInt(0, 0), 1);
 }
