@@ -1,0 +1,215 @@
+#pragma once
+
+#include "ui/grid_engine.h"
+#include "ui/grid_style.h"
+#include "ui/translation_hook.h"
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPrinter;
+class QToolButton;
+class QTreeView;
+
+namespace ui {
+
+// A column of a grid: which source column it shows, how, and what it sums.
+struct ColumnSpec {
+    ColumnSpec() = default;
+    ColumnSpec(const QString &f, const QString &c = {}) : field(f), caption(c) {}
+
+    QString field;
+    QString caption;           // empty: the field name
+    bool visible = true;
+    int width = 100;
+    QString displayFormat;     // "#,##0.00", "dd.mm.yyyy", ...
+    SummaryKind footer = SummaryKind::None;
+    QString footerFormat;
+    SummaryKind groupFooter = SummaryKind::None;
+    QString groupFooterFormat;
+    bool editable = false;
+};
+
+// One line of the grid as shown (or as it would be shown with every group expanded).
+struct GridLine {
+    enum Kind { Group, Data, GroupFooter } kind = Data;
+    int index = 0; // Group/GroupFooter: index into groups(); Data: position in the engine's rows()
+    int level = 0; // nesting depth (0 at the top)
+};
+
+class DataGrid;
+
+// The model behind the grid's tree: group rows, data rows and group footers.
+class GridDisplayModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit GridDisplayModel(DataGrid *grid);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    GridLine line(const QModelIndex &index) const;
+    QModelIndex indexOfGroup(int group, int column = 0) const;
+    QModelIndex indexOfPosition(int position, int column = 0) const;
+
+    void resetAll();
+    void refreshRow(int position);
+
+private:
+    int leafGroupOf(int position) const;
+    int groupChildCount(int group) const;
+    DataGrid *m_grid;
+    std::vector<int> m_leafGroups; // leaf groups in order (for data rows' parents)
+};
+
+// The one grid widget of the system: a source's rows with sorting, a filter row and a filter panel,
+// grouping with group rows and group footers, footer summaries, a column chooser, incremental
+// search, in-place editing, popup menus, printing, named style sheets, and a layout that saves to
+// and restores from one text.
+class DataGrid : public QWidget, public TranslatableColumns {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // The rows: either a query result (the grid keeps it) or a source owned elsewhere.
+    void setRows(const db::RowSet &rows);
+    void setSource(GridSource *source);
+    GridSource *source() const { return m_source; }
+    const GridEngine &engine() const { return m_engine; }
+
+    // Columns: set explicitly, or one per source column when none is set.
+    void setColumns(const QList<ColumnSpec> &columns);
+    const QList<ColumnSpec> &columns() const { return m_columns; }
+    int columnIndex(const QString &field) const; // index into columns(), -1 when absent
+    ColumnSpec &column(const QString &field);
+    QString captionOf(const QString &field) const;
+    // Columns in the order shown, visible ones only.
+    QList<int> visibleColumnOrder() const;
+
+    void setStyleSheetName(const QString &name);
+    QString styleSheetName() const { return m_styleName; }
+    const GridStyleSheet &styleSheet() const;
+
+    // Sorting, filtering, grouping (each rebuilds the view).
+    void setSort(const QList<SortKey> &sort);
+    void setFilter(const QList<FilterCondition> &filter);
+    void setFilterActive(bool active);
+    void setGroupBy(const QStringList &fields);
+    void groupBy(const QString &field);      // adds a grouping level
+    void ungroup(const QString &field);
+    void setFooterVisible(bool visible);
+    bool footerVisible() const { return m_footerVisible; }
+    void setGroupFootersVisible(bool visible); // group footers "always visible"
+    bool groupFootersVisible() const { return m_groupFootersVisible; }
+    void setGroupByBoxVisible(bool visible);
+    void setFilterRowVisible(bool visible);
+    void setFixedColumnCount(int count);     // the first columns stay at the left edge
+    int fixedColumnCount() const { return m_fixedColumns; }
+
+    void expandAll();
+    void collapseAll();
+    bool isGroupExpanded(int group) const;
+
+    // The lines as shown now, or with every group expanded.
+    std::vector<GridLine> lines(bool expandAll) const;
+    // A data line's cell as shown.
+    QString cellText(int position, int column) const;
+    QVariant cellValue(int position, int column) const;
+    // A group row's text: "<caption> : <value>".
+    QString groupText(int group) const;
+    // A footer's or group footer's summary of a column as shown (empty when none).
+    QString footerText(int column) const;
+    QString groupFooterText(int group, int column) const;
+    QVariant footerValue(int column) const;
+    QVariant groupFooterValue(int group, int column) const;
+
+    // The current data row (source row), -1 when none; moving it selects the row.
+    int currentSourceRow() const;
+    void setCurrentSourceRow(int row);
+    int visibleRowCount() const { return int(m_engine.rows().size()); }
+
+    // Layout: column order, widths, visibility, grouping, sorting, filter, summaries.
+    QByteArray saveLayout() const;
+    // Restores a layout; columns missing from it keep their place, unknown ones are left out.
+    // Raises on a text that is not a layout of this grid.
+    void restoreLayout(const QByteArray &layout);
+
+    // Printing the grid as shown (groups as expanded on screen unless expandAll).
+    void print(QPrinter *printer, bool expandAll = false) const;
+    void printPreview();
+
+    // Popup menu of data rows: forms add their own actions to it.
+    QMenu *rowMenu() const { return m_rowMenu; }
+    // A button "..." in the cells of a column; the handler gets the source row.
+    void setCellButton(const QString &field, std::function<void(int sourceRow)> handler);
+
+    QTreeView *view() const;
+    GridDisplayModel *model() const { return m_model; }
+
+    // TranslatableColumns
+    int captionCount() const override { return int(m_columns.size()); }
+    QString caption(int column) const override;
+    void setCaption(int column, const QString &caption) override;
+
+signals:
+    void currentRowChanged(int sourceRow);
+    void rowDoubleClicked(int sourceRow);
+    void layoutChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class GridDisplayModel;
+    friend class GridDelegate;
+    friend class GridFooter;
+    void rebuild();
+    void sourceReset();
+    void applyColumnsToView();
+    void updateFilterRow();
+    void updateFilterPanel();
+    void updateGroupByBox();
+    void showHeaderMenu(const QPoint &pos);
+    void showFooterMenu(const QPoint &pos);
+    void sectionClicked(int logical);
+    void filterRowEdited(int column, const QString &text);
+
+    GridSource *m_source = nullptr;
+    std::unique_ptr<RowSetSource> m_ownSource;
+    GridEngine m_engine;
+    QList<ColumnSpec> m_columns;
+    bool m_columnsExplicit = false;
+    QString m_styleName = QStringLiteral("StandardKUV");
+    bool m_footerVisible = true;
+    bool m_groupFootersVisible = false;
+    int m_fixedColumns = 0;
+    QHash<QString, std::function<void(int)>> m_cellButtons;
+
+    GridDisplayModel *m_model = nullptr;
+    class GridTreeView *m_view = nullptr;
+    class GridFooter *m_footer = nullptr;
+    QWidget *m_groupByBox = nullptr;
+    QWidget *m_filterRow = nullptr;
+    QList<QLineEdit *> m_filterEdits;
+    QWidget *m_filterPanel = nullptr;
+    QCheckBox *m_filterPanelCheck = nullptr;
+    QLabel *m_filterPanelText = nullptr;
+    QMenu *m_rowMenu = nullptr;
+    bool m_rebuilding = false;
+};
+
+} // namespace ui

@@ -1,0 +1,234 @@
+#include "ui/grid_format.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace ui {
+namespace {
+
+struct Pattern {
+    QString prefix, suffix;
+    int minInt = 1;     // '0' digits before the point
+    int minFrac = 0;    // '0' digits after the point
+    int maxFrac = 0;    // '0' and '#' after the point
+    bool grouping = false;
+    bool valid = false;
+};
+
+Pattern parsePattern(const QString &f)
+{
+    Pattern p;
+    int i = 0;
+    const int n = int(f.size());
+    auto literal = [&](QString &into) {
+        while (i < n) {
+            const QChar ch = f[i];
+            if (ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('.') || ch == QLatin1Char(','))
+                return;
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                const int end = int(f.indexOf(ch, i + 1));
+                into += f.mid(i + 1, (end < 0 ? n : end) - i - 1);
+                i = end < 0 ? n : end + 1;
+                continue;
+            }
+            into += ch;
+            ++i;
+        }
+    };
+    literal(p.prefix);
+    int intZeros = 0;
+    bool point = false;
+    while (i < n) {
+        const QChar ch = f[i];
+        if (ch == QLatin1Char('0')) {
+            if (point) {
+                ++p.minFrac;
+                ++p.maxFrac;
+            } else
+                ++intZeros;
+        } else if (ch == QLatin1Char('#')) {
+            if (point)
+                ++p.maxFrac;
+        } else if (ch == QLatin1Char(',')) {
+            if (!point)
+                p.grouping = true;
+        } else if (ch == QLatin1Char('.')) {
+            point = true;
+        } else
+            break;
+        p.valid = true;
+        ++i;
+    }
+    p.minInt = intZeros;
+    literal(p.suffix);
+    return p;
+}
+
+// digits: the absolute value's digits with '.' (already rounded to maxFrac)
+QString applyPattern(const Pattern &p, QString digits, bool negative)
+{
+    const QLocale loc;
+    QString intPart = digits.section(QLatin1Char('.'), 0, 0);
+    QString frac = digits.section(QLatin1Char('.'), 1);
+    while (frac.size() > p.minFrac && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0')))
+        intPart.remove(0, 1);
+    if (intPart == QLatin1String("0") && p.minInt == 0)
+        intPart.clear();
+    while (intPart.size() < p.minInt)
+        intPart.prepend(QLatin1Char('0'));
+    if (p.grouping) {
+        const QString sep = loc.groupSeparator();
+        for (int pos = int(intPart.size()) - 3; pos > 0; pos -= 3)
+            intPart.insert(pos, sep);
+    }
+    QString out = intPart;
+    if (!frac.isEmpty())
+        out += loc.decimalPoint() + frac;
+    if (out.isEmpty())
+        out = QStringLiteral("0");
+    return (negative ? QStringLiteral("-") : QString()) + p.prefix + out + p.suffix;
+}
+
+QString sectionFor(const QString &format, bool negative, bool zero, bool *negativeHandled)
+{
+    const QStringList sections = format.split(QLatin1Char(';'));
+    *negativeHandled = false;
+    if (zero && sections.size() >= 3 && !sections[2].isEmpty())
+        return sections[2];
+    if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
+        *negativeHandled = true;
+        return sections[1];
+    }
+    return sections[0];
+}
+
+// Rounds decimal text (no sign) to `places` digits, half away from zero.
+QString roundDecimalText(const QString &abs, int places)
+{
+    QString intPart = abs.section(QLatin1Char('.'), 0, 0);
+    QString frac = abs.section(QLatin1Char('.'), 1);
+    if (intPart.isEmpty())
+        intPart = QStringLiteral("0");
+    if (frac.size() <= places)
+        return intPart + QLatin1Char('.') + frac.leftJustified(places, QLatin1Char('0'));
+    const bool up = frac[places] >= QLatin1Char('5');
+    QString digits = intPart + frac.left(places);
+    if (up) {
+        int k = int(digits.size()) - 1;
+        while (k >= 0) {
+            if (digits[k] == QLatin1Char('9')) {
+                digits[k] = QLatin1Char('0');
+                --k;
+            } else {
+                digits[k] = QChar(digits[k].unicode() + 1);
+                break;
+            }
+        }
+        if (k < 0)
+            digits.prepend(QLatin1Char('1'));
+    }
+    const int intLen = int(digits.size()) - places;
+    return digits.left(intLen) + QLatin1Char('.') + digits.mid(intLen);
+}
+
+} // namespace
+
+QString formatDecimal(const QString &decimal, const QString &format)
+{
+    QString t = decimal.trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    if (format.isEmpty())
+        return QLocale().toString(decimal.toDouble(), 'f', int(t.section(QLatin1Char('.'), 1).size()));
+    const QString rounded0 = roundDecimalText(t, 30);
+    const bool zero = rounded0.count(QLatin1Char('0')) + 1 == rounded0.size();
+    bool negativeHandled = false;
+    const Pattern p = parsePattern(sectionFor(format, negative, zero, &negativeHandled));
+    if (!p.valid)
+        return p.prefix + p.suffix;
+    const QString rounded = roundDecimalText(t, p.maxFrac);
+    const bool roundsToZero = rounded.count(QLatin1Char('0')) + 1 == rounded.size();
+    return applyPattern(p, rounded, negative && !negativeHandled && !roundsToZero);
+}
+
+QString formatNumber(double value, const QString &format)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return QLocale().toString(value);
+    if (format.isEmpty())
+        return QLocale().toString(value, 'g', 15);
+    return formatDecimal(QString::number(value, 'f', 15), format);
+}
+
+QString formatDateTime(const QDateTime &value, const QString &format)
+{
+    if (!value.isValid())
+        return {};
+    // d, m, y, h, n, s as the operators write them; m after h means minutes.
+    QString out;
+    const int n = int(format.size());
+    bool afterHour = false;
+    for (int i = 0; i < n;) {
+        const QChar ch = format[i].toLower();
+        int run = 1;
+        while (i + run < n && format[i + run].toLower() == ch)
+            ++run;
+        const QDate d = value.date();
+        const QTime t = value.time();
+        auto num = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
+        if (ch == QLatin1Char('d')) {
+            out += run >= 2 ? num(d.day(), 2) : QString::number(d.day());
+        } else if (ch == QLatin1Char('m')) {
+            if (afterHour)
+                out += run >= 2 ? num(t.minute(), 2) : QString::number(t.minute());
+            else
+                out += run >= 2 ? num(d.month(), 2) : QString::number(d.month());
+            afterHour = false;
+        } else if (ch == QLatin1Char('y')) {
+            out += run >= 3 ? num(d.year(), 4) : num(d.year() % 100, 2);
+        } else if (ch == QLatin1Char('h')) {
+            out += run >= 2 ? num(t.hour(), 2) : QString::number(t.hour());
+            afterHour = true;
+        } else if (ch == QLatin1Char('n')) {
+            out += run >= 2 ? num(t.minute(), 2) : QString::number(t.minute());
+        } else if (ch == QLatin1Char('s')) {
+            out += run >= 2 ? num(t.second(), 2) : QString::number(t.second());
+        } else {
+            out += format.mid(i, run);
+        }
+        i += run;
+    }
+    return out;
+}
+
+QString displayText(const QVariant &value, db::ColType type, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (type) {
+    case db::ColType::Double:
+        return formatNumber(value.toDouble(), format);
+    case db::ColType::Decimal:
+        return formatDecimal(value.toString(), format);
+    case db::ColType::Int:
+        return format.isEmpty() ? QString::number(value.toLongLong()) : formatDecimal(value.toString(), format);
+    case db::ColType::Date:
+        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format);
+    case db::ColType::DateTime:
+        return formatDateTime(value.toDateTime(), format.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:nn:ss") : format);
+    case db::ColType::Time:
+        return formatDateTime(QDateTime(QDate(2000, 1, 1), value.toTime()), format.isEmpty() ? QStringLiteral("hh:nn:ss") : format);
+    case db::ColType::Bool:
+        return value.toBool() ? QStringLiteral("Da") : QStringLiteral("Nu");
+    case db::ColType::Bytes:
+        return QStringLiteral("(BLOB)");
+    case db::ColType::Text:
+        return value.toString();
+    }
+    return value.toString();
+}
+
+} // namespace ui

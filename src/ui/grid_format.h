@@ -1,0 +1,24 @@
+#pragma once
+
+#include "db/rowset.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace ui {
+
+// Numbers by a display format such as "#,##0.00" or "0.000" ('0' a digit always shown, '#' one
+// shown when needed, ',' thousands grouping, '.' the decimal point, anything else or quoted text
+// literally, ";" separating the formats of positive, negative and zero values), with the locale's
+// separators. An empty format shows the number as it is.
+QString formatNumber(double value, const QString &format);
+// The same for an exact decimal given as text; rounding happens on the decimal digits.
+QString formatDecimal(const QString &decimal, const QString &format);
+
+// Dates and times by a format written with d, m, yy/yyyy, h, n (minutes), s ("dd.mm.yyyy hh:nn").
+QString formatDateTime(const QDateTime &value, const QString &format);
+
+// A cell's text as the grid shows it.
+QString displayText(const QVariant &value, db::ColType type, const QString &format);
+
+} // namespace ui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "db/rowset.h"
+
+#include <QObject>
+#include <QVariant>
+#include <string_view>
+
+namespace ui {
+
+// What a grid shows: rows of typed columns. Read-only sources hold a RowSet; an editing dataset
+// adds pending edits and new rows on top.
+class GridSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int col) const = 0;
+    virtual db::ColType columnType(int col) const = 0;
+    virtual int columnScale(int col) const { Q_UNUSED(col); return -1; }
+
+    virtual bool isNull(int row, int col) const = 0;
+    virtual QVariant value(int row, int col) const = 0;
+    // Fast paths for filtering, sorting, grouping and sums (by type: see RowSet::Column).
+    virtual int64_t integer(int row, int col) const { return value(row, col).toLongLong(); }
+    virtual double number(int row, int col) const { return value(row, col).toDouble(); }
+    virtual QString text(int row, int col) const { return value(row, col).toString(); }
+
+    virtual bool isEditable(int row, int col) const { Q_UNUSED(row); Q_UNUSED(col); return false; }
+    virtual bool setValue(int row, int col, const QVariant &value) { Q_UNUSED(row); Q_UNUSED(col); Q_UNUSED(value); return false; }
+
+    int indexOf(const QString &name) const;
+
+signals:
+    // The whole content changed (new rows, new columns).
+    void reset();
+    // Values of one row changed.
+    void rowChanged(int row);
+};
+
+// A read-only source over a query result.
+class RowSetSource : public GridSource {
+    Q_OBJECT
+public:
+    explicit RowSetSource(QObject *parent = nullptr) : GridSource(parent) {}
+    void setRows(const db::RowSet &rows);
+    const db::RowSet &rows() const { return m_rows; }
+
+    int rowCount() const override { return m_rows.rowCount(); }
+    int columnCount() const override { return m_rows.columnCount(); }
+    QString columnName(int col) const override { return m_rows.columnName(col); }
+    db::ColType columnType(int col) const override { return m_rows.columnType(col); }
+    int columnScale(int col) const override { return m_rows.columnScale(col); }
+    bool isNull(int row, int col) const override { return m_rows.isNull(row, col); }
+    QVariant value(int row, int col) const override { return m_rows.value(row, col); }
+    int64_t integer(int row, int col) const override { return m_rows.column(col).ints[size_t(row)]; }
+    double number(int row, int col) const override { return m_rows.toDouble(row, col); }
+    QString text(int row, int col) const override { return m_rows.text(row, col); }
+
+private:
+    db::RowSet m_rows;
+};
+
+} // namespace ui

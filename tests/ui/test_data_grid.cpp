@@ -1,0 +1,373 @@
+#include "platform/errors.h"
+#include "ui/data_grid.h"
+#include "test_support.h"
+#include "ui/grid_format.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using db::ColType;
+using db::RowSet;
+using namespace ui;
+
+namespace {
+
+// Sales lines: article, group, date, quantity (int), value (numeric(18,2)), price (double).
+RowSet sales()
+{
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("articol"), ColType::Text);
+    b.addColumn(QStringLiteral("grupa"), ColType::Text);
+    b.addColumn(QStringLiteral("data"), ColType::Date);
+    b.addColumn(QStringLiteral("cant"), ColType::Int);
+    b.addColumn(QStringLiteral("valoare"), ColType::Decimal, 2);
+    b.addColumn(QStringLiteral("pret"), ColType::Double);
+    const struct {
+        const char *art, *grp;
+        QDate d;
+        int q;
+        const char *v;
+        double p;
+    } rows[] = {
+        {"Ţuică", "Băuturi", {2024, 1, 5}, 2, "0.10", 1.5},   {"apă", "Băuturi", {2024, 1, 3}, 5, "0.20", 2.25},
+        {"Brânză", "Lactate", {2024, 2, 1}, 1, "1234567.89", 10}, {"Lapte", "Lactate", {2024, 1, 9}, 3, "-5.00", 4},
+        {"Zahăr", nullptr, {2024, 3, 1}, 7, "2.50", 3},        {"Ardei", "Legume", {2024, 1, 2}, 4, "3.30", 0.5},
+    };
+    for (const auto &r : rows) {
+        b.set(0, QString::fromUtf8(r.art));
+        b.set(1, r.grp ? QVariant(QString::fromUtf8(r.grp)) : QVariant());
+        b.set(2, r.d);
+        b.set(3, r.q);
+        b.set(4, QString::fromLatin1(r.v));
+        b.set(5, r.p);
+        b.endRow();
+    }
+    return b.finish();
+}
+
+QList<ColumnSpec> salesColumns()
+{
+    QList<ColumnSpec> c;
+    c << ColumnSpec{QStringLiteral("articol"), QStringLiteral("Articol")};
+    c << ColumnSpec{QStringLiteral("grupa"), QStringLiteral("Grupa")};
+    c << ColumnSpec{QStringLiteral("data"), QStringLiteral("Data")};
+    ColumnSpec q{QStringLiteral("cant"), QStringLiteral("Cantitate")};
+    q.footer = SummaryKind::Sum;
+    q.groupFooter = SummaryKind::Sum;
+    c << q;
+    ColumnSpec v{QStringLiteral("valoare"), QStringLiteral("Valoare")};
+    v.displayFormat = QStringLiteral("#,##0.00");
+    v.footer = SummaryKind::Sum;
+    v.footerFormat = QStringLiteral("#,##0.00");
+    v.groupFooter = SummaryKind::Sum;
+    c << v;
+    c << ColumnSpec{QStringLiteral("pret"), QStringLiteral("Pret")};
+    return c;
+}
+
+QStringList column(const DataGrid &g, int col)
+{
+    QStringList out;
+    for (const GridLine &l : g.lines(true))
+        if (l.kind == GridLine::Data)
+            out << g.cellText(l.index, col);
+    return out;
+}
+
+// Each line as text: "G <group text>", "D <cells>", "F <group footer cells>".
+QStringList render(const DataGrid &g, bool expandAll)
+{
+    QStringList out;
+    for (const GridLine &l : g.lines(expandAll)) {
+        QStringList cells;
+        for (int c : g.visibleColumnOrder())
+            cells << (l.kind == GridLine::Data ? g.cellText(l.index, c) : l.kind == GridLine::GroupFooter ? g.groupFooterText(l.index, c) : QString());
+        switch (l.kind) {
+        case GridLine::Group: out << QStringLiteral("G ") + g.groupText(l.index); break;
+        case GridLine::Data: out << QStringLiteral("D ") + cells.join(QLatin1Char('|')); break;
+        case GridLine::GroupFooter: out << QStringLiteral("F ") + cells.join(QLatin1Char('|')); break;
+        }
+    }
+    return out;
+}
+
+struct RomanianLocale {
+    QLocale previous;
+    RomanianLocale() { QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania)); }
+    ~RomanianLocale() { QLocale::setDefault(previous); }
+};
+
+} // namespace
+
+TEST(GridFormat, NumbersDecimalsAndDates)
+{
+    RomanianLocale ro;
+    const struct {
+        double v;
+        const char *fmt, *out;
+    } numbers[] = {
+        {1234567.891, "#,##0.00", "1.234.567,89"}, {-1234.5, "#,##0.00", "-1.234,50"}, {0.005, "0.00", "0,01"},
+        {2.5, "0", "3"},   {-0.004, "#,##0.00", "0,00"},   {12.3, "0.###", "12,3"}, {0, "#,##0.00;-#,##0.00;' '", " "},
+        {-5, "0;(0)", "(5)"}, {1234, "Total: #,##0 lei", "Total: 1.234 lei"}, {0.5, "#.##", ",5"},
+    };
+    for (const auto &c : numbers)
+        EXPECT_EQ(formatNumber(c.v, QString::fromLatin1(c.fmt)), QString::fromUtf8(c.out)) << c.v << " " << c.fmt;
+    // exact decimals round on their own digits
+    EXPECT_EQ(formatDecimal(QStringLiteral("0.125"), QStringLiteral("0.00")), QStringLiteral("0,13"));
+    EXPECT_EQ(formatDecimal(QStringLiteral("99999999999999.995"), QStringLiteral("#,##0.00")), QStringLiteral("100.000.000.000.000,00"));
+    EXPECT_EQ(formatDateTime(QDateTime(QDate(2024, 2, 9), QTime(7, 5, 3)), QStringLiteral("dd.mm.yyyy hh:nn:ss")),
+              QStringLiteral("09.02.2024 07:05:03"));
+    EXPECT_EQ(formatDateTime(QDateTime(QDate(2024, 2, 9), QTime(7, 5)), QStringLiteral("d.m.yy hh:mm")), QStringLiteral("9.2.24 07:05"));
+}
+
+TEST(GridEngine, FilterSortGroupAndExactSums)
+{
+    RowSetSource src;
+    src.setRows(sales());
+    GridEngine e;
+    e.setSource(&src);
+
+    // Sort by article: case and diacritics collate as a Romanian reader expects them to.
+    e.setSort({{QStringLiteral("articol"), Qt::AscendingOrder}});
+    e.rebuild();
+    QStringList order;
+    for (int r : e.rows())
+        order << src.text(r, 0);
+    EXPECT_EQ(order, (QStringList{"apă", "Ardei", "Brânză", "Lapte", "Ţuică", "Zahăr"}));
+
+    // Filters combine by AND; LIKE ignores case; a null group never matches a value.
+    e.setFilter({{QStringLiteral("articol"), FilterOp::Like, QStringLiteral("%A%")},
+                 {QStringLiteral("cant"), FilterOp::GreaterOrEqual, 3}});
+    e.rebuild();
+    order.clear();
+    for (int r : e.rows())
+        order << src.text(r, 0);
+    EXPECT_EQ(order, (QStringList{"apă", "Ardei", "Lapte", "Zahăr"}));
+    e.setFilter({{QStringLiteral("grupa"), FilterOp::IsNull, {}}});
+    e.rebuild();
+    ASSERT_EQ(e.rows().size(), 1u);
+    e.setFilterActive(false);
+    e.rebuild();
+    EXPECT_EQ(e.rows().size(), 6u);
+    e.setFilterActive(true);
+    e.setFilter({});
+
+    // Groups: null group first, rows of a group together, ranges over rows().
+    e.setGroupBy({QStringLiteral("grupa")});
+    e.setSort({{QStringLiteral("data"), Qt::DescendingOrder}});
+    e.rebuild();
+    ASSERT_EQ(e.topGroups().size(), 4u);
+    QStringList groups;
+    for (int g : e.topGroups())
+        groups << e.groups()[size_t(g)].value.toString() + QLatin1Char(':') + QString::number(e.groups()[size_t(g)].last - e.groups()[size_t(g)].first);
+    EXPECT_EQ(groups, (QStringList{":1", "Băuturi:2", "Lactate:2", "Legume:1"}));
+    const GridGroup &drinks = e.groups()[size_t(e.topGroups()[1])];
+    EXPECT_EQ(src.text(e.rows()[size_t(drinks.first)], 0), QStringLiteral("Ţuică")); // newest first inside the group
+    // Decimal sums are exact; integers sum as integers; averages and extremes.
+    EXPECT_EQ(e.summary(4, SummaryKind::Sum, drinks.first, drinks.last), QVariant(QStringLiteral("0.30")));
+    EXPECT_EQ(e.summary(4, SummaryKind::Sum, 0, 6), QVariant(QStringLiteral("1234568.99")));
+    EXPECT_EQ(e.summary(3, SummaryKind::Sum, 0, 6).toLongLong(), 22);
+    EXPECT_EQ(e.summary(4, SummaryKind::Min, 0, 6), QVariant(QStringLiteral("-5.00")));
+    EXPECT_DOUBLE_EQ(e.summary(5, SummaryKind::Average, 0, 6).toDouble(), (1.5 + 2.25 + 10 + 4 + 3 + 0.5) / 6);
+    EXPECT_EQ(e.summary(1, SummaryKind::Count, 0, 6).toLongLong(), 5); // the null group is not counted
+    EXPECT_EQ(e.summary(2, SummaryKind::Max, 0, 6).toDate(), QDate(2024, 3, 1));
+
+    // Two levels.
+    e.setGroupBy({QStringLiteral("grupa"), QStringLiteral("cant")});
+    e.rebuild();
+    EXPECT_EQ(e.groups()[size_t(e.topGroups()[1])].children.size(), 2u);
+}
+
+TEST(GridEngine, LikePatterns)
+{
+    const struct {
+        const char *text, *pattern;
+        bool match;
+    } cases[] = {{"Analiza", "ana%", true}, {"Analiza", "%LIZ%", true}, {"Analiza", "a_aliza", true},
+                 {"Analiza", "%x%", false}, {"", "%", true},          {"abc", "", false},
+                 {"ăla", "Ă%", true},       {"abcabd", "%abd", true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(likeMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match) << c.text << " " << c.pattern;
+}
+
+TEST(DataGrid, GroupRowsFootersAndExpansion)
+{
+    RomanianLocale ro;
+    DataGrid g;
+    g.setColumns(salesColumns());
+    g.setRows(sales());
+    g.setGroupBy({QStringLiteral("grupa")});
+    g.setSort({{QStringLiteral("articol"), Qt::AscendingOrder}});
+    g.setGroupFootersVisible(true);
+    g.view()->header()->setSectionHidden(2, true); // no date
+    g.view()->header()->setSectionHidden(5, true); // no price
+    EXPECT_EQ(render(g, true), (QStringList{
+        "G Grupa : ", "D Zahăr||7|2,50", "F ||7|2,50",
+        "G Grupa : Băuturi", "D apă|Băuturi|5|0,20", "D Ţuică|Băuturi|2|0,10", "F ||7|0,30",
+        "G Grupa : Lactate", "D Brânză|Lactate|1|1.234.567,89", "D Lapte|Lactate|3|-5,00", "F ||4|1.234.562,89",
+        "G Grupa : Legume", "D Ardei|Legume|4|3,30", "F ||4|3,30"}));
+    EXPECT_EQ(g.footerText(4), QStringLiteral("1.234.568,99"));
+    EXPECT_EQ(g.footerText(3), QStringLiteral("22"));
+
+    // Collapsed on screen: the group rows only; one group opened.
+    g.collapseAll();
+    EXPECT_EQ(render(g, false), (QStringList{"G Grupa : ", "G Grupa : Băuturi", "G Grupa : Lactate", "G Grupa : Legume"}));
+    g.view()->expand(g.model()->indexOfGroup(g.engine().topGroups()[2]));
+    EXPECT_EQ(render(g, false).size(), 4 + 3);
+}
+
+TEST(DataGrid, LayoutRoundTrip)
+{
+    DataGrid a;
+    a.setColumns(salesColumns());
+    a.setRows(sales());
+    a.view()->header()->setSectionHidden(5, true);
+    a.view()->header()->moveSection(a.view()->header()->visualIndex(4), 0); // value first
+    a.view()->header()->resizeSection(0, 222);
+    a.setGroupBy({QStringLiteral("grupa")});
+    a.setSort({{QStringLiteral("cant"), Qt::DescendingOrder}});
+    a.setFilter({{QStringLiteral("data"), FilterOp::Less, QDate(2024, 2, 15)}});
+    a.column(QStringLiteral("pret")).footer = SummaryKind::Max;
+    a.setGroupFootersVisible(true);
+    const QByteArray layout = a.saveLayout();
+
+    DataGrid b;
+    b.setColumns(salesColumns());
+    b.setRows(sales());
+    b.restoreLayout(layout);
+    EXPECT_EQ(b.visibleColumnOrder(), (QList<int>{4, 0, 1, 2, 3}));
+    EXPECT_EQ(b.view()->header()->sectionSize(0), 222);
+    EXPECT_EQ(render(b, true), render(a, true));
+    EXPECT_EQ(b.engine().filter(), a.engine().filter());
+    EXPECT_EQ(b.column(QStringLiteral("pret")).footer, SummaryKind::Max);
+    EXPECT_TRUE(b.groupFootersVisible());
+    EXPECT_EQ(b.saveLayout(), layout);
+
+    // A grid with a column less and one more: the known ones follow the layout.
+    DataGrid c;
+    QList<ColumnSpec> cols = salesColumns();
+    cols.removeAt(1);
+    cols << ColumnSpec{QStringLiteral("extra"), QStringLiteral("Extra")};
+    c.setColumns(cols);
+    c.setRows(sales());
+    c.restoreLayout(layout);
+    EXPECT_EQ(c.visibleColumnOrder().first(), 3); // valoare
+    EXPECT_TRUE(c.visibleColumnOrder().contains(5)); // extra keeps its place
+
+    // Not a layout of this grid: refused, nothing changed.
+    for (const char *bad : {"", "[Grid]\nColumns=3", "{\"x\":1}", "{\"kuvGridLayout\":1,\"filter\":[{\"field\":\"a\",\"op\":\"~\"}]}"}) {
+        const QByteArray before = c.saveLayout();
+        EXPECT_THROW(c.restoreLayout(QByteArray(bad)), platform::KuvError) << bad;
+        EXPECT_EQ(c.saveLayout(), before) << bad;
+    }
+}
+
+TEST(DataGrid, FilterRowFilterPanelCurrentRowAndSearch)
+{
+    DataGrid g;
+    g.setColumns(salesColumns());
+    g.setRows(sales());
+    g.resize(800, 400);
+    g.show();
+    g.setFilterRowVisible(true);
+    g.setCurrentSourceRow(3); // Lapte
+    auto *edit = g.findChildren<QLineEdit *>().at(0);
+    edit->setText(QStringLiteral("a"));
+    emit edit->editingFinished();
+    EXPECT_EQ(column(g, 0), (QStringList{"apă", "Lapte", "Zahăr", "Ardei"})); // "ă" and "â" are letters of their own
+    edit->setText(QStringLiteral("LA"));
+    emit edit->editingFinished();
+    EXPECT_EQ(column(g, 0), (QStringList{"Lapte"}));
+    EXPECT_EQ(g.currentSourceRow(), 3); // the current row stays when it passes the filter
+    auto *panel = g.findChild<QWidget *>(QStringLiteral("FilterPanel"));
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->findChildren<QLabel *>().at(0)->text().contains(QStringLiteral("[Articol] like '%LA%'")));
+    g.setFilterActive(false);
+    EXPECT_EQ(column(g, 0).size(), 6);
+    g.setFilter({});
+    EXPECT_FALSE(panel->isVisible());
+
+    // Typing in the grid looks for the text in the current column.
+    g.view()->setFocus();
+    g.view()->setCurrentIndex(g.model()->indexOfPosition(0, 0));
+    g.view()->keyboardSearch(QStringLiteral("br"));
+    EXPECT_EQ(g.currentSourceRow(), 2);
+}
+
+namespace {
+// A source whose value column can be edited.
+class EditableSource : public RowSetSource {
+public:
+    QMap<QPair<int, int>, QVariant> edits;
+    bool isEditable(int, int col) const override { return col == 3; }
+    bool setValue(int row, int col, const QVariant &v) override
+    {
+        edits[{row, col}] = v;
+        emit rowChanged(row);
+        return true;
+    }
+    QVariant value(int row, int col) const override { return edits.value({row, col}, RowSetSource::value(row, col)); }
+    QString text(int row, int col) const override { return value(row, col).toString(); }
+    int64_t integer(int row, int col) const override { return value(row, col).toLongLong(); }
+};
+} // namespace
+
+TEST(DataGrid, EditingAndCellButtons)
+{
+    EditableSource src;
+    src.setRows(sales());
+    DataGrid g;
+    QList<ColumnSpec> cols = salesColumns();
+    cols[3].editable = true;
+    g.setColumns(cols);
+    g.setSource(&src);
+    const QModelIndex qty = g.model()->indexOfPosition(1, 3);
+    EXPECT_TRUE(g.model()->flags(qty) & Qt::ItemIsEditable);
+    EXPECT_FALSE(g.model()->flags(g.model()->indexOfPosition(1, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(g.model()->setData(qty, 40));
+    EXPECT_EQ(g.cellText(1, 3), QStringLiteral("40"));
+    EXPECT_EQ(src.edits.value({1, 3}).toInt(), 40);
+
+    int clicked = -1;
+    g.setCellButton(QStringLiteral("articol"), [&](int row) { clicked = row; });
+    g.resize(700, 300);
+    g.show();
+    QApplication::processEvents();
+    const QRect cell = g.view()->visualRect(g.model()->indexOfPosition(2, 0));
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 5, cell.center().y()));
+    EXPECT_EQ(clicked, 2);
+}
+
+TEST(DataGrid, StyledGroupRowsAndFooterAreDrawn)
+{
+    DataGrid g;
+    g.setStyleSheetName(QStringLiteral("StandardKUV"));
+    g.setColumns(salesColumns());
+    g.setRows(sales());
+    g.setGroupBy({QStringLiteral("grupa")});
+    g.resize(700, 360);
+    g.show();
+    g.expandAll();
+    QApplication::processEvents();
+    const QImage shot = g.grab().toImage();
+    if (qEnvironmentVariableIsSet("KUV_SAVE_SHOTS"))
+        shot.save(qEnvironmentVariable("KUV_SAVE_SHOTS") + QStringLiteral("/grid.png"));
+    auto has = [&](const QColor &c) {
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                if (shot.pixelColor(x, y) == c)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(QColor(0xD7, 0xD6, 0xB3))); // group rows, even rows and the footer
+    EXPECT_TRUE(has(QColor(0xE7, 0xE7, 0xD1))); // odd rows
+    EXPECT_TRUE(has(QColor(0xE0, 0xD9, 0xA7))); // group-by box
+    EXPECT_EQ(gridStyleSheet(QStringLiteral("GalbenFiltru")).evenRows.background.isValid(), false);
+    EXPECT_EQ(gridStyleSheet(QStringLiteral("PivotGridAnaliza")).rowHeaderArea.background, QColor(0xDA, 0xD0, 0x8B));
+}
