@@ -1,3 +1,4 @@
+#include "forms/all_forms.h"
 #include "platform/application.h"
 #include "shell/frm_menu_analiza.h"
 #include "shell/startup.h"
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     platform::prepareEnvironment();
     platform::Application app(argc, argv);
 
+    forms::registerAllForms();
     QStringList parameters = app.arguments();
     parameters.removeFirst();
 

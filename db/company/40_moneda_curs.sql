@@ -3,7 +3,7 @@
 create table moneda (
     moneda              varchar(3) primary key,
     den_moneda          varchar(30),
-    lim_sup_reg_inc_pl  numeric(18,2),      -- upper limit for settling receipts and payments
+    lim_sup_reg_inc_pl  double precision,   -- upper limit for settling receipts and payments
     discontinued        boolean not null default false
 );
 

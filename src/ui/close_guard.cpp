@@ -8,9 +8,9 @@ bool openWindowsMayClose(const QWidget *except)
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w == except || !w->isVisible())
+        if (w == except)
             continue;
-        if (auto *guard = dynamic_cast<CloseGuard *>(w); guard && !guard->mayClose())
+        if (auto *guard = dynamic_cast<CloseGuard *>(w); guard && !guard->mayShutDown())
             return false;
     }
     return true;

@@ -619,8 +619,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         if (l.kind == GridLine::Data)
             emit rowDoubleClicked(m_engine.rows()[size_t(l.index)]);
     });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { emit currentRowChanged(currentSourceRow()); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_rebuilding)
+            emit currentRowChanged(currentSourceRow());
+    });
 
     setStyleSheetName(m_styleName);
     setFilterRowVisible(false);
@@ -820,7 +822,8 @@ const GridStyleSheet &DataGrid::styleSheet() const
 
 void DataGrid::rebuild()
 {
-    const int current = currentSourceRow();
+    const int current = m_source && m_source->currentRow() >= 0 ? m_source->currentRow() : currentSourceRow();
+    m_rebuilding = true;
     m_engine.rebuild();
     m_model->resetAll();
     QHeaderView *h = m_view->header();
@@ -835,6 +838,9 @@ void DataGrid::rebuild()
         m_view->setFirstColumnSpanned(m_model->indexOfGroup(int(g)).row(), m_model->indexOfGroup(int(g)).parent(), true);
     if (current >= 0)
         setCurrentSourceRow(current);
+    m_rebuilding = false;
+    if (currentSourceRow() != current)
+        emit currentRowChanged(currentSourceRow());
     updateGroupByBox();
     updateFilterPanel();
     m_footer->update();

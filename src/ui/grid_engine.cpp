@@ -5,9 +5,14 @@
 #include <QCollator>
 #include <QHash>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace ui {
 
@@ -34,11 +39,12 @@ SummaryKind summaryKindFromName(const QString &name)
     return SummaryKind::None;
 }
 
-bool likeMatch(const QString &text, const QString &pattern)
+namespace {
+
+// likeMatch on a text and a pattern both already in lower case.
+bool likeMatchLower(const QString &t, const QString &p)
 {
     // Iterative wildcard match with backtracking on the last %.
-    const QString t = text.toLower();
-    const QString p = pattern.toLower();
     int ti = 0, pi = 0, star = -1, mark = 0;
     while (ti < t.size()) {
         if (pi < p.size() && (p[pi] == QLatin1Char('_') || p[pi] == t[ti])) {
@@ -56,6 +62,13 @@ bool likeMatch(const QString &text, const QString &pattern)
     while (pi < p.size() && p[pi] == QLatin1Char('%'))
         ++pi;
     return pi == p.size();
+}
+
+} // namespace
+
+bool likeMatch(const QString &text, const QString &pattern)
+{
+    return likeMatchLower(text.toLower(), pattern.toLower());
 }
 
 QString describeFilter(const QList<FilterCondition> &conditions, const std::function<QString(const QString &)> &caption)
@@ -190,6 +203,10 @@ void GridEngine::rebuild()
     m_rows.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         bool ok = true;
+        if (s.pinned(r)) {
+            m_rows.push_back(r);
+            continue;
+        }
         for (const FilterCondition &c : active)
             if (!matches(r, c)) {
                 ok = false;

@@ -29,6 +29,10 @@ public:
     virtual QString text(int row, int col) const { return value(row, col).toString(); }
 
     virtual bool isEditable(int row, int col) const { Q_UNUSED(row); Q_UNUSED(col); return false; }
+    // The source's own current row (an editing dataset has one); -1: the grid keeps its own.
+    virtual int currentRow() const { return -1; }
+    // A row shown whatever the filter says (a new row being typed in).
+    virtual bool pinned(int row) const { Q_UNUSED(row); return false; }
     virtual bool setValue(int row, int col, const QVariant &value) { Q_UNUSED(row); Q_UNUSED(col); Q_UNUSED(value); return false; }
 
     int indexOf(const QString &name) const;

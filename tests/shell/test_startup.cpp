@@ -264,7 +264,7 @@ TEST_F(StartUp, AFormThatRefusesCancelsTheShutdown)
     EXPECT_TRUE(s.dm->db().isOpen(Conn::pgConn));
     EXPECT_TRUE(s.dm->db().isOpen(Conn::conKUV));
 
-    // A hidden form is not asked; once the edits are settled the shutdown goes through.
+    // Once the edits are settled the shutdown goes through.
     form.allow = true;
     s.menu->close();
     EXPECT_EQ(h.exits, std::vector<int>{0});

@@ -5,6 +5,7 @@ insert into moneda (moneda, den_moneda, lim_sup_reg_inc_pl, discontinued) values
     ('Lei', 'Leu românesc', 1.00, false),
     ('EUR', 'Euro', 0.50, false),
     ('USD', 'Dolar american', 0.50, false),
+    ('CHF', 'Franc elvețian', 0.50, false),
     ('HUF', 'Forint maghiar', 100.00, true);
 
 -- Feed: today and the four days before; GBP is published but not kept here.

@@ -1,0 +1,31 @@
+-- Demo: ISO 3166-1 country codes (alpha-3, alpha-2) of the usual trading partners.
+set client_encoding = 'UTF8';
+
+insert into iso_tara (tara, cod_tara) values
+    ('ROU', 'RO'),
+    ('MDA', 'MD'),
+    ('HUN', 'HU'),
+    ('BGR', 'BG'),
+    ('SRB', 'RS'),
+    ('UKR', 'UA'),
+    ('DEU', 'DE'),
+    ('AUT', 'AT'),
+    ('FRA', 'FR'),
+    ('ITA', 'IT'),
+    ('ESP', 'ES'),
+    ('PRT', 'PT'),
+    ('BEL', 'BE'),
+    ('NLD', 'NL'),
+    ('LUX', 'LU'),
+    ('POL', 'PL'),
+    ('CZE', 'CZ'),
+    ('SVK', 'SK'),
+    ('SVN', 'SI'),
+    ('HRV', 'HR'),
+    ('GRC', 'GR'),
+    ('TUR', 'TR'),
+    ('CHE', 'CH'),
+    ('GBR', 'GB'),
+    ('IRL', 'IE'),
+    ('USA', 'US'),
+    ('CHN', 'CN');

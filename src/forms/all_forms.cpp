@@ -1,0 +1,14 @@
+#include "forms/all_forms.h"
+
+#include "masterdata/geo/frm_geo.h"
+#include "masterdata/money/frm_moneda.h"
+
+namespace forms {
+
+void registerAllForms()
+{
+    masterdata::registerMoneyForms();
+    masterdata::registerGeoForms();
+}
+
+} // namespace forms

@@ -1,0 +1,377 @@
+#include "ui/editable_dataset.h"
+
+#include "db/db_error.h"
+#include "db/dm_kuv.h"
+#include "platform/errors.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace ui {
+
+using db::ColType;
+
+EditableDataset::EditableDataset(const DatasetSpec &spec, QObject *parent) : GridSource(parent), m_spec(spec) {}
+
+QString EditableDataset::quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QVector<QVariant> EditableDataset::rowFromResult(const db::RowSet &rs, int r) const
+{
+    QVector<QVariant> row(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int from = rs.indexOf(m_columns[c]);
+        if (from >= 0)
+            row[c] = rs.value(r, from);
+    }
+    return row;
+}
+
+void EditableDataset::load(const db::RowSet &rs)
+{
+    m_columns = rs.columnNames();
+    m_types.clear();
+    for (int c = 0; c < rs.columnCount(); ++c)
+        m_types << rs.columnType(c);
+    m_rows.clear();
+    m_rows.reserve(rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        m_rows << rowFromResult(rs, r);
+}
+
+void EditableDataset::open()
+{
+    const db::RowSet rs = db::dmKUV().query(m_spec.conn, m_spec.selectSql, m_params);
+    load(rs);
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_original.clear();
+    setState(State::Browse);
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+void EditableDataset::close()
+{
+    m_rows.clear();
+    m_current = -1;
+    m_original.clear();
+    setState(State::Inactive);
+    emit reset();
+}
+
+void EditableDataset::refresh()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    if (isEditing())
+        return; // the operator's change stays until it is posted or dropped
+    const QVariantMap key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVariantMap();
+    const db::RowSet rs = db::dmKUV().query(m_spec.conn, m_spec.selectSql, m_params);
+    load(rs);
+    const int found = key.isEmpty() ? -1 : findKey(key);
+    m_current = found >= 0 ? found : (m_rows.isEmpty() ? -1 : 0);
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+QVariantMap EditableDataset::keyOf(const QVector<QVariant> &row) const
+{
+    QVariantMap key;
+    for (const QString &k : m_spec.keys) {
+        const int c = indexOf(k);
+        if (c >= 0)
+            key[k] = row[c];
+    }
+    return key;
+}
+
+int EditableDataset::findKey(const QVariantMap &key) const
+{
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (keyOf(m_rows[r]) == key)
+            return r;
+    return -1;
+}
+
+void EditableDataset::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+bool EditableDataset::modified() const
+{
+    if (m_state == State::Insert)
+        return true;
+    if (m_state != State::Edit || m_current < 0)
+        return false;
+    return m_rows[m_current] != m_original;
+}
+
+void EditableDataset::setCurrent(int row)
+{
+    if (row == m_current || row < 0 || row >= m_rows.size())
+        return;
+    if (isEditing())
+        post();
+    m_current = row;
+    emit currentChanged(row);
+}
+
+QVariant EditableDataset::field(const QString &name) const
+{
+    const int c = indexOf(name);
+    if (c < 0)
+        throw platform::KuvError(QStringLiteral("Field '%1' not found").arg(name));
+    return m_current < 0 ? QVariant() : m_rows[m_current][c];
+}
+
+QVariant EditableDataset::converted(int col, const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    const QString text = v.toString().trimmed();
+    bool ok = true;
+    QVariant out;
+    switch (m_types[col]) {
+    case ColType::Bool:
+        return v.toBool();
+    case ColType::Int:
+        if (v.metaType().id() == QMetaType::QString) {
+            if (text.isEmpty())
+                return QVariant();
+            out = text.toLongLong(&ok);
+        } else
+            out = v.toLongLong(&ok);
+        break;
+    case ColType::Double:
+    case ColType::Decimal:
+        if (v.metaType().id() == QMetaType::QString) {
+            if (text.isEmpty())
+                return QVariant();
+            // the operator types with the locale's decimal separator or with a point
+            const double d = QLocale().toDouble(text, &ok);
+            if (!ok) {
+                const double c = text.toDouble(&ok);
+                out = m_types[col] == ColType::Decimal ? QVariant(text) : QVariant(c);
+            } else {
+                out = m_types[col] == ColType::Decimal ? QVariant(QString::number(d, 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$"))))
+                                                      : QVariant(d);
+            }
+        } else
+            out = m_types[col] == ColType::Decimal ? QVariant(QString::number(v.toDouble(), 'g', 17)) : QVariant(v.toDouble(&ok));
+        break;
+    case ColType::Date:
+        out = v.toDate();
+        if (!out.toDate().isValid() && v.metaType().id() == QMetaType::QString) {
+            out = QLocale().toDate(text, QStringLiteral("dd.MM.yyyy"));
+            if (!out.toDate().isValid())
+                out = QDate::fromString(text, Qt::ISODate);
+        }
+        ok = out.toDate().isValid() || text.isEmpty();
+        if (text.isEmpty())
+            return QVariant();
+        break;
+    case ColType::DateTime:
+        out = v.toDateTime();
+        ok = out.toDateTime().isValid();
+        break;
+    default:
+        return v.toString();
+    }
+    if (!ok)
+        throw platform::KuvError(QStringLiteral("'%1' is not a valid value for %2").arg(v.toString(), m_columns[col]));
+    return out;
+}
+
+void EditableDataset::setField(const QString &name, const QVariant &value)
+{
+    const int c = indexOf(name);
+    if (c < 0)
+        throw platform::KuvError(QStringLiteral("Field '%1' not found").arg(name));
+    if (m_state == State::Inactive)
+        throw platform::KuvError(QStringLiteral("Dataset not open"));
+    if (m_current < 0)
+        append();
+    else if (m_state == State::Browse)
+        edit();
+    m_rows[m_current][c] = converted(c, value);
+    emit rowChanged(m_current);
+}
+
+void EditableDataset::edit()
+{
+    if (m_spec.readOnly || m_spec.table.isEmpty())
+        throw platform::KuvError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (isEditing())
+        return;
+    if (m_current < 0) {
+        append();
+        return;
+    }
+    m_original = m_rows[m_current];
+    setState(State::Edit);
+}
+
+void EditableDataset::append()
+{
+    if (m_spec.readOnly || m_spec.table.isEmpty() || !m_spec.canInsert)
+        throw platform::KuvError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (isEditing())
+        post();
+    m_rows.append(QVector<QVariant>(m_columns.size()));
+    m_current = int(m_rows.size()) - 1;
+    m_original = m_rows[m_current];
+    setState(State::Insert);
+    if (onNewRecord)
+        onNewRecord(*this);
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+void EditableDataset::post()
+{
+    if (!isEditing())
+        return;
+    if (beforePost)
+        beforePost(*this);
+    const QVector<QVariant> &row = m_rows[m_current];
+    QStringList columns, values, sets;
+    db::Params params;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const bool changed = m_state == State::Insert ? !(row[c].isNull() || !row[c].isValid()) : row[c] != m_original[c];
+        if (!changed)
+            continue;
+        const QString p = QStringLiteral("p%1").arg(c);
+        params[p] = row[c].isValid() ? row[c] : QVariant(QMetaType::fromType<QString>());
+        columns << quoted(m_columns[c]);
+        values << QLatin1Char(':') + p;
+        sets << quoted(m_columns[c]) + QStringLiteral(" = :") + p;
+    }
+    db::RowSet back;
+    if (m_state == State::Insert) {
+        const QString sql = columns.isEmpty()
+            ? QStringLiteral("insert into %1 default values returning *").arg(quoted(m_spec.table))
+            : QStringLiteral("insert into %1 (%2) values (%3) returning *").arg(quoted(m_spec.table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        back = db::dmKUV().query(m_spec.conn, sql, params);
+    } else if (!sets.isEmpty()) {
+        // the row is found by the key it had when it was read
+        QStringList where;
+        for (int k = 0; k < m_spec.keys.size(); ++k) {
+            const int c = indexOf(m_spec.keys[k]);
+            const QString p = QStringLiteral("k%1").arg(k);
+            where << quoted(m_spec.keys[k]) + QStringLiteral(" = :") + p;
+            params[p] = m_original[c];
+        }
+        if (where.isEmpty())
+            throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
+        const QString sql = QStringLiteral("update %1 set %2 where %3 returning *")
+                                .arg(quoted(m_spec.table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
+        back = db::dmKUV().query(m_spec.conn, sql, params);
+        if (back.isEmpty())
+            throw platform::KuvError(QStringLiteral("Inregistrarea nu mai exista in baza de date"));
+    }
+    if (m_spec.refreshAfterPost && !back.isEmpty())
+        m_rows[m_current] = rowFromResult(back, 0);
+    m_original.clear();
+    setState(State::Browse);
+    emit rowChanged(m_current);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void EditableDataset::cancel()
+{
+    if (m_state == State::Insert) {
+        m_rows.removeAt(m_current);
+        m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
+        m_original.clear();
+        setState(State::Browse);
+        emit reset();
+        emit currentChanged(m_current);
+        return;
+    }
+    if (m_state == State::Edit) {
+        m_rows[m_current] = m_original;
+        m_original.clear();
+        setState(State::Browse);
+        emit rowChanged(m_current);
+    }
+}
+
+void EditableDataset::remove()
+{
+    if (m_current < 0)
+        return;
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_spec.readOnly || m_spec.table.isEmpty() || !m_spec.canDelete)
+        throw platform::KuvError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (m_state == State::Edit)
+        cancel();
+    if (beforeDelete)
+        beforeDelete(*this);
+    QStringList where;
+    db::Params params;
+    for (int k = 0; k < m_spec.keys.size(); ++k) {
+        const QString p = QStringLiteral("k%1").arg(k);
+        where << quoted(m_spec.keys[k]) + QStringLiteral(" = :") + p;
+        params[p] = m_rows[m_current][indexOf(m_spec.keys[k])];
+    }
+    if (where.isEmpty())
+        throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
+    db::dmKUV().exec(m_spec.conn, QStringLiteral("delete from %1 where %2").arg(quoted(m_spec.table), where.join(QStringLiteral(" and "))), params);
+    m_rows.removeAt(m_current);
+    m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+bool EditableDataset::isNull(int row, int col) const
+{
+    const QVariant &v = m_rows[row][col];
+    return !v.isValid() || v.isNull();
+}
+
+QVariant EditableDataset::value(int row, int col) const
+{
+    return m_rows[row][col];
+}
+
+int64_t EditableDataset::integer(int row, int col) const
+{
+    const QVariant &v = m_rows[row][col];
+    switch (m_types[col]) {
+    case ColType::Date: return v.toDate().toJulianDay();
+    case ColType::DateTime: return v.toDateTime().toMSecsSinceEpoch();
+    case ColType::Time: return v.toTime().msecsSinceStartOfDay();
+    case ColType::Bool: return v.toBool() ? 1 : 0;
+    default: return v.toLongLong();
+    }
+}
+
+bool EditableDataset::isEditable(int, int) const
+{
+    return !m_spec.readOnly && !m_spec.table.isEmpty();
+}
+
+bool EditableDataset::setValue(int row, int col, const QVariant &value)
+{
+    if (!isEditable(row, col))
+        return false;
+    setCurrent(row);
+    setField(m_columns[col], value);
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "db/connections.h"
+#include "db/database.h"
+#include "ui/grid_source.h"
+
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+namespace ui {
+
+// Where a dataset reads its rows and where it writes them.
+struct DatasetSpec {
+    db::Conn conn = db::Conn::pgConn;
+    QString selectSql;      // with :name parameters
+    QString table;          // written table; empty: read-only
+    QStringList keys;       // primary key columns of the table
+    bool refreshAfterPost = true; // the whole row is read back after an insert or update
+    bool readOnly = false;
+    bool canInsert = true;
+    bool canDelete = true;
+};
+
+// The rows of one query, edited one row at a time: a change puts the row in edit (or starts a new
+// row on an empty dataset), "Commit" writes it at once by its key, "RollBack" drops the change.
+// Leaving a row posts it. No transaction stays open between the operator's actions.
+class EditableDataset : public GridSource {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit EditableDataset(const DatasetSpec &spec, QObject *parent = nullptr);
+
+    const DatasetSpec &spec() const { return m_spec; }
+    void setSelectSql(const QString &sql) { m_spec.selectSql = sql; }
+    void setParam(const QString &name, const QVariant &value) { m_params[name] = value; }
+    QVariant param(const QString &name) const { return m_params.value(name); }
+
+    bool isOpen() const { return m_state != State::Inactive; }
+    void open();
+    void close();
+    // Reads the rows again, keeping the current row by its key (a row in edit is kept as it is).
+    void refresh();
+
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // The row in edit has values that differ from what was read.
+    bool modified() const;
+
+    int current() const { return m_current; }
+    // Moves to another row; a row in edit is posted first (raises when that fails, staying put).
+    void setCurrent(int row);
+
+    // The current row's field (with its pending change).
+    QVariant field(const QString &name) const;
+    // Changes a field of the current row: browse -> edit, an empty dataset starts a new row.
+    void setField(const QString &name, const QVariant &value);
+    bool hasField(const QString &name) const { return indexOf(name) >= 0; }
+
+    void edit();
+    void append();
+    void post();
+    void cancel();
+    void remove();
+
+    // Hooks of the form: new-row defaults, checks before writing, what follows a write.
+    std::function<void(EditableDataset &)> onNewRecord;
+    std::function<void(EditableDataset &)> beforePost;
+    std::function<void(EditableDataset &)> afterPost;
+    std::function<void(EditableDataset &)> beforeDelete;
+
+    // GridSource
+    int rowCount() const override { return int(m_rows.size()); }
+    int columnCount() const override { return int(m_columns.size()); }
+    QString columnName(int col) const override { return m_columns[col]; }
+    db::ColType columnType(int col) const override { return m_types[col]; }
+    bool isNull(int row, int col) const override;
+    QVariant value(int row, int col) const override;
+    int64_t integer(int row, int col) const override;
+    double number(int row, int col) const override { return value(row, col).toDouble(); }
+    QString text(int row, int col) const override { return value(row, col).toString(); }
+    bool isEditable(int row, int col) const override;
+    bool setValue(int row, int col, const QVariant &value) override;
+    bool pinned(int row) const override { return m_state == State::Insert && row == m_current; }
+    int currentRow() const override { return m_current; }
+
+signals:
+    void stateChanged(ui::EditableDataset::State state);
+    void currentChanged(int row);
+
+private:
+    void load(const db::RowSet &rows);
+    void setState(State s);
+    QVariant converted(int col, const QVariant &value) const;
+    QVector<QVariant> rowFromResult(const db::RowSet &rs, int r) const;
+    QVariantMap keyOf(const QVector<QVariant> &row) const;
+    int findKey(const QVariantMap &key) const;
+    static QString quoted(const QString &identifier);
+
+    DatasetSpec m_spec;
+    db::Params m_params;
+    QStringList m_columns;
+    QVector<db::ColType> m_types;
+    QVector<QVector<QVariant>> m_rows;
+    State m_state = State::Inactive;
+    int m_current = -1;
+    QVector<QVariant> m_original; // the row as read, while it is in edit
+};
+
+} // namespace ui

@@ -1,0 +1,315 @@
+#include "ui/nomenclature_form.h"
+
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "ui/form_registry.h"
+#include "ui/translation_hook.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace ui {
+
+void VerificareDs(const EditableDataset &dsD)
+{
+    if (dsD.isEditing()) {
+        platform::showMessage(QString::fromUtf8(sharedCheckMessage));
+        throw platform::SilentAbort{};
+    }
+}
+
+NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent)
+    : QDialog(parent), m_spec(spec), m_dataset(std::make_unique<EditableDataset>(spec.data))
+{
+    setObjectName(spec.className.mid(1)); // the instance is named without the T
+    setWindowTitle(spec.caption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(760, 520);
+
+    m_layout = new QVBoxLayout(this);
+
+    if (!spec.searchColumns.isEmpty()) {
+        m_searchBox = new QGroupBox(QStringLiteral(" Filtru "), this);
+        auto *sl = new QHBoxLayout(m_searchBox);
+        m_searchCombo = new QComboBox(m_searchBox);
+        m_searchCombo->setObjectName(QStringLiteral("cxComboBox1"));
+        m_searchCombo->addItems(spec.searchColumns);
+        m_searchCombo->setVisible(spec.searchColumns.size() > 1);
+        m_searchText = new QLineEdit(m_searchBox);
+        m_searchText->setObjectName(QStringLiteral("cxTextEdit1"));
+        sl->addWidget(m_searchCombo);
+        sl->addWidget(m_searchText, 1);
+        m_layout->addWidget(m_searchBox);
+        connect(m_searchText, &QLineEdit::textChanged, this, [this] {
+            // errors of the search text are swallowed: the grid keeps the filter it had
+            try {
+                applySearch();
+            } catch (...) {
+            }
+        });
+        connect(m_searchCombo, &QComboBox::currentTextChanged, this, [this] { platform::guarded([this] { searchColumnChanged(); }); });
+    }
+
+    m_grid = new DataGrid(this);
+    m_grid->setStyleSheetName(QStringLiteral("StandardKUV"));
+    m_grid->setFilterRowVisible(spec.filterRow);
+    QList<ColumnSpec> columns;
+    for (const NomenclatureColumn &c : spec.columns) {
+        ColumnSpec cs(c.field, c.caption);
+        cs.visible = c.visible;
+        cs.width = c.width;
+        cs.displayFormat = c.displayFormat;
+        cs.editable = c.editable && !spec.data.readOnly;
+        columns << cs;
+        if (!c.picker.isEmpty()) {
+            const QString field = c.field;
+            m_grid->setCellButton(field, [this, field](int row) {
+                m_dataset->setCurrent(row);
+                pickInto(field);
+            });
+        }
+    }
+    m_grid->setColumns(columns);
+    m_grid->setSource(m_dataset.get());
+    m_layout->addWidget(m_grid, 1);
+
+    // The navigator: moving, appending, deleting, "Commit" and "RollBack", and where we are.
+    auto *nav = new QHBoxLayout;
+    auto button = [&](const QString &text, const QString &tip, auto slot) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setProperty("kuvNoTranslate", true);
+        connect(b, &QToolButton::clicked, this, [this, slot] { platform::guarded([this, slot] { slot(); }); });
+        nav->addWidget(b);
+        return b;
+    };
+    auto move = [this](int to) {
+        const auto &rows = m_grid->engine().rows();
+        if (rows.empty())
+            return;
+        const int pos = std::clamp(to, 0, int(rows.size()) - 1);
+        m_grid->setCurrentSourceRow(rows[size_t(pos)]);
+    };
+    auto position = [this] { return m_grid->engine().positionOf(m_dataset->current()); };
+    button(QStringLiteral("|<"), QStringLiteral("Prima"), [move] { move(0); });
+    button(QStringLiteral("<"), QStringLiteral("Anterioara"), [move, position] { move(position() - 1); });
+    button(QStringLiteral(">"), QStringLiteral("Urmatoarea"), [move, position] { move(position() + 1); });
+    button(QStringLiteral(">|"), QStringLiteral("Ultima"), [this, move] { move(int(m_grid->engine().rows().size()) - 1); });
+    if (!spec.data.readOnly && spec.data.canInsert)
+        button(QStringLiteral("+"), QStringLiteral("Adauga"), [this] { m_dataset->append(); });
+    if (!spec.data.readOnly && spec.data.canDelete)
+        button(QStringLiteral("-"), QStringLiteral("Sterge"), [this] { m_dataset->remove(); });
+    if (!spec.data.readOnly) {
+        m_commit = button(QStringLiteral("Commit"), QStringLiteral("Commit"), [this] { Commit(); });
+        m_rollback = button(QStringLiteral("RollBack"), QStringLiteral("RollBack"), [this] { RollBack(); });
+    }
+    button(QStringLiteral("Refresh"), QStringLiteral("Reciteste"), [this] { m_dataset->refresh(); });
+    m_info = new QLabel(this);
+    m_info->setProperty("kuvNoTranslate", true);
+    nav->addWidget(m_info, 1);
+    m_layout->addLayout(nav);
+
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch(1);
+    m_ok = new QPushButton(spec.okCaption, this);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, [this] { done(1); });
+    m_buttons->addWidget(m_ok);
+    m_layout->addLayout(m_buttons);
+
+    connect(m_dataset.get(), &EditableDataset::stateChanged, this, [this] { updateNavigator(); });
+    connect(m_dataset.get(), &EditableDataset::currentChanged, this, [this](int row) {
+        if (row >= 0 && m_grid->currentSourceRow() != row)
+            m_grid->setCurrentSourceRow(row);
+        updateNavigator();
+    });
+    connect(m_grid, &DataGrid::currentRowChanged, this, [this] { syncCurrentFromGrid(); });
+    connect(m_grid, &DataGrid::layoutChanged, this, [this] { updateNavigator(); });
+
+    // The inactive filter: rows whose "discontinued" is true or null are hidden.
+    if (spec.inactiveFilter)
+        m_grid->setFilter({{QStringLiteral("discontinued"), FilterOp::Equal, false}});
+    if (m_searchCombo)
+        searchColumnChanged();
+}
+
+NomenclatureForm::~NomenclatureForm()
+{
+    m_grid->setSource(nullptr);
+}
+
+void NomenclatureForm::syncCurrentFromGrid()
+{
+    const int row = m_grid->currentSourceRow();
+    if (row < 0 || row == m_dataset->current())
+        return;
+    // leaving a row posts it; when that fails the grid goes back to the row in edit
+    if (!platform::guarded([&] { m_dataset->setCurrent(row); }))
+        m_grid->setCurrentSourceRow(m_dataset->current());
+}
+
+void NomenclatureForm::updateNavigator()
+{
+    const int pos = m_grid->engine().positionOf(m_dataset->current());
+    m_info->setText(QStringLiteral("Inregistrarea %1 din %2").arg(pos + 1).arg(m_grid->engine().rows().size()));
+    if (m_commit)
+        m_commit->setEnabled(m_dataset->isEditing());
+    if (m_rollback)
+        m_rollback->setEnabled(m_dataset->isEditing());
+}
+
+void NomenclatureForm::applySearch()
+{
+    if (!m_searchCombo)
+        return;
+    QList<FilterCondition> filter = m_grid->engine().filter();
+    if (m_hasSearchItem)
+        filter.removeOne(m_searchItem);
+    m_searchItem = FilterCondition{m_searchCombo->currentText(), FilterOp::Like, m_searchText->text() + QLatin1Char('%')};
+    m_hasSearchItem = true;
+    filter << m_searchItem;
+    m_grid->setFilter(filter);
+}
+
+void NomenclatureForm::searchColumnChanged()
+{
+    // the text empties (which filters the old column), then the item moves to the new column
+    {
+        const QSignalBlocker block(m_searchText);
+        m_searchText->clear();
+    }
+    applySearch();
+}
+
+int NomenclatureForm::pick()
+{
+    return exec();
+}
+
+void NomenclatureForm::pickInto(const QString &field)
+{
+    const auto it = std::find_if(m_spec.columns.begin(), m_spec.columns.end(),
+                                 [&](const NomenclatureColumn &c) { return c.field == field; });
+    if (it == m_spec.columns.end() || it->picker.isEmpty())
+        return;
+    NomenclatureForm *picker = openPicker(it->picker);
+    if (!picker)
+        return; // cancelled: nothing changes
+    const QStringList from = it->pickerFields.isEmpty() ? QStringList{field} : it->pickerFields;
+    const QStringList to = it->targetFields.isEmpty() ? QStringList{field} : it->targetFields;
+    for (int i = 0; i < from.size() && i < to.size(); ++i)
+        m_dataset->setField(to[i], picker->dataset().field(from[i]));
+}
+
+bool NomenclatureForm::mayClose()
+{
+    switch (m_spec.guard) {
+    case CloseGuardKind::Standard:
+        if (m_dataset->isEditing()) {
+            platform::showMessage(QString::fromUtf8(commitOrRollbackMessage));
+            return false;
+        }
+        return true;
+    case CloseGuardKind::SharedCheck:
+        try {
+            VerificareDs(*m_dataset);
+        } catch (const platform::SilentAbort &) {
+            return false;
+        }
+        return true;
+    case CloseGuardKind::Unposted:
+        if (m_dataset->modified()) {
+            platform::showMessage(m_spec.unpostedMessage);
+            return false;
+        }
+        return true;
+    case CloseGuardKind::None:
+        return true;
+    }
+    return true;
+}
+
+bool NomenclatureForm::mayShutDown()
+{
+    if (m_spec.guard == CloseGuardKind::None || (m_spec.guard == CloseGuardKind::Unposted && !m_dataset->modified())) {
+        if (!m_dataset->modified())
+            return true;
+        show();
+        raise();
+        platform::showMessage(QString::fromUtf8(commitOrRollbackMessage));
+        return false;
+    }
+    if (!mayClose()) {
+        show();
+        raise();
+        return false;
+    }
+    return true;
+}
+
+void NomenclatureForm::Commit()
+{
+    m_dataset->post();
+}
+
+void NomenclatureForm::RollBack()
+{
+    m_dataset->cancel();
+}
+
+void NomenclatureForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    platform::guarded([this] {
+        m_dataset->refresh();
+        if (m_dataset->current() >= 0)
+            m_grid->setCurrentSourceRow(m_dataset->current());
+        if (m_searchText && m_spec.searchFocusOnShow)
+            m_searchText->setFocus();
+        FormShow();
+    });
+}
+
+void NomenclatureForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_spec.translate)
+        platform::guarded([this] { translateForm(this); });
+}
+
+void NomenclatureForm::closeEvent(QCloseEvent *event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void NomenclatureForm::done(int result)
+{
+    // "Ok" and cancel in a modal picker go through the close guard too.
+    if (!mayClose())
+        return;
+    QDialog::done(result);
+}
+
+NomenclatureForm *openPicker(const QString &formClass)
+{
+    auto *form = qobject_cast<NomenclatureForm *>(FormRegistry::instance().get(formClass));
+    if (!form)
+        throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(formClass));
+    return form->pick() == 1 ? form : nullptr;
+}
+
+} // namespace ui

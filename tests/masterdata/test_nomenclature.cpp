@@ -1,0 +1,387 @@
+#include "db/dm_kuv.h"
+#include "forms/all_forms.h"
+#include "masterdata/geo/frm_geo.h"
+#include "masterdata/money/frm_moneda.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "shell/login_state.h"
+#include "test_support.h"
+#include "ui/close_guard.h"
+#include "ui/date_edit.h"
+#include "ui/form_registry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace masterdata;
+using testing_support::Harness;
+using testing_support::pg;
+using testing_support::scalar;
+using testing_support::sql;
+using testing_support::TestDb;
+using ui::EditableDataset;
+using ui::NomenclatureForm;
+
+namespace {
+
+// Runs fn on the next modal dialog, from inside its exec().
+void whenModal(std::function<void(QDialog *)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(d);
+        }
+    });
+    timer->start();
+}
+
+int rowOf(NomenclatureForm *f, const QString &field, const QString &value)
+{
+    const EditableDataset &ds = f->dataset();
+    const int c = ds.indexOf(field);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        if (ds.value(r, c).toString() == value)
+            return r;
+    return -1;
+}
+
+void select(NomenclatureForm *f, const QString &field, const QString &value)
+{
+    const int r = rowOf(f, field, value);
+    ASSERT_GE(r, 0) << value.toStdString();
+    f->grid()->setCurrentSourceRow(r);
+    ASSERT_EQ(f->dataset().current(), r);
+}
+
+// The values of a column in the rows the grid shows.
+QStringList shown(NomenclatureForm *f, const QString &field)
+{
+    QStringList out;
+    const int c = f->dataset().indexOf(field);
+    for (int r : f->grid()->engine().rows())
+        out << f->dataset().value(r, c).toString();
+    return out;
+}
+
+template <typename F>
+F *form(const char *cls)
+{
+    return ui::FormRegistry::instance().get<F>(QLatin1String(cls));
+}
+
+} // namespace
+
+class Nomenclature : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<db::TdmKUV>();
+        dm->configureConnections(pg().host, db.name(), pg().port);
+        dm->configureKuvGen(pg().host, pg().port);
+        shell::gl().glUser = QStringLiteral("KUV");
+        forms::registerAllForms();
+    }
+    void TearDown() override
+    {
+        ui::FormRegistry::instance().destroyInstances();
+        dm.reset();
+    }
+    Harness h;
+    TestDb db;
+    std::unique_ptr<db::TdmKUV> dm;
+};
+
+TEST_F(Nomenclature, PickerCancelLeavesTheRowOkEditsItWithoutPosting)
+{
+    auto *loc = form<TfrmLocalitate>("TfrmLocalitate");
+    loc->show();
+    select(loc, QStringLiteral("localit"), QStringLiteral("Pașcani"));
+    const QString before = loc->dataset().field(QStringLiteral("judet")).toString();
+
+    whenModal([](QDialog *d) {
+        auto *judet = static_cast<NomenclatureForm *>(d);
+        select(judet, QStringLiteral("judet"), QStringLiteral("Suceava"));
+        d->reject();
+    });
+    loc->pickInto(QStringLiteral("judet"));
+    EXPECT_EQ(loc->dataset().state(), EditableDataset::State::Browse);
+    EXPECT_EQ(loc->dataset().field(QStringLiteral("judet")).toString(), before);
+
+    whenModal([](QDialog *d) {
+        auto *judet = static_cast<NomenclatureForm *>(d);
+        select(judet, QStringLiteral("judet"), QStringLiteral("Suceava"));
+        judet->okButton()->click();
+    });
+    loc->pickInto(QStringLiteral("judet"));
+    EXPECT_EQ(loc->dataset().state(), EditableDataset::State::Edit);
+    EXPECT_EQ(loc->dataset().field(QStringLiteral("judet")).toString(), QStringLiteral("Suceava"));
+    const QString stored = QStringLiteral("select judet from localit where localit = 'Pașcani'");
+    EXPECT_EQ(scalar(db.name(), stored).toString(), before);
+
+    loc->close();
+    EXPECT_TRUE(loc->isVisible());
+    EXPECT_EQ(h.sink->texts(), QStringList{"Apasati Commit sau RollBack.."});
+    loc->Commit();
+    EXPECT_EQ(scalar(db.name(), stored).toString(), QStringLiteral("Suceava"));
+    loc->close();
+    EXPECT_FALSE(loc->isVisible());
+
+    // The picker opens again on the row chosen the time before.
+    whenModal([](QDialog *d) {
+        auto *judet = static_cast<NomenclatureForm *>(d);
+        EXPECT_EQ(judet->dataset().field(QStringLiteral("judet")).toString(), QStringLiteral("Suceava"));
+        d->reject();
+    });
+    loc->pickInto(QStringLiteral("judet"));
+}
+
+TEST_F(Nomenclature, InactiveFilterAndSearch)
+{
+    sql(db.name(), QStringLiteral("alter table zona alter discontinued drop not null; "
+                                  "insert into zona(zona, discontinued) values ('Fara stare', null), ('Activa', false)"));
+    auto *zona = form<TfrmZona>("TfrmZona");
+    zona->show();
+    const QStringList zones = shown(zona, QStringLiteral("zona"));
+    EXPECT_TRUE(zones.contains(QStringLiteral("Activa")));
+    EXPECT_FALSE(zones.contains(QStringLiteral("Fara stare")));  // null: hidden like an inactive one
+    EXPECT_FALSE(zones.contains(QStringLiteral("Dobrogea")));    // inactive
+
+    sql(db.name(), QStringLiteral("update judet set zona = null where judet = 'Arad'"));
+    auto *judet = form<TfrmJudet>("TfrmJudet");
+    judet->show();
+    const struct {
+        const char *column, *text;
+        QStringList expected;
+    } cases[] = {
+        {"judet", "b", {"Bacău", "Bihor", "Brașov", "București"}},
+        {"judet", "BR", {"Brașov"}},
+        {"judet", "%ș", {"Argeș", "Brașov", "București", "Iași", "Timiș"}}, // % is a wildcard; the inactive Vlașca stays hidden
+        {"judet", "O'", {}},                             // a quote breaks nothing
+        {"zona", "", {}},                                // the null zone of Arad is hidden by "%"
+    };
+    for (const auto &c : cases) {
+        judet->searchCombo()->setCurrentText(QLatin1String(c.column));
+        judet->searchText()->setText(QString::fromUtf8(c.text));
+        QStringList got = shown(judet, QStringLiteral("judet"));
+        if (QLatin1String(c.column) == QLatin1String("zona")) {
+            EXPECT_FALSE(got.contains(QStringLiteral("Arad"))) << c.text;
+            EXPECT_TRUE(got.contains(QStringLiteral("Bihor"))) << c.text;
+            continue;
+        }
+        got.sort();
+        EXPECT_EQ(got, c.expected) << c.column << " " << c.text;
+    }
+    // Changing the column empties the text.
+    judet->searchText()->setText(QStringLiteral("x"));
+    judet->searchCombo()->setCurrentText(QStringLiteral("judet"));
+    EXPECT_EQ(judet->searchText()->text(), QString());
+    EXPECT_TRUE(h.sink->shown.empty());
+}
+
+TEST_F(Nomenclature, OkInAModalPickerWithARowInEditWaitsForCommit)
+{
+    auto *judet = form<TfrmJudet>("TfrmJudet");
+    bool returned = false;
+    int stillOpenAfterOk = -1;
+    whenModal([&](QDialog *d) {
+        auto *f = static_cast<NomenclatureForm *>(d);
+        select(f, QStringLiteral("judet"), QStringLiteral("Cluj"));
+        f->dataset().setField(QStringLiteral("cod_postal_judet"), QStringLiteral("400"));
+        f->okButton()->click();
+        stillOpenAfterOk = f->isVisible() && !returned;
+        f->Commit();
+        f->okButton()->click();
+    });
+    const int result = judet->pick();
+    returned = true;
+    EXPECT_EQ(stillOpenAfterOk, 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(h.sink->texts(), QStringList{"Apasati Commit sau RollBack.."});
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select cod_postal_judet from judet where judet = 'Cluj'")).toString(), QStringLiteral("400"));
+}
+
+TEST_F(Nomenclature, APickerChoiceOnAnEmptyGridStartsANewRow)
+{
+    sql(db.name(), QStringLiteral("delete from localit"));
+    auto *loc = form<TfrmLocalitate>("TfrmLocalitate");
+    loc->show();
+    ASSERT_EQ(loc->dataset().rowCount(), 0);
+    whenModal([](QDialog *d) {
+        auto *judet = static_cast<NomenclatureForm *>(d);
+        select(judet, QStringLiteral("judet"), QStringLiteral("Iași"));
+        judet->okButton()->click();
+    });
+    loc->pickInto(QStringLiteral("judet"));
+    EXPECT_EQ(loc->dataset().state(), EditableDataset::State::Insert);
+    EXPECT_EQ(loc->dataset().field(QStringLiteral("judet")).toString(), QStringLiteral("Iași"));
+    EXPECT_EQ(loc->grid()->engine().rows().size(), 1u); // shown although "discontinued" is still empty
+    loc->dataset().setField(QStringLiteral("localit"), QStringLiteral("Târgu Frumos"));
+    loc->Commit();
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select judet || '/' || discontinued from localit where localit = 'Târgu Frumos'")).toString(),
+              QStringLiteral("Iași/false"));
+}
+
+TEST_F(Nomenclature, ServerDefaultsShowAfterInsertAndAFailedPostKeepsTheRow)
+{
+    auto *zona = form<TfrmZona>("TfrmZona");
+    zona->show();
+    const QString typed = QStringLiteral("O'B %_ ăîșțâ");
+    zona->dataset().append();
+    zona->dataset().setField(QStringLiteral("zona"), typed);
+    zona->Commit();
+    EXPECT_EQ(zona->dataset().field(QStringLiteral("discontinued")), QVariant(false)); // read back, no refresh
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from zona where zona = :z"), {{"z", typed}}).toInt(), 1);
+    EXPECT_TRUE(shown(zona, QStringLiteral("zona")).contains(typed));
+
+    // A county that does not exist: the server refuses, the row stays as typed.
+    auto *loc = form<TfrmLocalitate>("TfrmLocalitate");
+    loc->show();
+    loc->dataset().append();
+    loc->dataset().setField(QStringLiteral("localit"), QStringLiteral("Nicăieri"));
+    loc->dataset().setField(QStringLiteral("judet"), QStringLiteral("Inexistent"));
+    QToolButton *commit = nullptr;
+    for (auto *b : loc->findChildren<QToolButton *>())
+        if (b->text() == QLatin1String("Commit"))
+            commit = b;
+    ASSERT_NE(commit, nullptr);
+    commit->click();
+    ASSERT_EQ(h.sink->shown.size(), 1u);
+    EXPECT_TRUE(h.sink->shown[0].text.contains(QStringLiteral("localit_judet_fkey"))) << h.sink->shown[0].text.toStdString();
+    EXPECT_EQ(loc->dataset().state(), EditableDataset::State::Insert);
+    EXPECT_EQ(loc->dataset().field(QStringLiteral("localit")).toString(), QStringLiteral("Nicăieri"));
+    EXPECT_EQ(loc->dataset().field(QStringLiteral("judet")).toString(), QStringLiteral("Inexistent"));
+    loc->RollBack();
+    EXPECT_EQ(rowOf(loc, QStringLiteral("localit"), QStringLiteral("Nicăieri")), -1);
+
+    // Editing the key updates the row found by its old key.
+    select(zona, QStringLiteral("zona"), typed);
+    zona->dataset().setField(QStringLiteral("zona"), QStringLiteral("Zonă nouă"));
+    zona->Commit();
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from zona where zona in (:a, :b)"),
+                     {{"a", typed}, {"b", QStringLiteral("Zonă nouă")}}).toInt(), 1);
+}
+
+TEST_F(Nomenclature, RateImportsOfOneDateAndOfAllDates)
+{
+    auto *moneda = form<TfrmMoneda>("TfrmMoneda");
+    moneda->cxDataCurs()->clear();
+    moneda->show();
+    EXPECT_EQ(moneda->cxDataCurs()->date(), platform::today()); // reset on every show
+
+    const QDate day = platform::today().addDays(-1);
+    sql(db.name(), QStringLiteral("delete from curs where data_curs = :d"), {{"d", day}});
+    sql(db.name(), QStringLiteral("insert into curs(data_curs, moneda, curs_bnr) values (:d, 'EUR', 9.9999)"), {{"d", day}});
+    moneda->cxDataCurs()->setDate(day);
+    const QString rates = QStringLiteral("select string_agg(moneda || '=' || curs_bnr::text, ',' order by moneda) from curs where data_curs = :d");
+    for (int round = 0; round < 2; ++round) {
+        moneda->PreluareCursBNRClick();
+        EXPECT_EQ(h.sink->texts().last(), QStringLiteral("S-au actualizat cursurile valutare pentru data ") + day.toString(QStringLiteral("dd.MM.yyyy")));
+        const QString got = scalar(db.name(), rates, {{"d", day}}).toString();
+        EXPECT_TRUE(got.startsWith(QStringLiteral("EUR=9.9999,HUF="))) << got.toStdString(); // kept; the inactive one gets rates
+        EXPECT_TRUE(got.contains(QStringLiteral(",USD="))) << got.toStdString();
+        EXPECT_FALSE(got.contains(QStringLiteral("GBP"))) << got.toStdString();
+    }
+
+    moneda->cxDataCurs()->clear();
+    for (auto *b : moneda->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("PreluareCursBNR"))
+            b->click();
+    EXPECT_EQ(h.sink->texts().last(), QStringLiteral("Data curs trebuie completata."));
+
+    const int before = scalar(db.name(), QStringLiteral("select count(*) from curs")).toInt();
+    moneda->PreluareToateCursurileBNRClick();
+    EXPECT_EQ(h.sink->texts().last(), QStringLiteral("S-au actualizat cursurile valutare! "));
+    const int after = scalar(db.name(), QStringLiteral("select count(*) from curs")).toInt();
+    EXPECT_GT(after, before);
+    moneda->PreluareToateCursurileBNRClick();
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from curs")).toInt(), after);
+
+    // A failing source is reported with the server's text.
+    sql(db.name(), QStringLiteral("create or replace function o_curs_bnr() returns table(data_curs date, moneda text, curs_bnr numeric) "
+                                  "language plpgsql as $$ begin raise exception 'sursa de curs indisponibila'; end $$"));
+    for (auto *b : moneda->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("PreluareToateCursurileBNR"))
+            b->click();
+    EXPECT_TRUE(h.sink->texts().last().contains(QStringLiteral("sursa de curs indisponibila")));
+}
+
+TEST_F(Nomenclature, RatesWindowFollowsTheChosenCurrency)
+{
+    auto *moneda = form<TfrmMoneda>("TfrmMoneda");
+    moneda->show();
+    select(moneda, QStringLiteral("moneda"), QStringLiteral("EUR"));
+    moneda->CursClick();
+    auto *curs = form<TfrmCurs>("TfrmCurs");
+    ASSERT_TRUE(curs->isVisible());
+    QStringList currencies = shown(curs, QStringLiteral("moneda"));
+    currencies.removeDuplicates();
+    EXPECT_EQ(currencies, QStringList{"EUR"});
+    // newest first
+    EXPECT_GE(curs->dataset().value(0, 0).toDate(), curs->dataset().value(1, 0).toDate());
+    select(moneda, QStringLiteral("moneda"), QStringLiteral("USD"));
+    moneda->CursClick();
+    currencies = shown(curs, QStringLiteral("moneda"));
+    currencies.removeDuplicates();
+    EXPECT_EQ(currencies, QStringList{"USD"});
+}
+
+TEST_F(Nomenclature, ReferenceLocalitiesJoinOneActiveCountyInAnyCase)
+{
+    auto *ref = form<Tfrmlocalitate_judet_tara>("Tfrmlocalitate_judet_tara");
+    ref->show();
+    auto code = [&](const char *loc) {
+        QStringList codes;
+        const EditableDataset &ds = ref->dataset();
+        for (int r = 0; r < ds.rowCount(); ++r)
+            if (ds.value(r, ds.indexOf(QStringLiteral("localitate"))).toString() == QString::fromUtf8(loc))
+                codes << ds.value(r, ds.indexOf(QStringLiteral("cod_judet"))).toString();
+        return codes;
+    };
+    EXPECT_EQ(code("Pașcani"), QStringList{"IS"});
+    EXPECT_EQ(code("Lugoj"), QStringList{"TM"});
+    EXPECT_EQ(code("Alba Iulia").size(), 1);
+    EXPECT_EQ(code("Giurgiu"), QStringList{""});
+    EXPECT_FALSE(ref->grid()->model()->flags(ref->grid()->model()->indexOfPosition(0, 0)) & Qt::ItemIsEditable);
+    auto *iso = form<TfrmIsoTara>("TfrmIsoTara");
+    iso->show();
+    EXPECT_GT(iso->dataset().rowCount(), 10);
+    EXPECT_EQ(iso->okButton()->text(), QStringLiteral("OK"));
+    EXPECT_THROW(iso->dataset().setField(QStringLiteral("tara"), QStringLiteral("X")), platform::KuvError);
+}
+
+TEST_F(Nomenclature, CloseGuardVariantsAndShutdown)
+{
+    auto *tara = form<TfrmTara>("TfrmTara");
+    tara->show();
+    EXPECT_NO_THROW(ui::VerificareDs(tara->dataset()));
+    tara->dataset().append();
+    tara->close();
+    EXPECT_TRUE(tara->isVisible());
+    EXPECT_EQ(h.sink->texts(), QStringList{"Tastati Commit sau RollBack.."});
+    tara->RollBack();
+    tara->close();
+    EXPECT_FALSE(tara->isVisible());
+
+    // A form without a guard closes with its row in edit; the program's shutdown asks about it.
+    auto *zona = form<TfrmZona>("TfrmZona");
+    zona->show();
+    select(zona, QStringLiteral("zona"), QStringLiteral("Vest"));
+    zona->dataset().setField(QStringLiteral("zona"), QStringLiteral("Vestul"));
+    zona->close();
+    EXPECT_FALSE(zona->isVisible());
+    h.sink->shown.clear();
+    EXPECT_FALSE(ui::openWindowsMayClose());
+    EXPECT_EQ(h.sink->texts(), QStringList{"Apasati Commit sau RollBack.."});
+    EXPECT_TRUE(zona->isVisible());
+    zona->RollBack();
+    EXPECT_TRUE(ui::openWindowsMayClose());
+}
