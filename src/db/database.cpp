@@ -192,6 +192,14 @@ ColType columnType(const QSqlField &f, bool odbc, bool exact)
 
 } // namespace
 
+QString applicationName()
+{
+    static const QString name = QStringLiteral("analiza-%1-%2")
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    return name;
+}
+
 PGconn *pgHandle(const QSqlDatabase &d)
 {
     const QVariant h = d.driver()->handle();
@@ -277,6 +285,10 @@ public:
         }
         QSqlQuery setup(d);
         if (!setup.exec(QStringLiteral("SET TIME ZONE ") + sessionTimeZone()))
+            raise(setup.lastError());
+        // Every session of this program carries the same name: the server keeps the report
+        // parameters of data_list per program by it.
+        if (!setup.exec(QStringLiteral("SET application_name = '%1'").arg(applicationName())))
             raise(setup.lastError());
         if (!odbc) {
             if (!setup.exec(QStringLiteral("SET DateStyle TO 'ISO, MDY'")))

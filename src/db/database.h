@@ -61,6 +61,9 @@ private:
     int m_busy = 0;
 };
 
+// The name every session of this program gives itself on the server (one per process).
+QString applicationName();
+
 // Turns ":name" parameters into positional markers, skipping literals, quoted names, comments and
 // "::" casts. With '?' markers, names lists every marker in order; with numbered markers ($1, $2, ...)
 // a name used twice gets the same number and names lists each name once.

@@ -670,9 +670,12 @@ void DataGrid::setSource(GridSource *source)
             m_footer->update();
         });
         connect(source, &QObject::destroyed, this, [this] {
+            // The source may go away with the window around the grid: forget its rows without
+            // touching any widget.
             m_source = nullptr;
             m_engine.setSource(nullptr);
-            rebuild();
+            m_engine.rebuild();
+            m_model->resetAll();
         });
     }
     sourceReset();
@@ -1292,6 +1295,14 @@ void DataGrid::showFooterMenu(const QPoint &pos)
     menu.exec(m_footer->mapToGlobal(pos));
 }
 
+void DataGrid::refreshSummaries()
+{
+    m_footer->update();
+    if (m_groupFootersVisible)
+        emit m_model->dataChanged(m_model->index(0, 0), m_model->index(std::max(0, m_model->rowCount() - 1), std::max(0, m_model->columnCount() - 1)));
+    m_view->viewport()->update();
+}
+
 void DataGrid::setCellButton(const QString &field, std::function<void(int)> handler)
 {
     if (handler)
@@ -1454,6 +1465,16 @@ void DataGrid::print(QPrinter *printer, bool expandAll) const
             header();
         }
     };
+    if (!m_printTitle.isEmpty()) {
+        QFont tf = f;
+        tf.setBold(true);
+        tf.setPointSizeF(f.pointSizeF() * 1.3);
+        p.setFont(tf);
+        const int h = QFontMetrics(tf, printer).height() + 8;
+        p.drawText(QRect(0, 0, area.width(), h), Qt::AlignLeft | Qt::AlignVCenter, m_printTitle);
+        p.setFont(f);
+        y += h;
+    }
     header();
     const int indent = 12;
     for (const GridLine &l : lines(expandAll)) {

@@ -150,6 +150,10 @@ public:
 
     // Printing the grid as shown (groups as expanded on screen unless expandAll).
     void print(QPrinter *printer, bool expandAll = false) const;
+    // The title printed above the grid.
+    void setPrintTitle(const QString &title) { m_printTitle = title; }
+    // Repaints footers and group footers after their summaries were changed through column().
+    void refreshSummaries();
     void printPreview();
 
     // Popup menu of data rows: forms add their own actions to it.
@@ -210,6 +214,7 @@ private:
     QLabel *m_filterPanelText = nullptr;
     QMenu *m_rowMenu = nullptr;
     bool m_rebuilding = false;
+    QString m_printTitle;
 };
 
 } // namespace ui
