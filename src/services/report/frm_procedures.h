@@ -1,0 +1,87 @@
+#pragma once
+
+// The procedure-library form's print routines: each asks the report web service for one document
+// or report, writes the PDF and hands it to the shell as many times as copies are asked.
+
+#include "services/soap/soap_client.h"
+
+#include <QDate>
+#include <QWidget>
+
+namespace report {
+
+// Time-outs of the report calls.
+inline constexpr int reportTimeoutMs = 1'200'000;
+inline constexpr int reportListTimeoutMs = 600'000;
+
+// The invisible procedure-library form: it owns the two SOAP clients shared by its routines and
+// is the owner window of the shell hand-overs.
+class TfrmProcedures : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmProcedures(QWidget *parent = nullptr);
+    ~TfrmProcedures() override;
+
+    // The client of the report routines (and of the treasury export) and the client of the three
+    // printDocNume routines. Hooks installed on them see the address of their own call.
+    soap::Client &HTTPRIO1() { return m_HTTPRIO1; }
+    soap::Client &HTTPRIOPrintDoc() { return m_HTTPRIOPrintDoc; }
+
+    // Every routine returns the text of the last refused hand-over (empty when none) and raises
+    // service, transport and file errors; after an error nothing is handed to the shell.
+
+    // A named report with a title and a filter; the PDF is <temp>/<pFileName>.pdf.
+    QString printRaportDoiParam(const QString &pTitluRaport, const QString &pWhere, const QString &pRptNume,
+                                const QString &pFileName, const QString &pPrintOpen, int pNrExemplare);
+    // A period report; the six dates go out at 12:00 UTC of their day.
+    QString printRaportDataList(const QDate &pDataIncep, const QDate &pDataSf, const QDate &pDataIncepFin,
+                                const QDate &pDataSfFin, const QDate &pDataIncepBal, const QDate &pDataSfBal,
+                                const QString &pMonedaRaportare, double pCursRaportare, const QString &pTitluRaport,
+                                const QString &pWhere, const QString &pRptNume, const QString &pFileName,
+                                const QString &pPrintOpen, int pNrExemplare);
+    // One document into <temp>/rpt.pdf, opened once.
+    QString printDoc(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc, bool pDaNuMarcheazaListarea,
+                     const QString &pRptNume);
+    // One document into <temp>/<cleaned pFileName>.pdf; shell refusals are ignored (always empty).
+    QString printDocNume(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+                         bool pDaNuMarcheazaListarea, const QString &pRptNume, const QString &pFileName,
+                         const QString &pPrintOpen, int pNrExemplare);
+    // As printDocNume, printed on both sides.
+    QString printDocNumeDuplex(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+                               bool pDaNuMarcheazaListarea, const QString &pRptNume, const QString &pFileName,
+                               const QString &pPrintOpen, int pNrExemplare);
+    // As printDocNume, into the invoice folder (which must exist).
+    QString printDocNumeSlv(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+                            bool pDaNuMarcheazaListarea, const QString &pRptNume, const QString &pFileName,
+                            const QString &pPrintOpen, int pNrExemplare);
+    QString printFoaieParcurs(const QDate &pDataDoc, const QString &pNrDoc, const QString &pRptNume);
+    QString printDocFaraTip(const QDate &pDataDoc, const QString &pNrDoc, const QString &pRptNume);
+    QString printRaportUnParam(const QString &pNrDoc, const QString &pRptNume, const QString &pFileName,
+                               const QString &pPrintOpen, int pNrExemplare);
+    // pWhere is accepted and not sent: the service's record has no field for it.
+    QString printConfInstPlata(const QDate &pData, const QString &pNumeLista, const QString &pPartener,
+                               const QString &pWhere, const QString &pRptNume, const QString &pFileName,
+                               const QString &pPrintOpen, int pNrExemplare);
+
+private:
+    QString handOver(const QString &file, const QString &verb, const QString &parameters, int copies,
+                     bool reportRefusals);
+
+    soap::Client m_HTTPRIO1;
+    soap::Client m_HTTPRIOPrintDoc;
+};
+
+// The one instance, created on first use and kept until the process ends.
+TfrmProcedures &frmProcedures();
+
+// The text of a refused hand-over for a shell code; empty for success and for codes not listed.
+QString shellCodeText(int code);
+
+// The name without any of < > : " / \ | ? *.
+QString cleanFileName(QString name);
+
+// The invoice folder of printDocNumeSlv.
+inline constexpr const char *invoiceFolder = "C:\\ExpFacturi\\";
+
+} // namespace report

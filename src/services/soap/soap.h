@@ -1,0 +1,450 @@
+#pragma once
+
+// The SOAP message layer: bindings declare their namespace, envelope version and style, and their
+// records as lists of fields; this layer writes the request envelope and reads the answer.
+//
+// A record is a struct with
+//     static constexpr const char *soapType = "accessClass";
+//     static constexpr auto soapFields = std::make_tuple(soap::field("user", &accessClass::user), ...);
+// whose fields are scalars (QString, bool, int, qint64, double, QDate, QDateTime, QByteArray),
+// other records, QLists of those, or soap::Optional<> of any of them.
+
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace soap {
+
+inline constexpr const char *soap11EnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr const char *soap12EnvelopeNs = "http://www.w3.org/2003/05/soap-envelope";
+inline constexpr const char *soap11EncodingNs = "http://schemas.xmlsoap.org/soap/encoding/";
+inline constexpr const char *soap12EncodingNs = "http://www.w3.org/2003/05/soap-encoding";
+inline constexpr const char *xsdNs = "http://www.w3.org/2001/XMLSchema";
+inline constexpr const char *xsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+
+enum class Version { Soap11, Soap12 };
+enum class Style { DocumentLiteral, RpcEncoded };
+
+struct QName {
+    QString ns; // empty: no namespace
+    QString name;
+    bool isEmpty() const { return name.isEmpty(); }
+    bool operator==(const QName &) const = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+// The answer is not a SOAP message this layer can read (not XML, no body, a value of the wrong form).
+class SoapError : public platform::KuvError {
+public:
+    using KuvError::KuvError;
+};
+
+class Document;
+struct Node;
+
+// A SOAP fault as it arrived.
+struct Fault {
+    QString code;  // faultcode (1.1) or Code/Value (1.2), as written
+    QString text;  // faultstring (1.1) or the first Reason/Text (1.2)
+    QString actor; // faultactor (1.1) or Role (1.2)
+    std::shared_ptr<const Document> document;
+    const Node *detail = nullptr; // the detail element, or null
+};
+
+// A fault answered by the service; its message is the fault's text unless the binding raises its
+// own class for the fault's detail.
+class SoapFault : public platform::KuvError {
+public:
+    SoapFault(QString message, Fault fault) : KuvError(std::move(message)), m_fault(std::move(fault)) {}
+    const Fault &fault() const { return m_fault; }
+
+private:
+    Fault m_fault;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Declarations
+
+// How one service is called.
+struct Binding {
+    QString ns; // the service namespace: operation elements and record types
+    Version version = Version::Soap11;
+    Style style = Style::DocumentLiteral;
+    // Parameters and record fields are written in the service namespace (elementFormDefault
+    // "qualified"); otherwise without one.
+    bool qualified = false;
+    // Called for every fault before the generic SoapFault is raised; raises the binding's own class.
+    std::function<void(const Fault &)> raiseFault;
+};
+
+// An optional field: written only once assigned (a value or nil); read as unset when missing.
+template <typename T>
+class Optional {
+public:
+    Optional() = default;
+    Optional(T value) : m_value(std::move(value)), m_state(State::Value) {}
+    Optional &operator=(T value)
+    {
+        m_value = std::move(value);
+        m_state = State::Value;
+        return *this;
+    }
+    void setNil()
+    {
+        m_value = T{};
+        m_state = State::Nil;
+    }
+    void clear()
+    {
+        m_value = T{};
+        m_state = State::Unset;
+    }
+    bool specified() const { return m_state != State::Unset; }
+    bool isNil() const { return m_state == State::Nil; }
+    // T{} while unset or nil.
+    const T &value() const { return m_value; }
+    const T &operator*() const { return m_value; }
+    const T *operator->() const { return &m_value; }
+
+private:
+    enum class State { Unset, Value, Nil };
+    T m_value{};
+    State m_state = State::Unset;
+};
+
+template <typename Record, typename T>
+struct FieldDecl {
+    const char *name;
+    T Record::*member;
+};
+
+template <typename Record, typename T>
+constexpr FieldDecl<Record, T> field(const char *name, T Record::*member)
+{
+    return {name, member};
+}
+
+template <typename T>
+concept SoapRecord = requires {
+    { T::soapType } -> std::convertible_to<const char *>;
+    T::soapFields;
+};
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<Optional<T>> : std::true_type {};
+
+template <typename T>
+struct IsList : std::false_type {};
+template <typename T>
+struct IsList<QList<T>> : std::true_type {};
+
+// XML Schema scalars: the type name and the lexical form.
+template <typename T>
+struct Xsd;
+
+template <>
+struct Xsd<QString> {
+    static constexpr const char *type = "string";
+    static QString write(const QString &v) { return v; }
+    static QString read(const QString &text) { return text; }
+};
+template <>
+struct Xsd<bool> {
+    static constexpr const char *type = "boolean";
+    static QString write(bool v);
+    static bool read(const QString &text);
+};
+template <>
+struct Xsd<int> {
+    static constexpr const char *type = "int";
+    static QString write(int v);
+    static int read(const QString &text);
+};
+template <>
+struct Xsd<qint64> {
+    static constexpr const char *type = "long";
+    static QString write(qint64 v);
+    static qint64 read(const QString &text);
+};
+template <>
+struct Xsd<double> {
+    static constexpr const char *type = "double";
+    static QString write(double v);
+    static double read(const QString &text);
+};
+// dateTime: UTC values end in "Z", others carry their offset; a value read without a zone is local.
+template <>
+struct Xsd<QDateTime> {
+    static constexpr const char *type = "dateTime";
+    static QString write(const QDateTime &v);
+    static QDateTime read(const QString &text);
+};
+// date: the calendar date; a zone suffix on reading is ignored.
+template <>
+struct Xsd<QDate> {
+    static constexpr const char *type = "date";
+    static QString write(const QDate &v);
+    static QDate read(const QString &text);
+};
+template <>
+struct Xsd<QByteArray> {
+    static constexpr const char *type = "base64Binary";
+    static QString write(const QByteArray &v);
+    static QByteArray read(const QString &text);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// One element of the request body.
+struct Element {
+    QName name;
+    QName xsiType; // written under the encoded style
+    QString text;
+    bool nil = false;
+    QList<std::pair<QName, QString>> attributes;
+    // An encoded array: the items' type and count.
+    QName arrayItemType;
+    qsizetype arraySize = -1;
+    std::vector<Element> children;
+};
+
+class Encoder {
+public:
+    explicit Encoder(const Binding &binding) : m_binding(binding) {}
+
+    // Appends name := value to parent: nothing for an unset Optional, xsi:nil for a nil one.
+    template <typename T>
+    void add(Element &parent, const QString &name, const T &value) const
+    {
+        if constexpr (IsOptional<T>::value) {
+            if (!value.specified())
+                return;
+            if (value.isNil()) {
+                Element e;
+                e.name = childName(name);
+                e.nil = true;
+                parent.children.push_back(std::move(e));
+                return;
+            }
+            add(parent, name, value.value());
+        } else if constexpr (IsList<T>::value) {
+            using Item = typename T::value_type;
+            if (encoded()) {
+                Element array;
+                array.name = childName(name);
+                array.xsiType = {encodingNs(), QStringLiteral("Array")};
+                array.arrayItemType = typeOf<Item>();
+                array.arraySize = value.size();
+                for (const Item &item : value)
+                    add(array, QStringLiteral("item"), item);
+                parent.children.push_back(std::move(array));
+            } else {
+                for (const Item &item : value)
+                    add(parent, name, item);
+            }
+        } else {
+            Element e;
+            e.name = childName(name);
+            if (encoded())
+                e.xsiType = typeOf<T>();
+            if constexpr (SoapRecord<T>) {
+                std::apply([&](const auto &...f) { (add(e, QString::fromLatin1(f.name), value.*(f.member)), ...); },
+                           T::soapFields);
+            } else {
+                e.text = Xsd<T>::write(value);
+            }
+            parent.children.push_back(std::move(e));
+        }
+    }
+
+    template <typename T>
+    QName typeOf() const
+    {
+        if constexpr (IsOptional<T>::value)
+            return typeOf<std::remove_cvref_t<decltype(std::declval<T>().value())>>();
+        else if constexpr (SoapRecord<T>)
+            return {m_binding.ns, QString::fromLatin1(T::soapType)};
+        else if constexpr (IsList<T>::value)
+            return {encodingNs(), QStringLiteral("Array")};
+        else
+            return {QString::fromLatin1(xsdNs), QString::fromLatin1(Xsd<T>::type)};
+    }
+
+private:
+    bool encoded() const { return m_binding.style == Style::RpcEncoded; }
+    QString encodingNs() const;
+    QName childName(const QString &name) const
+    {
+        return {m_binding.qualified && !encoded() ? m_binding.ns : QString(), name};
+    }
+
+    const Binding &m_binding;
+};
+
+// One operation call: the body element named after the operation and its parameters in order.
+class Request {
+public:
+    Request(Binding binding, QString operation);
+
+    template <typename T>
+    Request &add(const QString &name, const T &value)
+    {
+        Encoder(m_binding).add(m_body, name, value);
+        return *this;
+    }
+
+    const Binding &binding() const { return m_binding; }
+    const QString &operation() const { return m_operation; }
+    const Element &body() const { return m_body; }
+    // The SOAPAction of the call (1.1 header, 1.2 content-type parameter); empty by default.
+    QString soapAction;
+
+    // The whole envelope, UTF-8.
+    QByteArray envelope() const;
+
+private:
+    Binding m_binding;
+    QString m_operation;
+    Element m_body;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+struct Node {
+    QName name;
+    QName xsiType; // resolved against the namespaces in scope
+    bool nil = false;
+    QString id;   // encoded multi-reference target
+    QString href; // encoded reference, without the '#'
+    QString text; // character data directly inside
+    std::vector<Node> children;
+
+    // The first child of that local name, whatever its namespace.
+    const Node *child(QStringView localName) const;
+    QList<const Node *> childrenNamed(QStringView localName) const;
+};
+
+// A parsed answer; nodes stay valid as long as the document lives.
+class Document {
+public:
+    // Raises SoapError when the text is not well-formed XML.
+    static std::shared_ptr<const Document> parse(const QByteArray &xml);
+
+    const Node &root() const { return m_root; }
+    // The element a reference points to (itself when it is none; raises on a dangling reference).
+    const Node &resolve(const Node &node) const;
+
+    // The Body's first element (null for an empty Body). Raises SoapError without Envelope/Body.
+    const Node *bodyElement() const;
+
+private:
+    Node m_root;
+    QHash<QString, const Node *> m_ids;
+};
+
+class Decoder {
+public:
+    Decoder(const Binding &binding, const Document &document) : m_binding(binding), m_document(document) {}
+
+    // Reads parent's child `name` into out: a missing element leaves an Optional unset and gives
+    // T{} otherwise; nil gives a nil Optional or T{}.
+    template <typename T>
+    void field(const Node &parent, const QString &name, T &out) const
+    {
+        if constexpr (IsList<T>::value) {
+            using Item = typename T::value_type;
+            out.clear();
+            if (encoded()) {
+                if (const Node *array = parent.child(name))
+                    out = value<T>(m_document.resolve(*array));
+            } else {
+                for (const Node *n : parent.childrenNamed(name))
+                    out.append(value<Item>(m_document.resolve(*n)));
+            }
+        } else {
+            const Node *n = parent.child(name);
+            if constexpr (IsOptional<T>::value) {
+                out.clear();
+                if (!n)
+                    return;
+                const Node &target = m_document.resolve(*n);
+                if (target.nil)
+                    out.setNil();
+                else
+                    out = value<std::remove_cvref_t<decltype(out.value())>>(target);
+            } else {
+                out = n ? value<T>(m_document.resolve(*n)) : T{};
+            }
+        }
+    }
+
+    template <typename T>
+    T value(const Node &n) const
+    {
+        if (n.nil)
+            return T{};
+        if constexpr (SoapRecord<T>) {
+            T record{};
+            std::apply([&](const auto &...f) { (field(n, QString::fromLatin1(f.name), record.*(f.member)), ...); },
+                       T::soapFields);
+            return record;
+        } else if constexpr (IsList<T>::value) {
+            T list;
+            for (const Node &item : n.children)
+                list.append(value<typename T::value_type>(m_document.resolve(item)));
+            return list;
+        } else {
+            return Xsd<T>::read(n.text);
+        }
+    }
+
+private:
+    bool encoded() const { return m_binding.style == Style::RpcEncoded; }
+    const Binding &m_binding;
+    const Document &m_document;
+};
+
+// The answer to one call: the Body's element.
+class Response {
+public:
+    Response(Binding binding, std::shared_ptr<const Document> document);
+
+    const Node &element() const { return *m_element; }
+    const Document &document() const { return *m_document; }
+
+    // The answer's child `name` ("return"): missing or nil give T{}.
+    template <typename T>
+    T result(const QString &name = QStringLiteral("return")) const
+    {
+        T out{};
+        Decoder(m_binding, *m_document).field(*m_element, name, out);
+        return out;
+    }
+
+private:
+    Binding m_binding;
+    std::shared_ptr<const Document> m_document;
+    const Node *m_element;
+};
+
+// The answer's text as a response: raises the binding's fault class or SoapFault for a fault,
+// SoapError when it is no SOAP message.
+Response readResponse(const Binding &binding, const QByteArray &xml);
+
+} // namespace soap
