@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 namespace platform {
 namespace {
@@ -19,7 +21,7 @@ int runChecked(const QString &program, const QStringList &arguments, int waitMs)
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardErrorFile(QProcess::nullDevice()); // its verdict is the exit code
 
     bool failed = false;
     bool finished = false;
@@ -69,7 +71,15 @@ int DesktopShell::execute(QWidget *owner, const QString &verb, const QString &fi
     Q_UNUSED(owner);
     if (file.isEmpty())
         return shellcode::FileNotFound;
-    const QFileInfo info(file);
+    // An address ("https://...", "mailto:...") goes to the opener as it is; a drive letter is no scheme.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(file).hasMatch() && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        if (verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+            return shellcode::NoAssociation;
+        return runChecked(QStringLiteral("xdg-open"), {file}, m_waitMs) == 0 ? shellcode::Success
+                                                                           : shellcode::NoAssociation;
+    }
+    const QFileInfo info(file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file).toLocalFile() : file);
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
         return shellcode::PathNotFound;

@@ -31,6 +31,7 @@ public:
 
 // The workstation's shell: the folder, the file and read access are checked first; "open" hands the
 // file to xdg-open, "print" to lp (parameters are extra lp options such as "-o sides=two-sided-long-edge").
+// An address with a scheme other than "file:" (a web page, a mail address) only opens.
 class DesktopShell : public Shell {
 public:
     // waitMs: how long to wait for the opener's verdict; an opener still running after that (one

@@ -1,0 +1,513 @@
+#include "platform/xlsx_reader.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <memory>
+#include <vector>
+#include <zip.h>
+
+namespace platform {
+namespace {
+
+const QDate kSerialBase(1899, 12, 30);    // day 0 for days from 1900-03-01 on
+const QDate kSerialBaseEarly(1899, 12, 31); // before it (the phantom 1900-02-29 lies between)
+const QDate kFirstAfterPhantom(1900, 3, 1);
+
+// A zip entry read as a sequential device, so that a large sheet is parsed without loading it whole.
+class ZipEntryDevice : public QIODevice {
+public:
+    explicit ZipEntryDevice(zip_file_t *file) : m_file(file) { open(QIODevice::ReadOnly); }
+    ~ZipEntryDevice() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (n < 0)
+            setErrorString(QString::fromUtf8(zip_file_strerror(m_file)));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    zip_file_t *m_file;
+};
+
+class Archive {
+public:
+    explicit Archive(const QString &path) : m_path(path)
+    {
+        int code = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (!m_zip) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            throw KuvError(QStringLiteral("Fisierul \"%1\" nu poate fi citit ca fisier xlsx: %2").arg(path, reason));
+        }
+    }
+    ~Archive() { zip_discard(m_zip); }
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    // nullptr when the entry is absent.
+    std::unique_ptr<ZipEntryDevice> entry(const QString &name) const
+    {
+        zip_file_t *f = zip_fopen(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        return f ? std::make_unique<ZipEntryDevice>(f) : nullptr;
+    }
+    std::unique_ptr<ZipEntryDevice> require(const QString &name) const
+    {
+        auto e = entry(name);
+        if (!e)
+            throw KuvError(QStringLiteral("Fisierul \"%1\" nu este un fisier xlsx: lipseste %2").arg(m_path, name));
+        return e;
+    }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    zip_t *m_zip = nullptr;
+};
+
+void checkXml(const QXmlStreamReader &xml, const Archive &archive, const QString &entry)
+{
+    if (xml.hasError())
+        throw KuvError(QStringLiteral("Fisierul \"%1\" are continut xlsx eronat in %2: %3")
+                           .arg(archive.path(), entry, xml.errorString()));
+}
+
+// The text of an <si> or <is> element: its <t> parts, phonetic runs left out.
+QString richText(QXmlStreamReader &xml)
+{
+    QString text;
+    int phonetic = 0;
+    const QString end = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+                text += xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+QString builtinFormat(int id)
+{
+    switch (id) {
+    case 1: return QStringLiteral("0");
+    case 2: return QStringLiteral("0.00");
+    case 3: return QStringLiteral("#,##0");
+    case 4: return QStringLiteral("#,##0.00");
+    case 9: return QStringLiteral("0%");
+    case 10: return QStringLiteral("0.00%");
+    case 11: return QStringLiteral("0.00E+00");
+    case 12: return QStringLiteral("# ?/?");
+    case 13: return QStringLiteral("# ?\?/?\?");
+    case 14: return QStringLiteral("mm-dd-yy");
+    case 15: return QStringLiteral("d-mmm-yy");
+    case 16: return QStringLiteral("d-mmm");
+    case 17: return QStringLiteral("mmm-yy");
+    case 18: return QStringLiteral("h:mm AM/PM");
+    case 19: return QStringLiteral("h:mm:ss AM/PM");
+    case 20: return QStringLiteral("h:mm");
+    case 21: return QStringLiteral("h:mm:ss");
+    case 22: return QStringLiteral("m/d/yy h:mm");
+    case 37: return QStringLiteral("#,##0 ;(#,##0)");
+    case 38: return QStringLiteral("#,##0 ;[Red](#,##0)");
+    case 39: return QStringLiteral("#,##0.00;(#,##0.00)");
+    case 40: return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+    case 45: return QStringLiteral("mm:ss");
+    case 46: return QStringLiteral("[h]:mm:ss");
+    case 47: return QStringLiteral("mmss.0");
+    case 48: return QStringLiteral("##0.0E+0");
+    case 49: return QStringLiteral("@");
+    default: return QStringLiteral("General");
+    }
+}
+
+// Builtin ids that show dates in some language of the spreadsheet program.
+bool isBuiltinDate(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+struct Styles {
+    std::vector<QString> formats; // per cell style index
+    std::vector<bool> dates;
+};
+
+Styles readStyles(const Archive &archive)
+{
+    Styles styles;
+    const QString name = QStringLiteral("xl/styles.xml");
+    auto dev = archive.entry(name);
+    if (!dev)
+        return styles;
+    QHash<int, QString> custom;
+    QXmlStreamReader xml(dev.get());
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("numFmt")) {
+                custom.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                              xml.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                const auto it = custom.constFind(id);
+                const QString code = it != custom.constEnd() ? *it : builtinFormat(id);
+                styles.formats.push_back(code);
+                styles.dates.push_back(it != custom.constEnd() ? isDateFormat(code) : isBuiltinDate(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    checkXml(xml, archive, name);
+    return styles;
+}
+
+std::vector<QString> readSharedStrings(const Archive &archive)
+{
+    std::vector<QString> strings;
+    const QString name = QStringLiteral("xl/sharedStrings.xml");
+    auto dev = archive.entry(name);
+    if (!dev)
+        return strings;
+    QXmlStreamReader xml(dev.get());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings.push_back(richText(xml));
+    }
+    checkXml(xml, archive, name);
+    return strings;
+}
+
+// The first sheet's name and part, from the workbook and its relationships; whether the workbook
+// counts days from 1904.
+struct FirstSheet {
+    QString name;
+    QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    bool date1904 = false;
+};
+
+FirstSheet findFirstSheet(const Archive &archive)
+{
+    FirstSheet first;
+    QString relId;
+    {
+        const QString name = QStringLiteral("xl/workbook.xml");
+        auto dev = archive.require(name);
+        QXmlStreamReader xml(dev.get());
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("workbookPr")) {
+                const auto v = xml.attributes().value(QLatin1String("date1904"));
+                first.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.name() == QLatin1String("sheet")) {
+                first.name = xml.attributes().value(QLatin1String("name")).toString();
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        relId = a.value().toString();
+                break;
+            }
+        }
+        checkXml(xml, archive, name);
+    }
+    if (relId.isEmpty())
+        return first;
+    const QString name = QStringLiteral("xl/_rels/workbook.xml.rels");
+    auto dev = archive.entry(name);
+    if (!dev)
+        return first;
+    QXmlStreamReader xml(dev.get());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")
+            && xml.attributes().value(QLatin1String("Id")) == relId) {
+            const QString target = xml.attributes().value(QLatin1String("Target")).toString();
+            first.part = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            break;
+        }
+    }
+    checkXml(xml, archive, name);
+    return first;
+}
+
+// "BC12" -> row 11, column 54; false when it is not a cell reference.
+bool parseReference(QStringView ref, int *row, int *column)
+{
+    int c = 0;
+    int i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (i == 0 || !ok || r < 1)
+        return false;
+    *row = r - 1;
+    *column = c - 1;
+    return true;
+}
+
+} // namespace
+
+const XlsxCell *XlsxSheet::cell(int row, int column) const
+{
+    const auto it = m_cells.constFind((qint64(row) << 16) | column);
+    return it == m_cells.constEnd() ? nullptr : &*it;
+}
+
+QVariant XlsxSheet::value(int row, int column) const
+{
+    const XlsxCell *c = cell(row, column);
+    return c ? c->value : QVariant();
+}
+
+void XlsxSheet::setCell(int row, int column, XlsxCell cell)
+{
+    m_cells.insert((qint64(row) << 16) | column, std::move(cell));
+    m_rows = std::max(m_rows, row + 1);
+    m_columns = std::max(m_columns, column + 1);
+}
+
+void XlsxSheet::setRowInfo(int row, int level, bool hidden)
+{
+    if (level != 0 || hidden)
+        m_rowInfo.insert(row, {level, hidden});
+}
+
+XlsxSheet readXlsxFirstSheet(const QString &path)
+{
+    const Archive archive(path);
+    const FirstSheet first = findFirstSheet(archive);
+    const Styles styles = readStyles(archive);
+    const std::vector<QString> strings = readSharedStrings(archive);
+
+    XlsxSheet sheet;
+    sheet.name = first.name;
+    auto dev = archive.require(first.part);
+    QXmlStreamReader xml(dev.get());
+    int row = -1;
+    int column = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("row")) {
+            const auto a = xml.attributes();
+            const int r = a.value(QLatin1String("r")).toInt();
+            row = r > 0 ? r - 1 : row + 1;
+            column = -1;
+            const auto hidden = a.value(QLatin1String("hidden"));
+            sheet.setRowInfo(row, a.value(QLatin1String("outlineLevel")).toInt(),
+                             hidden == QLatin1String("1") || hidden == QLatin1String("true"));
+            continue;
+        }
+        if (xml.name() != QLatin1String("c"))
+            continue;
+
+        const auto a = xml.attributes();
+        int r = row;
+        int c = column + 1;
+        if (a.hasAttribute(QLatin1String("r")) && !parseReference(a.value(QLatin1String("r")), &r, &c))
+            throw KuvError(QStringLiteral("Fisierul \"%1\" are o referinta de celula eronata: %2")
+                               .arg(path, a.value(QLatin1String("r")).toString()));
+        row = r;
+        column = c;
+        const QString type = a.value(QLatin1String("t")).toString();
+        const qsizetype style = a.value(QLatin1String("s")).toInt();
+        QString raw;
+        bool hasValue = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == QLatin1String("v")) {
+                    raw = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    raw = richText(xml);
+                    hasValue = true;
+                }
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
+                break;
+            }
+        }
+        if (!hasValue)
+            continue;
+
+        XlsxCell cell;
+        cell.format = style >= 0 && size_t(style) < styles.formats.size() ? styles.formats[size_t(style)]
+                                                                           : QStringLiteral("General");
+        if (type == QLatin1String("s")) {
+            const qsizetype i = raw.toLongLong();
+            if (i < 0 || size_t(i) >= strings.size())
+                throw KuvError(QStringLiteral("Fisierul \"%1\" trimite la un text inexistent (%2)").arg(path, raw));
+            cell.type = XlsxCell::Type::String;
+            cell.value = strings[size_t(i)];
+        } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
+            cell.type = XlsxCell::Type::String;
+            cell.value = raw;
+        } else if (type == QLatin1String("b")) {
+            cell.type = XlsxCell::Type::Boolean;
+            cell.value = raw.trimmed() == QLatin1String("1") || raw.trimmed() == QLatin1String("true");
+        } else if (type == QLatin1String("e")) {
+            cell.type = XlsxCell::Type::Error;
+            cell.value = raw;
+        } else if (type == QLatin1String("d")) {
+            cell.type = XlsxCell::Type::Date;
+            QDateTime dt = QDateTime::fromString(raw, Qt::ISODateWithMs);
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
+            cell.value = serialFromDateTime(dt);
+        } else {
+            bool ok = false;
+            double number = raw.toDouble(&ok);
+            if (!ok)
+                throw KuvError(QStringLiteral("Fisierul \"%1\" are un numar eronat: %2").arg(path, raw));
+            const bool date = style >= 0 && size_t(style) < styles.dates.size() && styles.dates[size_t(style)];
+            if (date && first.date1904)
+                number += 1462;
+            cell.type = date ? XlsxCell::Type::Date : XlsxCell::Type::Number;
+            cell.value = number;
+        }
+        sheet.setCell(row, column, std::move(cell));
+    }
+    checkXml(xml, archive, first.part);
+    return sheet;
+}
+
+QString incompleteXlsxPart(const QString &path)
+{
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip)
+        return QFileInfo(path).fileName();
+    const std::unique_ptr<zip_t, void (*)(zip_t *)> guard(zip, zip_discard);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+            continue;
+        zip_file_t *f = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        if (!f)
+            return name;
+        ZipEntryDevice dev(f);
+        // The head names the root element; the tail must close it (a small part is parsed whole).
+        constexpr qsizetype headSize = 4096;
+        QByteArray head;
+        QByteArray tail;
+        qsizetype total = 0;
+        char buffer[65536];
+        qint64 n = 0;
+        while ((n = dev.read(buffer, sizeof buffer)) > 0) {
+            if (head.size() < headSize)
+                head.append(buffer, std::min<qsizetype>(n, headSize - head.size()));
+            tail = (tail + QByteArray(buffer, n)).right(256);
+            total += n;
+        }
+        if (n < 0)
+            return name;
+        QXmlStreamReader xml(head);
+        QString root;
+        while (!xml.atEnd() && root.isEmpty())
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+                root = xml.qualifiedName().toString();
+        if (root.isEmpty())
+            return name;
+        if (total <= headSize) {
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                return name;
+        } else if (!tail.trimmed().endsWith(QByteArray("</") + root.toUtf8() + '>')) {
+            return name;
+        }
+    }
+    return {};
+}
+
+double serialFromDate(const QDate &value)
+{
+    return double(value < kFirstAfterPhantom ? kSerialBaseEarly.daysTo(value) : kSerialBase.daysTo(value));
+}
+
+double serialFromDateTime(const QDateTime &value)
+{
+    return serialFromDate(value.date()) + value.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime dateTimeFromSerial(double serial)
+{
+    qint64 days = qint64(std::floor(serial));
+    qint64 ms = std::llround((serial - double(days)) * 86400000.0);
+    if (ms >= 86400000) {
+        ++days;
+        ms -= 86400000;
+    }
+    const QDate date = days < 61 ? kSerialBaseEarly.addDays(days) : kSerialBase.addDays(days);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+bool isDateFormat(const QString &code)
+{
+    // Date and time letters outside quoted text, escaped characters and [colour]/[condition] parts
+    // ([h], [m], [s] are elapsed times and count).
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (ch == QLatin1Char('"')) {
+            const qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
+            ++i;
+        } else if (ch == QLatin1Char('[')) {
+            const qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0)
+                return false;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            if (!inner.isEmpty() && inner.count(inner[0]) == inner.size()
+                && (inner[0] == QLatin1Char('h') || inner[0] == QLatin1Char('m') || inner[0] == QLatin1Char('s')))
+                return true;
+            i = end;
+        } else {
+            switch (ch.toLower().unicode()) {
+            case 'd':
+            case 'm':
+            case 'y':
+            case 'h':
+            case 's':
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace platform

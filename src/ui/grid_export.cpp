@@ -1,0 +1,866 @@
+#include "ui/grid_export.h"
+
+#include "platform/xlsx_reader.h"
+#include "ui/data_grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <xlsxwriter.h>
+
+namespace ui {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Files: written under a temporary name beside the target, put in place when complete.
+
+QString folderOf(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+// The operator's words for a failed file operation.
+QString reasonOf(int error, const QString &path)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("directorul \"%1\" nu exista").arg(folderOf(path));
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("nu aveti drept de scriere in directorul \"%1\"").arg(folderOf(path));
+    case EROFS:
+        return QStringLiteral("directorul \"%1\" este doar pentru citire").arg(folderOf(path));
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("discul este plin");
+    case EFBIG:
+        return QStringLiteral("fisierul depaseste marimea permisa");
+    case ENAMETOOLONG:
+        return QStringLiteral("numele \"%1\" este prea lung pentru sistemul de fisiere")
+            .arg(QFileInfo(path).fileName());
+    case EINVAL:
+    case EILSEQ:
+        return QStringLiteral("numele \"%1\" nu este acceptat de sistemul de fisiere").arg(QFileInfo(path).fileName());
+    case EISDIR:
+        return QStringLiteral("\"%1\" este un director").arg(QDir::toNativeSeparators(path));
+    case EIO:
+        return QStringLiteral("eroare de intrare/iesire a discului");
+    default:
+        return QString::fromStdString(std::generic_category().message(error));
+    }
+}
+
+ExportError createError(int error, const QString &target)
+{
+    return ExportError(QStringLiteral("EFCreateError"),
+                       QStringLiteral("Nu se poate crea fisierul \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(target), reasonOf(error, target)));
+}
+
+ExportError writeError(const QString &reason, const QString &target)
+{
+    return ExportError(QStringLiteral("EWriteError"), QStringLiteral("Eroare la scrierea fisierului \"%1\": %2")
+                                                          .arg(QDir::toNativeSeparators(target), reason));
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// The file being written: a hidden temporary file in the target's folder, renamed over the target
+// by commit(); removed when the export ends any other way.
+class StagedFile {
+public:
+    explicit StagedFile(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
+    {
+        const QString folder = QFileInfo(m_target).absolutePath();
+        for (int attempt = 0;; ++attempt) {
+            m_temp = folder + QStringLiteral("/.kuv-export-")
+                + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp");
+            m_file.setFileName(m_temp);
+            errno = 0;
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                break;
+            const int error = errno;
+            if (error == EEXIST && attempt < 10)
+                continue;
+            m_temp.clear();
+            throw createError(error, m_target);
+        }
+    }
+    ~StagedFile()
+    {
+        if (m_temp.isEmpty())
+            return;
+        m_file.close();
+        QFile::remove(m_temp);
+    }
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    const QString &target() const { return m_target; }
+
+    void write(const QByteArray &bytes)
+    {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            errno = 0;
+            const qint64 n = m_file.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                throw writeError(reasonOf(n < 0 && errno ? errno : ENOSPC, m_target), m_target);
+            done += n;
+        }
+    }
+
+    // Closes the file for a library that writes it by name; returns that name.
+    QString handOver()
+    {
+        m_file.close();
+        return m_temp;
+    }
+
+    // Closes the file and puts it in place of the target.
+    void commit()
+    {
+        if (m_file.isOpen()) {
+            errno = 0;
+            m_file.close();
+            if (m_file.error() != QFileDevice::NoError)
+                throw writeError(errno ? reasonOf(errno, m_target) : m_file.errorString(), m_target);
+        }
+        std::error_code ec;
+        std::filesystem::rename(fsPath(m_temp), fsPath(m_target), ec);
+        if (ec)
+            throw createError(ec.value(), m_target);
+        m_temp.clear();
+    }
+
+private:
+    QString m_target;
+    QString m_temp;
+    QFile m_file;
+};
+
+// Text output collected in blocks and written to the staged file.
+class TextSink {
+public:
+    explicit TextSink(StagedFile &file) : m_file(file) {}
+    TextSink &operator<<(const QString &text)
+    {
+        m_buffer += text.toUtf8();
+        if (m_buffer.size() >= 256 * 1024)
+            flush();
+        return *this;
+    }
+    TextSink &operator<<(const char *text)
+    {
+        m_buffer += text;
+        return *this;
+    }
+    void flush()
+    {
+        m_file.write(m_buffer);
+        m_buffer.clear();
+    }
+
+private:
+    StagedFile &m_file;
+    QByteArray m_buffer;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The grid as shown.
+
+struct ExportColumn {
+    int index = 0; // into DataGrid::columns()
+    ColumnSpec spec;
+    db::ColType type = db::ColType::Text;
+    int scale = -1;
+};
+
+bool isNumeric(db::ColType type)
+{
+    return type == db::ColType::Int || type == db::ColType::Double || type == db::ColType::Decimal;
+}
+
+class Shown {
+public:
+    Shown(const DataGrid &grid, bool expandAll, const ExportProgress &progress)
+        : grid(grid), lines(grid.lines(expandAll)), m_progress(progress)
+    {
+        const GridSource *source = grid.engine().source();
+        for (int c : grid.visibleColumnOrder()) {
+            ExportColumn col;
+            col.index = c;
+            col.spec = grid.columns().at(c);
+            col.spec.caption = grid.captionOf(col.spec.field);
+            const int s = source ? source->indexOf(col.spec.field) : -1;
+            if (s >= 0) {
+                col.type = source->columnType(s);
+                col.scale = source->columnScale(s);
+            }
+            footer = footer || col.spec.footer != SummaryKind::None;
+            columns.push_back(col);
+        }
+        footer = footer && grid.footerVisible();
+    }
+
+    int groupLevel(const GridLine &line) const { return grid.engine().groups().at(size_t(line.index)).level; }
+
+    QString cellText(const GridLine &line, const ExportColumn &col) const
+    {
+        switch (line.kind) {
+        case GridLine::Data:
+            return grid.cellText(line.index, col.index);
+        case GridLine::GroupFooter:
+            return grid.groupFooterText(line.index, col.index);
+        case GridLine::Group:
+            break;
+        }
+        return {};
+    }
+
+    // Calls back every few hundred lines.
+    void tick(size_t line) const
+    {
+        if (m_progress && (line & 511) == 511)
+            m_progress();
+    }
+
+    const DataGrid &grid;
+    const std::vector<GridLine> lines;
+    std::vector<ExportColumn> columns;
+    bool footer = false;
+
+private:
+    const ExportProgress &m_progress;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Text, Csv
+
+QString plain(QString text)
+{
+    for (QChar &ch : text)
+        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+            ch = QLatin1Char(' ');
+    return text;
+}
+
+QString quoted(QString text)
+{
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void writeDelimited(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress,
+                    bool quote)
+{
+    const Shown shown(grid, expandAll, progress);
+    StagedFile file(path);
+    TextSink out(file);
+    const auto line = [&](const QStringList &values) {
+        QStringList cells;
+        cells.reserve(values.size());
+        for (const QString &v : values)
+            cells << (quote ? quoted(v) : plain(v));
+        out << cells.join(QLatin1Char('\t')) << "\r\n";
+    };
+
+    out << "\xEF\xBB\xBF"; // UTF-8 mark: the spreadsheet program and the editors read the diacritics right
+    QStringList values;
+    for (const ExportColumn &c : shown.columns)
+        values << c.spec.caption;
+    line(values);
+    for (size_t i = 0; i < shown.lines.size(); ++i) {
+        const GridLine &l = shown.lines[i];
+        values.clear();
+        if (l.kind == GridLine::Group) {
+            values << grid.groupText(l.index);
+        } else {
+            for (const ExportColumn &c : shown.columns)
+                values << shown.cellText(l, c);
+        }
+        line(values);
+        shown.tick(i);
+    }
+    if (shown.footer) {
+        values.clear();
+        for (const ExportColumn &c : shown.columns)
+            values << grid.footerText(c.index);
+        line(values);
+    }
+    out.flush();
+    file.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Html, Xml
+
+QString xmlEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        switch (ch.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\t':
+        case '\n':
+        case '\r': out += ch; break;
+        default:
+            if (ch.unicode() >= 0x20 && ch.unicode() != 0xFFFE && ch.unicode() != 0xFFFF)
+                out += ch; // control characters have no place in XML
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void exportText(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress)
+{
+    writeDelimited(grid, path, expandAll, progress, false);
+}
+
+void exportCsv(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress)
+{
+    writeDelimited(grid, path, expandAll, progress, true);
+}
+
+void exportHtml(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress)
+{
+    const Shown shown(grid, expandAll, progress);
+    StagedFile file(path);
+    TextSink out(file);
+    const auto cell = [](const QString &tag, const ExportColumn &c, const QString &text) {
+        const QString cls = isNumeric(c.type) ? QStringLiteral(" class=\"n\"") : QString();
+        return QLatin1Char('<') + tag + cls + QLatin1Char('>') + text.toHtmlEscaped() + QStringLiteral("</")
+            + tag + QLatin1Char('>');
+    };
+
+    out << "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<title>"
+        << QFileInfo(path).completeBaseName().toHtmlEscaped() << "</title>\r\n"
+        << "<style>\r\n"
+           "table { border-collapse: collapse; font-family: sans-serif; font-size: 10pt; }\r\n"
+           "th, td { border: 1px solid #a0a0a0; padding: 2px 4px; white-space: nowrap; }\r\n"
+           "th { background: #e4e4e4; }\r\n"
+           "td.n { text-align: right; }\r\n"
+           "tr.g td { background: #f0f0f0; font-weight: bold; }\r\n"
+           "tr.f td { font-weight: bold; }\r\n"
+           "</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>";
+    for (const ExportColumn &c : shown.columns)
+        out << "<th>" << c.spec.caption.toHtmlEscaped() << "</th>";
+    out << "</tr>\r\n</thead>\r\n<tbody>\r\n";
+    const int span = std::max(1, int(shown.columns.size()));
+    for (size_t i = 0; i < shown.lines.size(); ++i) {
+        const GridLine &l = shown.lines[i];
+        if (l.kind == GridLine::Group) {
+            out << QStringLiteral("<tr class=\"g\"><td colspan=\"%1\" style=\"padding-left: %2px\">")
+                       .arg(span)
+                       .arg(4 + 16 * shown.groupLevel(l))
+                << grid.groupText(l.index).toHtmlEscaped() << "</td></tr>\r\n";
+        } else {
+            out << (l.kind == GridLine::GroupFooter ? "<tr class=\"f\">" : "<tr>");
+            for (const ExportColumn &c : shown.columns)
+                out << cell(QStringLiteral("td"), c, shown.cellText(l, c));
+            out << "</tr>\r\n";
+        }
+        shown.tick(i);
+    }
+    out << "</tbody>\r\n";
+    if (shown.footer) {
+        out << "<tfoot>\r\n<tr class=\"f\">";
+        for (const ExportColumn &c : shown.columns)
+            out << cell(QStringLiteral("td"), c, grid.footerText(c.index));
+        out << "</tr>\r\n</tfoot>\r\n";
+    }
+    out << "</table>\r\n</body>\r\n</html>\r\n";
+    out.flush();
+    file.commit();
+}
+
+void exportXml(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress)
+{
+    const Shown shown(grid, expandAll, progress);
+    StagedFile file(path);
+    TextSink out(file);
+    const auto fields = [&](const std::function<QString(const ExportColumn &)> &text, const QString &indent) {
+        QString s;
+        for (const ExportColumn &c : shown.columns)
+            s += indent + QStringLiteral("<field name=\"") + xmlEscaped(c.spec.field) + QStringLiteral("\">")
+                + xmlEscaped(text(c)) + QStringLiteral("</field>\r\n");
+        return s;
+    };
+
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<grid>\r\n  <columns>\r\n";
+    for (const ExportColumn &c : shown.columns)
+        out << QStringLiteral("    <column name=\"%1\" caption=\"%2\"/>\r\n")
+                   .arg(xmlEscaped(c.spec.field), xmlEscaped(c.spec.caption));
+    out << "  </columns>\r\n  <rows>\r\n";
+    std::vector<int> open; // levels of the groups being written
+    const auto indent = [&open] { return QString(4 + 2 * int(open.size()), QLatin1Char(' ')); };
+    for (size_t i = 0; i < shown.lines.size(); ++i) {
+        const GridLine &l = shown.lines[i];
+        if (l.kind == GridLine::Group) {
+            const int level = shown.groupLevel(l);
+            while (!open.empty() && open.back() >= level) {
+                open.pop_back();
+                out << indent() << "</group>\r\n";
+            }
+            out << indent()
+                << QStringLiteral("<group level=\"%1\" text=\"%2\">\r\n").arg(level).arg(xmlEscaped(grid.groupText(l.index)));
+            open.push_back(level);
+        } else {
+            const bool footer = l.kind == GridLine::GroupFooter;
+            out << indent() << (footer ? "<groupfooter>\r\n" : "<row>\r\n")
+                << fields([&](const ExportColumn &c) { return shown.cellText(l, c); }, indent() + QStringLiteral("  "))
+                << indent() << (footer ? "</groupfooter>\r\n" : "</row>\r\n");
+        }
+        shown.tick(i);
+    }
+    while (!open.empty()) {
+        open.pop_back();
+        out << indent() << "</group>\r\n";
+    }
+    out << "  </rows>\r\n";
+    if (shown.footer)
+        out << "  <footer>\r\n"
+            << fields([&](const ExportColumn &c) { return grid.footerText(c.index); }, QStringLiteral("    "))
+            << "  </footer>\r\n";
+    out << "</grid>\r\n";
+    out.flush();
+    file.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spreadsheet formats
+
+namespace {
+
+// Grid formats: '0' '#' for digits, ',' anywhere for thousands grouping, '.' for the decimal point,
+// quoted text, anything else literal. The spreadsheet reads the digit signs the same way, wants the
+// grouping sign between the integer digits (elsewhere it would scale the number) and literal
+// characters escaped.
+QString numberSection(const QString &section)
+{
+    QString out;
+    bool grouping = false;
+    bool afterPoint = false;
+    qsizetype intStart = -1; // the first run of integer digit signs in out
+    qsizetype intEnd = -1;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar ch = section[i];
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            qsizetype end = section.indexOf(ch, i + 1);
+            if (end < 0)
+                end = section.size();
+            out += QLatin1Char('"') + section.mid(i + 1, end - i - 1).remove(QLatin1Char('"')) + QLatin1Char('"');
+            i = end;
+        } else if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+            if (!afterPoint) {
+                if (intStart < 0)
+                    intStart = intEnd = out.size();
+                if (intEnd == out.size())
+                    ++intEnd;
+            }
+            out += ch;
+        } else if (ch == QLatin1Char(',')) {
+            grouping = true;
+        } else if (ch == QLatin1Char('.')) {
+            afterPoint = true;
+            out += ch;
+        } else if ((ch == QLatin1Char('E') || ch == QLatin1Char('e')) && i + 1 < section.size()
+                   && (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-'))) {
+            out += ch;
+            out += section[++i];
+        } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('-') || ch == QLatin1Char('+')
+                   || ch == QLatin1Char('(') || ch == QLatin1Char(')') || ch == QLatin1Char('/')
+                   || ch == QLatin1Char(':')) {
+            out += ch;
+        } else {
+            out += QLatin1Char('\\');
+            out += ch;
+        }
+    }
+    if (grouping && intStart >= 0) {
+        const qsizetype length = intEnd - intStart;
+        QString digits = QString(std::max<qsizetype>(0, 4 - length), QLatin1Char('#')) + out.mid(intStart, length);
+        digits.insert(digits.size() - 3, QLatin1Char(','));
+        out.replace(intStart, length, digits);
+    }
+    return out;
+}
+
+} // namespace
+
+QString spreadsheetNumberFormat(const QString &gridFormat)
+{
+    QStringList sections;
+    for (const QString &s : gridFormat.split(QLatin1Char(';')))
+        sections << numberSection(s);
+    return sections.join(QLatin1Char(';'));
+}
+
+QString spreadsheetDateFormat(const QString &gridFormat)
+{
+    QString out;
+    for (qsizetype i = 0; i < gridFormat.size(); ++i) {
+        const QChar ch = gridFormat[i];
+        const char16_t lower = ch.toLower().unicode();
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            qsizetype end = gridFormat.indexOf(ch, i + 1);
+            if (end < 0)
+                end = gridFormat.size();
+            out += QLatin1Char('"') + gridFormat.mid(i + 1, end - i - 1).remove(QLatin1Char('"')) + QLatin1Char('"');
+            i = end;
+        } else if (lower == u'n') {
+            out += QLatin1Char('m'); // minutes: after hours the spreadsheet reads 'm' as minutes
+        } else if (lower == u'd' || lower == u'm' || lower == u'y' || lower == u'h' || lower == u's') {
+            out += QChar(lower);
+        } else if (ch == QLatin1Char('.') || ch == QLatin1Char(':') || ch == QLatin1Char('/')
+                   || ch == QLatin1Char('-') || ch == QLatin1Char(' ') || ch == QLatin1Char(',')) {
+            out += ch;
+        } else {
+            out += QLatin1Char('\\');
+            out += ch;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+enum class Role { Data, Caption, Group, Footer };
+
+QString defaultDateFormat(db::ColType type)
+{
+    switch (type) {
+    case db::ColType::Date: return QStringLiteral("dd.mm.yyyy");
+    case db::ColType::DateTime: return QStringLiteral("dd.mm.yyyy hh:nn:ss");
+    case db::ColType::Time: return QStringLiteral("hh:nn:ss");
+    default: return {};
+    }
+}
+
+bool isDateType(db::ColType type)
+{
+    return type == db::ColType::Date || type == db::ColType::DateTime || type == db::ColType::Time;
+}
+
+// The spreadsheet format of a column's cells, or of its summary of the given kind (empty: General).
+QString cellFormat(const ExportColumn &c)
+{
+    if (isDateType(c.type))
+        return spreadsheetDateFormat(c.spec.displayFormat.isEmpty() ? defaultDateFormat(c.type) : c.spec.displayFormat);
+    if (!isNumeric(c.type))
+        return {};
+    if (!c.spec.displayFormat.isEmpty())
+        return spreadsheetNumberFormat(c.spec.displayFormat);
+    if (c.type == db::ColType::Decimal && c.scale > 0)
+        return QStringLiteral("0.") + QString(c.scale, QLatin1Char('0'));
+    return {};
+}
+
+QString summaryFormat(const ExportColumn &c, SummaryKind kind, const QString &format)
+{
+    if (kind == SummaryKind::Count)
+        return format.isEmpty() ? QString() : spreadsheetNumberFormat(format);
+    if (isDateType(c.type) && (kind == SummaryKind::Min || kind == SummaryKind::Max))
+        return format.isEmpty() ? cellFormat(c) : spreadsheetDateFormat(format);
+    return format.isEmpty() ? cellFormat(c) : spreadsheetNumberFormat(format);
+}
+
+class XlsxWriter {
+public:
+    XlsxWriter(const Shown &shown, StagedFile &file, bool constantMemory) : m_shown(shown), m_file(file)
+    {
+        m_path = QFile::encodeName(m_file.handOver());
+        // The library's own temporary files go beside the target too, so that the space they need is
+        // taken from the disk the operator chose.
+        m_tempFolder = QFile::encodeName(QFileInfo(m_file.target()).absolutePath());
+        lxw_workbook_options options{};
+        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+        options.tmpdir = m_tempFolder.data();
+        m_book = workbook_new_opt(m_path.constData(), &options);
+        if (!m_book)
+            throw ExportError(QStringLiteral("EOutOfMemory"), QStringLiteral("Memorie insuficienta pentru export"));
+        m_sheet = workbook_add_worksheet(m_book, nullptr);
+        if (!m_sheet) {
+            lxw_workbook_free(m_book); // the destructor does not run for a constructor that throws
+            m_book = nullptr;
+            throw writeError(QStringLiteral("nu se poate crea foaia de calcul (fisier temporar)"), m_file.target());
+        }
+    }
+    ~XlsxWriter()
+    {
+        if (m_book)
+            lxw_workbook_free(m_book);
+    }
+    XlsxWriter(const XlsxWriter &) = delete;
+    XlsxWriter &operator=(const XlsxWriter &) = delete;
+
+    void write()
+    {
+        const auto &cols = m_shown.columns;
+        worksheet_outline_settings(m_sheet, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE); // group rows above their rows
+        worksheet_freeze_panes(m_sheet, 1, 0);
+        for (size_t i = 0; i < cols.size(); ++i)
+            check(worksheet_set_column_pixels(m_sheet, lxw_col_t(i), lxw_col_t(i), uint32_t(std::max(cols[i].spec.width, 8)),
+                                              nullptr));
+
+        std::vector<lxw_format *> dataFormats, groupFooterFormats, footerFormats;
+        for (const ExportColumn &c : cols) {
+            dataFormats.push_back(format(Role::Data, cellFormat(c)));
+            // group footers without a format of their own take the footer's, as on screen
+            const QString &groupFormat = c.spec.groupFooterFormat.isEmpty() ? c.spec.footerFormat : c.spec.groupFooterFormat;
+            groupFooterFormats.push_back(format(Role::Footer, summaryFormat(c, c.spec.groupFooter, groupFormat)));
+            footerFormats.push_back(format(Role::Footer, summaryFormat(c, c.spec.footer, c.spec.footerFormat)));
+        }
+
+        lxw_row_t row = 0;
+        for (size_t i = 0; i < cols.size(); ++i)
+            writeString(row, lxw_col_t(i), cols[i].spec.caption, format(Role::Caption, {}));
+
+        int dataLevel = 0;
+        const std::vector<GridLine> &lines = m_shown.lines;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const GridLine &l = lines[n];
+            ++row;
+            switch (l.kind) {
+            case GridLine::Group: {
+                const int level = m_shown.groupLevel(l);
+                dataLevel = level + 1;
+                outline(row, level);
+                lxw_format *f = format(Role::Group, {});
+                writeString(row, 0, m_shown.grid.groupText(l.index), f);
+                for (size_t i = 1; i < cols.size(); ++i)
+                    check(worksheet_write_blank(m_sheet, row, lxw_col_t(i), f));
+                break;
+            }
+            case GridLine::Data:
+                outline(row, dataLevel);
+                for (size_t i = 0; i < cols.size(); ++i)
+                    writeValue(row, lxw_col_t(i), m_shown.grid.cellValue(l.index, cols[i].index), cols[i],
+                               dataFormats[i], false,
+                               [&] { return m_shown.grid.cellText(l.index, cols[i].index); });
+                break;
+            case GridLine::GroupFooter:
+                outline(row, m_shown.groupLevel(l) + 1);
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    const ExportColumn &c = cols[i];
+                    writeValue(row, lxw_col_t(i), m_shown.grid.groupFooterValue(l.index, c.index), c,
+                               groupFooterFormats[i], true, [&] { return m_shown.grid.groupFooterText(l.index, c.index); });
+                }
+                break;
+            }
+            m_shown.tick(n);
+        }
+        if (m_shown.footer) {
+            ++row;
+            for (size_t i = 0; i < cols.size(); ++i) {
+                const ExportColumn &c = cols[i];
+                writeValue(row, lxw_col_t(i), m_shown.grid.footerValue(c.index), c,
+                           footerFormats[i], true,
+                           [&] { return m_shown.grid.footerText(c.index); });
+            }
+        }
+        close();
+    }
+
+private:
+    void check(lxw_error error)
+    {
+        if (error != LXW_NO_ERROR)
+            throw ExportError(QStringLiteral("EExportError"),
+                              QStringLiteral("Eroare la scrierea foii de calcul: %1").arg(QString::fromUtf8(lxw_strerror(error))));
+    }
+
+    void close()
+    {
+        const QString temp = QFile::decodeName(m_path);
+        errno = 0;
+        const lxw_error error = workbook_close(m_book);
+        const int systemError = errno;
+        m_book = nullptr; // closing frees the workbook whatever the outcome
+        // The library does not report every failed write of its own; the system's error, when it is one
+        // of writing, names the cause better than the library's text.
+        const bool writing = systemError == ENOSPC || systemError == EFBIG || systemError == EIO
+#ifdef EDQUOT
+            || systemError == EDQUOT
+#endif
+            ;
+        const auto reason = [&](const QString &otherwise) {
+            return writing ? reasonOf(systemError, m_file.target()) : otherwise;
+        };
+        if (error == LXW_ERROR_CREATING_XLSX_FILE)
+            throw ExportError(QStringLiteral("EFCreateError"),
+                              QStringLiteral("Nu se poate crea fisierul \"%1\": %2")
+                                  .arg(QDir::toNativeSeparators(m_file.target()),
+                                       reason(QString::fromUtf8(lxw_strerror(error)))));
+        if (error != LXW_NO_ERROR)
+            throw writeError(reason(QString::fromUtf8(lxw_strerror(error))), m_file.target());
+        const QString part = platform::incompleteXlsxPart(temp);
+        if (!part.isEmpty())
+            throw writeError(reason(QStringLiteral("foaia de calcul a ramas incompleta (%1): discul este plin sau "
+                                                   "fisierul depaseste marimea permisa")
+                                        .arg(part)),
+                             m_file.target());
+    }
+
+    void outline(lxw_row_t row, int level)
+    {
+        if (level <= 0)
+            return;
+        lxw_row_col_options options{};
+        options.level = uint8_t(std::min(level, 7)); // the spreadsheet's deepest outline
+        check(worksheet_set_row_opt(m_sheet, row, LXW_DEF_ROW_HEIGHT, nullptr, &options));
+    }
+
+    lxw_format *format(Role role, const QString &code)
+    {
+        const QString key = QString::number(int(role)) + QLatin1Char('|') + code;
+        if (lxw_format *f = m_formats.value(key))
+            return f;
+        if (role == Role::Data && code.isEmpty())
+            return nullptr;
+        lxw_format *f = workbook_add_format(m_book);
+        if (!f)
+            throw ExportError(QStringLiteral("EOutOfMemory"), QStringLiteral("Memorie insuficienta pentru export"));
+        if (!code.isEmpty())
+            format_set_num_format(f, code.toUtf8().constData());
+        switch (role) {
+        case Role::Caption:
+            format_set_bold(f);
+            format_set_bg_color(f, 0xE4E4E4);
+            format_set_bottom(f, LXW_BORDER_THIN);
+            break;
+        case Role::Group:
+            format_set_bold(f);
+            format_set_bg_color(f, 0xF0F0F0);
+            break;
+        case Role::Footer:
+            format_set_bold(f);
+            format_set_top(f, LXW_BORDER_THIN);
+            break;
+        case Role::Data:
+            break;
+        }
+        m_formats.insert(key, f);
+        return f;
+    }
+
+    void writeString(lxw_row_t row, lxw_col_t col, QString text, lxw_format *f)
+    {
+        if (text.size() > 32767) { // the spreadsheet's longest text
+            text.truncate(32767);
+            if (text.back().isHighSurrogate())
+                text.chop(1);
+        }
+        check(worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), f));
+    }
+
+    // A value by its kind: numbers (and decimals kept as text) as numbers, dates and times as day
+    // numbers, booleans as booleans; anything else as the text the grid shows.
+    void writeValue(lxw_row_t row, lxw_col_t col, const QVariant &value, const ExportColumn &c, lxw_format *f,
+                    bool band, const std::function<QString()> &shownText)
+    {
+        if (!value.isValid() || value.isNull()) {
+            if (band) // footers keep their band across empty cells; empty data cells stay empty
+                check(worksheet_write_blank(m_sheet, row, col, f));
+            return;
+        }
+        switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            check(worksheet_write_boolean(m_sheet, row, col, value.toBool() ? 1 : 0, f));
+            return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            check(worksheet_write_number(m_sheet, row, col, value.toDouble(), f));
+            return;
+        case QMetaType::QDate:
+            check(worksheet_write_number(m_sheet, row, col, platform::serialFromDate(value.toDate()), f));
+            return;
+        case QMetaType::QDateTime:
+            check(worksheet_write_number(m_sheet, row, col, platform::serialFromDateTime(value.toDateTime()), f));
+            return;
+        case QMetaType::QTime:
+            check(worksheet_write_number(m_sheet, row, col, value.toTime().msecsSinceStartOfDay() / 86400000.0, f));
+            return;
+        case QMetaType::QString:
+            if (isNumeric(c.type)) {
+                bool ok = false;
+                const double number = value.toString().toDouble(&ok);
+                if (ok) {
+                    check(worksheet_write_number(m_sheet, row, col, number, f));
+                    return;
+                }
+            }
+            writeString(row, col, value.toString(), f);
+            return;
+        default:
+            writeString(row, col, shownText(), f);
+            return;
+        }
+    }
+
+    const Shown &m_shown;
+    StagedFile &m_file;
+    QByteArray m_path;
+    QByteArray m_tempFolder;
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    QHash<QString, lxw_format *> m_formats;
+};
+
+} // namespace
+
+void exportXlsx(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress)
+{
+    const Shown shown(grid, expandAll, progress);
+    const size_t rows = 1 + shown.lines.size() + (shown.footer ? 1 : 0);
+    if (rows > LXW_ROW_MAX)
+        throw ExportError(QStringLiteral("EExportError"),
+                          QStringLiteral("Grila are %1 randuri, o foaie de calcul primeste cel mult %2; "
+                                         "exportati in Csv sau Text, sau filtrati grila")
+                              .arg(rows)
+                              .arg(LXW_ROW_MAX));
+    if (shown.columns.size() > LXW_COL_MAX)
+        throw ExportError(QStringLiteral("EExportError"),
+                          QStringLiteral("Grila are %1 coloane, o foaie de calcul primeste cel mult %2")
+                              .arg(shown.columns.size())
+                              .arg(LXW_COL_MAX));
+    StagedFile file(path);
+    {
+        // Large grids are streamed row by row instead of being held whole in memory.
+        XlsxWriter writer(shown, file, rows > 50000);
+        writer.write();
+    }
+    file.commit();
+}
+
+} // namespace ui
