@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "ui/form_registry.h"
+#include "ui/frm_export_grid.h"
 #include "ui/translation_hook.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
@@ -120,6 +123,21 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
     m_layout->addLayout(nav);
 
     m_buttons = new QHBoxLayout;
+    if (spec.exportButtons)
+        m_buttons->addWidget(new ExportBar(this, m_grid));
+    if (spec.printButton) {
+        auto *print = new QPushButton(QStringLiteral("Print"), this);
+        connect(print, &QPushButton::clicked, this, [this] {
+            platform::guarded([this] {
+                QPrinter printer(QPrinter::HighResolution);
+                QPrintDialog dialog(&printer, this);
+                m_grid->setPrintTitle(objectName());
+                if (dialog.exec() == QDialog::Accepted)
+                    m_grid->print(&printer);
+            });
+        });
+        m_buttons->addWidget(print);
+    }
     m_buttons->addStretch(1);
     m_ok = new QPushButton(spec.okCaption, this);
     m_ok->setDefault(true);
