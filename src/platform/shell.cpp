@@ -148,4 +148,13 @@ QString shellErrorText(int code)
     }
 }
 
+QString duplexPrintParameters()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("27 &l1S");
+#else
+    return QStringLiteral("-o sides=two-sided-long-edge");
+#endif
+}
+
 } // namespace platform

@@ -43,6 +43,9 @@ private:
     int m_waitMs;
 };
 
+// The parameters that make a "print" hand-over print on both sides of the sheet.
+QString duplexPrintParameters();
+
 // The shell in use; tests install a stand-in. Returns the previous one; nullptr restores the desktop shell.
 Shell &shell();
 std::shared_ptr<Shell> setShell(std::shared_ptr<Shell> shell);

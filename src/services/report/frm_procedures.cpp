@@ -19,13 +19,6 @@ namespace {
 constexpr soap::CallOptions longCall{reportTimeoutMs, reportTimeoutMs};
 constexpr soap::CallOptions listCall{reportTimeoutMs, reportListTimeoutMs};
 
-// The printer option of a two-sided hand-over.
-#ifdef Q_OS_WIN
-const char *const duplexParameters = "27 &l1S";
-#else
-const char *const duplexParameters = "-o sides=two-sided-long-edge";
-#endif
-
 QUrl reportAddress()
 {
     const shell::LoginState &s = shell::gl();
@@ -176,7 +169,7 @@ QString TfrmProcedures::printDocNumeDuplex(const QDate &pDataDoc, const QString 
     const QByteArray pdf = port(m_HTTPRIOPrintDoc, longCall)
                                .printDoc(accessFor(pRptNume), documentParameters(midnightUtc(pDataDoc), pTipDoc, pNrDoc,
                                                                                  pDaNuMarcheazaListarea));
-    handOver(writePdf(file, pdf), pPrintOpen, QString::fromLatin1(duplexParameters), pNrExemplare, false);
+    handOver(writePdf(file, pdf), pPrintOpen, platform::duplexPrintParameters(), pNrExemplare, false);
     return {};
 }
 
