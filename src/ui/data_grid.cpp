@@ -243,7 +243,8 @@ protected:
             p.setPen(st.footer.text.isValid() ? st.footer.text : palette().color(QPalette::ButtonText));
             const QString text = m_grid->footerText(logical);
             if (!text.isEmpty()) {
-                const ColType t = m_grid->source() ? m_grid->source()->columnType(m_grid->source()->indexOf(m_grid->columns()[logical].field)) : ColType::Text;
+                const int col = m_grid->sourceColumn(logical);
+                const ColType t = col >= 0 ? m_grid->source()->columnType(col) : ColType::Text;
                 p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | (numeric(t) ? Qt::AlignRight : Qt::AlignLeft), text);
             }
         }
@@ -445,8 +446,7 @@ QVariant GridDisplayModel::data(const QModelIndex &index, int role) const
         break;
     }
     const GridSource *s = m_grid->m_source;
-    const ColumnSpec &spec = m_grid->m_columns[column];
-    const int col = s ? s->indexOf(spec.field) : -1;
+    const int col = m_grid->sourceColumn(index.column());
     if (col < 0)
         return {};
     const int row = m_grid->m_engine.rows()[size_t(l.index)];
@@ -495,7 +495,7 @@ Qt::ItemFlags GridDisplayModel::flags(const QModelIndex &index) const
         return f;
     const GridSource *s = m_grid->m_source;
     const ColumnSpec &spec = m_grid->m_columns[index.column()];
-    const int col = s ? s->indexOf(spec.field) : -1;
+    const int col = m_grid->sourceColumn(index.column());
     const int row = m_grid->m_engine.rows()[size_t(l.index)];
     if (col >= 0 && spec.editable && s->isEditable(row, col)) {
         f |= Qt::ItemIsEditable;
@@ -511,7 +511,7 @@ bool GridDisplayModel::setData(const QModelIndex &index, const QVariant &value, 
     if (l.kind != GridLine::Data)
         return false;
     GridSource *s = m_grid->m_source;
-    const int col = s ? s->indexOf(m_grid->m_columns[index.column()].field) : -1;
+    const int col = m_grid->sourceColumn(index.column());
     if (col < 0)
         return false;
     const int row = m_grid->m_engine.rows()[size_t(l.index)];
@@ -823,8 +823,23 @@ const GridStyleSheet &DataGrid::styleSheet() const
     return gridStyleSheet(m_styleName);
 }
 
+int DataGrid::sourceColumn(int column) const
+{
+    if (!m_source || column < 0 || column >= m_sourceColumns.size())
+        return -1;
+    return m_sourceColumns[column];
+}
+
+void DataGrid::mapSourceColumns()
+{
+    m_sourceColumns.clear();
+    for (const ColumnSpec &c : m_columns)
+        m_sourceColumns << (m_source ? m_source->indexOf(c.field) : -1);
+}
+
 void DataGrid::rebuild()
 {
+    mapSourceColumns();
     const int current = m_source && m_source->currentRow() >= 0 ? m_source->currentRow() : currentSourceRow();
     m_rebuilding = true;
     m_engine.rebuild();
@@ -974,7 +989,7 @@ QVariant DataGrid::cellValue(int position, int column) const
 {
     if (!m_source || position < 0 || position >= int(m_engine.rows().size()))
         return {};
-    const int col = m_source->indexOf(m_columns[column].field);
+    const int col = sourceColumn(column);
     return col < 0 ? QVariant() : m_source->value(m_engine.rows()[size_t(position)], col);
 }
 
@@ -982,7 +997,7 @@ QString DataGrid::cellText(int position, int column) const
 {
     if (!m_source || position < 0 || position >= int(m_engine.rows().size()))
         return {};
-    const int col = m_source->indexOf(m_columns[column].field);
+    const int col = sourceColumn(column);
     if (col < 0)
         return {};
     const int row = m_engine.rows()[size_t(position)];
@@ -1008,7 +1023,7 @@ QVariant DataGrid::footerValue(int column) const
 {
     if (!m_source || column < 0 || column >= m_columns.size())
         return {};
-    return m_engine.summary(m_source->indexOf(m_columns[column].field), m_columns[column].footer, 0,
+    return m_engine.summary(sourceColumn(column), m_columns[column].footer, 0,
                             int(m_engine.rows().size()));
 }
 
@@ -1017,7 +1032,7 @@ QVariant DataGrid::groupFooterValue(int group, int column) const
     if (!m_source || column < 0 || column >= m_columns.size())
         return {};
     const GridGroup &g = m_engine.groups()[size_t(group)];
-    return m_engine.summary(m_source->indexOf(m_columns[column].field), m_columns[column].groupFooter, g.first, g.last);
+    return m_engine.summary(sourceColumn(column), m_columns[column].groupFooter, g.first, g.last);
 }
 
 namespace {
@@ -1041,7 +1056,7 @@ QString DataGrid::footerText(int column) const
 {
     if (!m_source || column < 0 || column >= m_columns.size() || m_columns[column].footer == SummaryKind::None)
         return {};
-    const int col = m_source->indexOf(m_columns[column].field);
+    const int col = sourceColumn(column);
     return summaryText(footerValue(column), m_columns[column].footerFormat,
                        col < 0 ? ColType::Text : m_source->columnType(col), m_columns[column].footer);
 }
@@ -1050,7 +1065,7 @@ QString DataGrid::groupFooterText(int group, int column) const
 {
     if (!m_source || column < 0 || column >= m_columns.size() || m_columns[column].groupFooter == SummaryKind::None)
         return {};
-    const int col = m_source->indexOf(m_columns[column].field);
+    const int col = sourceColumn(column);
     const QString format = m_columns[column].groupFooterFormat.isEmpty() ? m_columns[column].footerFormat
                                                                          : m_columns[column].groupFooterFormat;
     return summaryText(groupFooterValue(group, column), format, col < 0 ? ColType::Text : m_source->columnType(col),
@@ -1497,7 +1512,7 @@ void DataGrid::print(QPrinter *printer, bool expandAll) const
             for (int i = 0; i < cols.size(); ++i) {
                 const QRect cell(x[size_t(i)], y, x[size_t(i) + 1] - x[size_t(i)], rowH);
                 const QString text = footer ? groupFooterText(l.index, cols[i]) : cellText(l.index, cols[i]);
-                const int col = m_source ? m_source->indexOf(m_columns[cols[i]].field) : -1;
+                const int col = sourceColumn(cols[i]);
                 const bool right = col >= 0 && numeric(m_source->columnType(col));
                 p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft), text);
             }

@@ -99,6 +99,8 @@ public:
     QString captionOf(const QString &field) const;
     // Columns in the order shown, visible ones only.
     QList<int> visibleColumnOrder() const;
+    // The source column a grid column shows, -1 when the source has none of that name.
+    int sourceColumn(int column) const;
 
     void setStyleSheetName(const QString &name);
     QString styleSheetName() const { return m_styleName; }
@@ -183,6 +185,7 @@ private:
     friend class GridFooter;
     void rebuild();
     void sourceReset();
+    void mapSourceColumns();
     void applyColumnsToView();
     void updateFilterRow();
     void updateFilterPanel();
@@ -196,6 +199,7 @@ private:
     std::unique_ptr<RowSetSource> m_ownSource;
     GridEngine m_engine;
     QList<ColumnSpec> m_columns;
+    QList<int> m_sourceColumns; // source column of each grid column
     bool m_columnsExplicit = false;
     QString m_styleName = QStringLiteral("StandardKUV");
     bool m_footerVisible = true;

@@ -167,6 +167,13 @@ QString formatDateTime(const QDateTime &value, const QString &format)
 {
     if (!value.isValid())
         return {};
+    return formatDateTime(value.date(), value.time(), format);
+}
+
+QString formatDateTime(const QDate &d, const QTime &t, const QString &format)
+{
+    if (!d.isValid())
+        return {};
     // d, m, y, h, n, s as the operators write them; m after h means minutes.
     QString out;
     const int n = int(format.size());
@@ -176,8 +183,6 @@ QString formatDateTime(const QDateTime &value, const QString &format)
         int run = 1;
         while (i + run < n && format[i + run].toLower() == ch)
             ++run;
-        const QDate d = value.date();
-        const QTime t = value.time();
         auto num = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
         if (ch == QLatin1Char('d')) {
             out += run >= 2 ? num(d.day(), 2) : QString::number(d.day());
@@ -216,11 +221,11 @@ QString displayText(const QVariant &value, db::ColType type, const QString &form
     case db::ColType::Int:
         return format.isEmpty() ? QString::number(value.toLongLong()) : formatDecimal(value.toString(), format);
     case db::ColType::Date:
-        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format);
+        return formatDateTime(value.toDate(), QTime(0, 0), format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format);
     case db::ColType::DateTime:
         return formatDateTime(value.toDateTime(), format.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:nn:ss") : format);
     case db::ColType::Time:
-        return formatDateTime(QDateTime(QDate(2000, 1, 1), value.toTime()), format.isEmpty() ? QStringLiteral("hh:nn:ss") : format);
+        return formatDateTime(QDate(2000, 1, 1), value.toTime(), format.isEmpty() ? QStringLiteral("hh:nn:ss") : format);
     case db::ColType::Bool:
         return value.toBool() ? QStringLiteral("Da") : QStringLiteral("Nu");
     case db::ColType::Bytes:

@@ -17,6 +17,7 @@ QString formatDecimal(const QString &decimal, const QString &format);
 
 // Dates and times by a format written with d, m, yy/yyyy, h, n (minutes), s ("dd.mm.yyyy hh:nn").
 QString formatDateTime(const QDateTime &value, const QString &format);
+QString formatDateTime(const QDate &date, const QTime &time, const QString &format);
 
 // A cell's text as the grid shows it.
 QString displayText(const QVariant &value, db::ColType type, const QString &format);
