@@ -852,6 +852,7 @@ void DataGrid::rebuild()
             h->setSortIndicator(logical, m_engine.sort().first().order);
     }
     m_view->setRootIsDecorated(!m_engine.groups().empty());
+    syncFrozen();
     for (size_t g = 0; g < m_engine.groups().size(); ++g)
         m_view->setFirstColumnSpanned(m_model->indexOfGroup(int(g)).row(), m_model->indexOfGroup(int(g)).parent(), true);
     if (current >= 0)
@@ -926,6 +927,10 @@ void DataGrid::setGroupByBoxVisible(bool visible)
 void DataGrid::setFilterRowVisible(bool visible)
 {
     m_view->filterRowHeight = visible ? m_view->fontMetrics().height() + 8 : 0;
+    if (m_frozen) {
+        static_cast<GridTreeView *>(m_frozen)->filterRowHeight = m_view->filterRowHeight;
+        m_frozen->doItemsLayout();
+    }
     m_filterRow->setVisible(visible);
     m_view->doItemsLayout();
     QMetaObject::invokeMethod(m_view, "updateGeometries");
@@ -936,15 +941,93 @@ void DataGrid::setFixedColumnCount(int count)
 {
     m_fixedColumns = std::max(0, count);
     QHeaderView *h = m_view->header();
-    // The fixed columns stay first and are not moved by the operator.
-    for (int logical = 0; logical < m_columns.size(); ++logical) {
-        if (logical < m_fixedColumns) {
-            const int visual = h->visualIndex(logical);
-            if (visual != logical)
-                h->moveSection(visual, logical);
-        }
+    // The fixed columns come first and the operator does not move them.
+    for (int logical = 0; logical < m_columns.size() && logical < m_fixedColumns; ++logical) {
+        const int visual = h->visualIndex(logical);
+        if (visual != logical)
+            h->moveSection(visual, logical);
     }
     h->setFirstSectionMovable(m_fixedColumns == 0);
+
+    if (m_fixedColumns == 0) {
+        delete m_frozen;
+        m_frozen = nullptr;
+        return;
+    }
+    if (!m_frozen) {
+        // A second view over the same rows, laid over the left edge: it shows the fixed columns
+        // and does not scroll sideways.
+        auto *frozen = new GridTreeView(this);
+        frozen->setParent(m_view);
+        frozen->filterRowHeight = m_view->filterRowHeight;
+        m_frozen = frozen;
+        m_frozen->setObjectName(QStringLiteral("FixedColumns"));
+        m_frozen->setModel(m_model);
+        m_frozen->setSelectionModel(m_view->selectionModel());
+        m_frozen->setItemDelegate(m_view->itemDelegate());
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->setUniformRowHeights(true);
+        m_frozen->setAllColumnsShowFocus(true);
+        m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->header()->setSectionsMovable(false);
+        m_frozen->header()->setStretchLastSection(false);
+        m_frozen->setPalette(m_view->palette());
+        m_frozen->setFrameShape(QFrame::NoFrame);
+        m_frozen->header()->setStyleSheet(m_view->header()->styleSheet());
+        connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
+        connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
+        connect(m_view, &QTreeView::expanded, m_frozen, &QTreeView::expand);
+        connect(m_view, &QTreeView::collapsed, m_frozen, &QTreeView::collapse);
+        connect(m_frozen, &QTreeView::expanded, m_view, &QTreeView::expand);
+        connect(m_frozen, &QTreeView::collapsed, m_view, &QTreeView::collapse);
+        connect(m_frozen, &QTreeView::doubleClicked, m_view, &QTreeView::doubleClicked);
+        connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (m_frozen && logical < m_fixedColumns)
+                m_frozen->header()->resizeSection(logical, size);
+            updateFrozenGeometry();
+        });
+        connect(h, &QHeaderView::geometriesChanged, this, [this] { updateFrozenGeometry(); });
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] { syncFrozen(); });
+    }
+    syncFrozen();
+}
+
+void DataGrid::syncFrozen()
+{
+    if (!m_frozen)
+        return;
+    QHeaderView *h = m_view->header();
+    for (int logical = 0; logical < m_columns.size(); ++logical) {
+        m_frozen->setColumnHidden(logical, logical >= m_fixedColumns || h->isSectionHidden(logical));
+        if (logical < m_fixedColumns)
+            m_frozen->header()->resizeSection(logical, h->sectionSize(logical));
+    }
+    m_frozen->setRootIsDecorated(m_view->rootIsDecorated());
+    for (size_t g = 0; g < m_engine.groups().size(); ++g) {
+        const QModelIndex idx = m_model->indexOfGroup(int(g));
+        m_frozen->setFirstColumnSpanned(idx.row(), idx.parent(), true);
+        if (m_view->isExpanded(idx))
+            m_frozen->expand(idx);
+    }
+    updateFrozenGeometry();
+}
+
+void DataGrid::updateFrozenGeometry()
+{
+    if (!m_frozen)
+        return;
+    QHeaderView *h = m_view->header();
+    int width = 0;
+    for (int logical = 0; logical < m_fixedColumns && logical < h->count(); ++logical)
+        if (!h->isSectionHidden(logical))
+            width += h->sectionSize(logical);
+    const int top = m_view->frameWidth();
+    m_frozen->setGeometry(m_view->frameWidth(), top, width, m_view->viewport()->height() + h->height() + m_view->filterRowHeight);
+    m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
+    m_frozen->show();
+    m_frozen->raise();
 }
 
 void DataGrid::expandAll() { m_view->expandAll(); }

@@ -186,6 +186,8 @@ private:
     void rebuild();
     void sourceReset();
     void mapSourceColumns();
+    void syncFrozen();
+    void updateFrozenGeometry();
     void applyColumnsToView();
     void updateFilterRow();
     void updateFilterPanel();
@@ -209,6 +211,7 @@ private:
 
     GridDisplayModel *m_model = nullptr;
     class GridTreeView *m_view = nullptr;
+    QTreeView *m_frozen = nullptr; // the fixed columns
     class GridFooter *m_footer = nullptr;
     QWidget *m_groupByBox = nullptr;
     QWidget *m_filterRow = nullptr;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <QScrollBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -370,4 +371,35 @@ TEST(DataGrid, StyledGroupRowsAndFooterAreDrawn)
     EXPECT_TRUE(has(QColor(0xE0, 0xD9, 0xA7))); // group-by box
     EXPECT_EQ(gridStyleSheet(QStringLiteral("GalbenFiltru")).evenRows.background.isValid(), false);
     EXPECT_EQ(gridStyleSheet(QStringLiteral("PivotGridAnaliza")).rowHeaderArea.background, QColor(0xDA, 0xD0, 0x8B));
+}
+
+TEST(DataGrid, FixedColumnsStayWhenTheGridScrollsSideways)
+{
+    DataGrid g;
+    QList<ColumnSpec> cols = salesColumns();
+    for (ColumnSpec &c : cols)
+        c.width = 220;
+    g.setColumns(cols);
+    g.setRows(sales());
+    g.resize(500, 300);
+    g.show();
+    g.setFixedColumnCount(1);
+    QApplication::processEvents();
+    auto *fixed = g.findChild<QTreeView *>(QStringLiteral("FixedColumns"));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_EQ(fixed->width(), 220);
+    for (int c = 1; c < cols.size(); ++c)
+        EXPECT_TRUE(fixed->isColumnHidden(c));
+    // Scrolled to the far right, the first column is still drawn at the left edge.
+    g.view()->horizontalScrollBar()->setValue(g.view()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(g.view()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(fixed->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(fixed->visualRect(g.model()->indexOfPosition(0, 0)).left(), 0);
+    // The two views move together and share the current row.
+    g.setCurrentSourceRow(4);
+    EXPECT_EQ(fixed->currentIndex().row(), g.view()->currentIndex().row());
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), g.view()->verticalScrollBar()->value());
+    EXPECT_FALSE(g.view()->header()->sectionsMovable() && g.view()->header()->isFirstSectionMovable());
 }
