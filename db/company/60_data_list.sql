@@ -1,12 +1,15 @@
 -- Report parameters of the analyses, one row per client program.
 --
--- A client is identified by its address and login name, so every connection of
--- one program (and of one workstation) sees the same row. A session may set
--- kuv.client to use a row of its own.
+-- A client program gives all its sessions (native and ODBC) the same application_name,
+-- unique to the process, so the row it writes on one connection is the row its views read
+-- on another, and two programs never see each other's period. The key of the caller's row:
+--   1. the custom setting kuv.client, when a session sets it;
+--   2. else application_name, when not empty;
+--   3. else the client's address and login name.
 --
--- data_list shows the caller's row; when the caller has none yet it shows the
--- default period (the open accounting month). Insert and update go to the
--- caller's row and create it when missing; delete removes it.
+-- data_list shows exactly one row: the caller's, or the default period (the open
+-- accounting month, in lei at rate 1) while the caller has none. Insert and update
+-- (without WHERE) write the caller's row and create it when missing; delete removes it.
 
 create table data_list_sesiune (
     client_key          text primary key,
@@ -26,8 +29,9 @@ returns text
 language sql
 stable
 as $$
-    select coalesce(nullif(current_setting('kuv.client', true), ''),
-                    coalesce(host(inet_client_addr()), 'local') || ':' || session_user)
+    select coalesce('set:' || nullif(current_setting('kuv.client', true), ''),
+                    'app:' || nullif(current_setting('application_name', true), ''),
+                    'adr:' || coalesce(host(inet_client_addr()), 'local') || ':' || session_user)
 $$;
 
 -- Default period: the open accounting month, else the current month.
@@ -35,6 +39,7 @@ create function o_data_list_implicit()
 returns table (data_incep date, data_sf date)
 language sql
 stable
+rows 1
 as $$
     select p.d, (p.d + interval '1 month' - interval '1 day')::date
       from (select coalesce((select date_trunc('month', a.data_co)::date

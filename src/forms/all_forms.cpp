@@ -1,5 +1,6 @@
 #include "forms/all_forms.h"
 
+#include "analyses/sales/sales_forms.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 
@@ -9,6 +10,7 @@ void registerAllForms()
 {
     masterdata::registerMoneyForms();
     masterdata::registerGeoForms();
+    analyses::sales::registerSalesForms();
 }
 
 } // namespace forms

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "db/connections.h"
+#include "db/database.h"
+#include "db/rowset.h"
+#include "ui/data_grid.h"
+
+#include <QDate>
+#include <QWidget>
+#include <functional>
+#include <utility>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace ui {
+class DateEdit;
+class ExportBar;
+} // namespace ui
+
+namespace analyses {
+
+// Where the default period of an analysis comes from, set on show.
+enum class PeriodDefault {
+    None,                  // the pickers keep what they hold
+    AccountingMonthDb,     // data_co of 'Contabilitate' to the end of its month
+    AccountingDates,       // glData_co to glData_co_sf
+    AccountingDatesIncep,  // glData_co_incep to glData_co_sf
+    MonthBeforeAccounting, // first day of glData_co's month - 1 to glData_co - 1
+    YearToEndOfMonth,      // 1 January of this year to the end of this month
+    MonthToToday,          // first day of this month to today
+    YesterdayToday,
+    TodayToday,
+    DaysBack30,            // 30 days back to today
+    DocumentDays,          // today - glEmitent_select_zile_doc to today
+    TodayEndOnly,          // the end is today; the start keeps its last value
+};
+
+// The default period of a variant (reads the database for AccountingMonthDb).
+std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant);
+
+// How the search runs.
+enum class SearchKind {
+    Busy,        // validation, hourglass and busy bar
+    Cursor,      // hourglass only
+    Plain,       // neither
+    Transaction, // data_list and the query in one transaction on pgConn
+};
+
+// The declaration of an analysis form.
+struct AnalysisSpec {
+    QString className;       // TfrmAnaliza_Vanzari
+    QString caption;
+    QString componentName;   // frmAnaliza_Vanzari: print title, role rights
+    db::Conn conn = db::Conn::pgConnGrid;
+    QString sql;             // the main query; :pDataIncep/:pDataSf style parameters take the period
+    QString startParam;      // name of the start parameter in sql, if any
+    QString endParam;
+    bool writeDataList = true;
+    db::Conn dataListConn = db::Conn::pgConn;
+    bool currency = false;   // reporting currency and rate
+    PeriodDefault period = PeriodDefault::None;
+    bool firstShowOnly = false;
+    QDate initialStart;      // the start before any default (first-show-only and keep-last forms)
+    SearchKind search = SearchKind::Plain;
+    QString layoutKey;       // empty: no layout button
+    QStringList footerSums;
+    QString sumFormat = QStringLiteral(",0.00;-,0.00");
+    QStringList quickFilterFields;
+    QString preselectedFilterField;
+    bool exportButtons = true;
+    bool printButton = true;
+    bool translate = false;
+    bool closeQueryOnHide = false;
+    bool roleColumns = false;
+    QString styleSheet = QStringLiteral("StandardKUV");
+    bool searchButton = true; // a "Cauta" button (else only the picture trigger)
+};
+
+inline constexpr const char *currencyMissingMessage = "Completati moneda de referinta !";
+inline constexpr const char *rateInvalidMessage = "Completati cursul de referinta pozitiv !";
+
+// The common shape of the analyses: a period, a search that writes data_list and reads the form's
+// query into the grid, totals, a quick filter, export, print and the layout store.
+class AnalysisForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnalysisForm(const AnalysisSpec &spec, QWidget *parent = nullptr);
+    ~AnalysisForm() override;
+
+    const AnalysisSpec &spec() const { return m_spec; }
+    ui::DataGrid *grid() const { return m_grid; }
+    ui::DateEdit *dataIncep() const { return m_start; }
+    ui::DateEdit *dataSf() const { return m_end; }
+    QLineEdit *Edit1() const { return m_quickText; }
+    QComboBox *ComboBox1() const { return m_quickField; }
+    QLineEdit *Edit2() const { return m_currency; }
+    QLineEdit *Edit3() const { return m_rate; }
+    QLabel *LabelNo() const { return m_labelNo; }
+    QPushButton *btnCauta() const { return m_search; }
+    QFrame *Panel1() const { return m_panel; }
+    ui::ExportBar *exportBar() const { return m_exportBar; }
+    QHBoxLayout *topRow() const { return m_top; }
+    QVBoxLayout *mainLayout() const { return m_layout; }
+    const db::RowSet &rows() const { return m_rows; }
+
+    // The search as the trigger runs it (errors are shown, not raised).
+    void Cauta();
+    // The currency picker of "...".
+    void pickCurrency();
+    // Applies role-based column visibility.
+    void applyRoleColumns();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // What a form adds: extra parameters, checks, and what follows the query.
+    virtual db::Params queryParams() const;
+    virtual void beforeSearch() {}
+    virtual void afterSearch() {}
+    // The search proper (data_list, query, grid); raises on failure.
+    virtual void runSearch();
+
+private:
+    void validate();
+    void writeDataList(db::Conn conn);
+    void loadRows(const db::RowSet &rows);
+    void quickFilter();
+
+    AnalysisSpec m_spec;
+    QVBoxLayout *m_layout = nullptr;
+    QHBoxLayout *m_top = nullptr;
+    ui::DateEdit *m_start = nullptr;
+    ui::DateEdit *m_end = nullptr;
+    QPushButton *m_search = nullptr;
+    QLineEdit *m_currency = nullptr;
+    QLineEdit *m_rate = nullptr;
+    QLineEdit *m_quickText = nullptr;
+    QComboBox *m_quickField = nullptr;
+    ui::DataGrid *m_grid = nullptr;
+    QFrame *m_panel = nullptr;
+    ui::ExportBar *m_exportBar = nullptr;
+    QLabel *m_labelNo = nullptr;
+    db::RowSet m_rows;
+    bool m_searching = false;
+    bool m_shownOnce = false;
+};
+
+} // namespace analyses

@@ -1,0 +1,247 @@
+#include "analyses/base/analysis_form.h"
+#include "db/dm_kuv.h"
+#include "forms/all_forms.h"
+#include "platform/clock.h"
+#include "shell/login_state.h"
+#include "test_support.h"
+#include "ui/date_edit.h"
+#include "ui/form_registry.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using analyses::AnalysisForm;
+using analyses::AnalysisSpec;
+using analyses::PeriodDefault;
+using analyses::SearchKind;
+using shell::gl;
+using testing_support::Harness;
+using testing_support::pg;
+using testing_support::scalar;
+using testing_support::sql;
+using testing_support::TestDb;
+
+namespace {
+
+struct FixedClock {
+    explicit FixedClock(const QDate &d) { platform::setClock([d] { return QDateTime(d, QTime(10, 0)); }); }
+    ~FixedClock() { platform::setClock({}); }
+};
+
+AnalysisSpec dataListSpec()
+{
+    AnalysisSpec s;
+    s.className = QStringLiteral("TfrmTest");
+    s.componentName = QStringLiteral("frmTest");
+    s.caption = QStringLiteral("Test");
+    s.sql = QStringLiteral("select data_incep, data_sf, moneda_raportare, curs_raportare, 'x'::text as t, null::text as gol from data_list");
+    s.currency = true;
+    s.search = SearchKind::Busy;
+    s.period = PeriodDefault::AccountingDates;
+    s.quickFilterFields = {QStringLiteral("gol"), QStringLiteral("t")};
+    s.footerSums = {QStringLiteral("curs_raportare")};
+    return s;
+}
+
+} // namespace
+
+class Analysis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<db::TdmKUV>();
+        dm->configureConnections(pg().host, db.name(), pg().port);
+        dm->configureKuvGen(pg().host, pg().port);
+        gl().glUser = QStringLiteral("KUV");
+        gl().glData_co = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+        gl().glData_co_incep = gl().glData_co;
+        gl().glData_co_sf = QDateTime(QDate(2024, 3, 31), QTime(0, 0));
+        forms::registerAllForms();
+    }
+    void TearDown() override
+    {
+        ui::FormRegistry::instance().destroyInstances();
+        dm.reset();
+    }
+    Harness h;
+    TestDb db;
+    std::unique_ptr<db::TdmKUV> dm;
+};
+
+TEST_F(Analysis, CurrencyAndRateAreCheckedBeforeAnythingIsWritten)
+{
+    AnalysisForm f(dataListSpec());
+    f.show();
+    EXPECT_EQ(f.Edit2()->text(), QStringLiteral("Lei"));
+    EXPECT_EQ(f.Edit3()->text(), QStringLiteral("1"));
+    const QString stored = QStringLiteral("select coalesce(moneda_raportare, '') || '/' || coalesce(curs_raportare::text, '') from data_list");
+    const QString before = scalar(db.name(), stored).toString();
+    const struct {
+        const char *currency, *rate, *message;
+    } bad[] = {{"", "0", "Completati moneda de referinta !"},   {"EUR", "", "Completati cursul de referinta pozitiv !"},
+               {"EUR", "0", "Completati cursul de referinta pozitiv !"}, {"EUR", "-1", "Completati cursul de referinta pozitiv !"},
+               {"EUR", "abc", "Completati cursul de referinta pozitiv !"}, {"EUR", "4.97", "Completati cursul de referinta pozitiv !"}};
+    for (const auto &c : bad) {
+        h.sink->shown.clear();
+        f.Edit2()->setText(QLatin1String(c.currency));
+        f.Edit3()->setText(QLatin1String(c.rate));
+        f.Cauta();
+        EXPECT_EQ(h.sink->texts(), QStringList{QLatin1String(c.message)}) << c.currency << " " << c.rate;
+        EXPECT_EQ(f.rows().rowCount(), 0) << "the query must not run";
+    }
+    EXPECT_EQ(scalar(db.name(), stored).toString(), before);
+
+    // The rate is read with the locale's decimal separator.
+    h.sink->shown.clear();
+    f.Edit2()->setText(QStringLiteral("EUR"));
+    f.Edit3()->setText(QStringLiteral("4,9750"));
+    f.Cauta();
+    EXPECT_TRUE(h.sink->shown.empty());
+    ASSERT_EQ(f.rows().rowCount(), 1);
+    EXPECT_EQ(f.rows().date(0, QStringLiteral("data_incep")), QDate(2024, 3, 1));
+    EXPECT_EQ(f.rows().date(0, QStringLiteral("data_sf")), QDate(2024, 3, 31));
+    EXPECT_EQ(f.rows().text(0, QStringLiteral("moneda_raportare")), QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(f.rows().toDouble(0, QStringLiteral("curs_raportare")), 4.975);
+    EXPECT_EQ(f.LabelNo()->text(), QStringLiteral("Nr.Inregistrari:1"));
+    EXPECT_EQ(f.grid()->footerText(f.grid()->columnIndex(QStringLiteral("curs_raportare"))), QStringLiteral("4,98"));
+}
+
+TEST_F(Analysis, DefaultPeriods)
+{
+    FixedClock clock(QDate(2024, 1, 31));
+    const struct {
+        PeriodDefault variant;
+        QDate co;
+        QDate start, end;
+    } cases[] = {
+        {PeriodDefault::AccountingDates, {2024, 3, 1}, {2024, 3, 1}, {2024, 3, 31}},
+        {PeriodDefault::MonthBeforeAccounting, {2024, 3, 15}, {2024, 2, 29}, {2024, 3, 14}},
+        {PeriodDefault::MonthBeforeAccounting, {2024, 1, 1}, {2023, 12, 31}, {2023, 12, 31}},
+        {PeriodDefault::YearToEndOfMonth, {}, {2024, 1, 1}, {2024, 1, 31}},
+        {PeriodDefault::MonthToToday, {}, {2024, 1, 1}, {2024, 1, 31}},
+        {PeriodDefault::YesterdayToday, {}, {2024, 1, 30}, {2024, 1, 31}},
+        {PeriodDefault::TodayToday, {}, {2024, 1, 31}, {2024, 1, 31}},
+        {PeriodDefault::DaysBack30, {}, {2024, 1, 1}, {2024, 1, 31}},
+    };
+    for (const auto &c : cases) {
+        gl().glData_co = QDateTime(c.co, QTime(0, 0));
+        gl().glData_co_sf = QDateTime(c.co.addMonths(1).addDays(-1), QTime(0, 0));
+        const auto [s, e] = analyses::defaultPeriod(c.variant);
+        EXPECT_EQ(s, c.start) << int(c.variant) << " " << c.co.toString().toStdString();
+        EXPECT_EQ(e, c.end) << int(c.variant);
+    }
+    gl().glEmitent_select_zile_doc = 10;
+    EXPECT_EQ(analyses::defaultPeriod(PeriodDefault::DocumentDays).first, QDate(2024, 1, 21));
+
+    // From the database: the end is the last day of the start's month; without an accounting date,
+    // the month after the opening balance.
+    const struct {
+        const char *co, *soldInitial;
+        QDate start, end;
+    } db_cases[] = {
+        {"2024-01-31", "2023-12-31", {2024, 1, 31}, {2024, 1, 31}},
+        {"2024-03-31", "2023-12-31", {2024, 3, 31}, {2024, 3, 31}},
+        {"2024-02-10", "2023-12-31", {2024, 2, 10}, {2024, 2, 29}},
+        {"2023-02-01", "2022-12-31", {2023, 2, 1}, {2023, 2, 28}},
+        {nullptr, "2023-12-31", {2024, 1, 1}, {2024, 1, 31}},
+    };
+    for (const auto &c : db_cases) {
+        sql(db.name(), QStringLiteral("update aplicatie set data_co = %1, data_sold_initial = '%2' where aplicatie = 'Contabilitate'")
+                           .arg(c.co ? QStringLiteral("'%1'").arg(QLatin1String(c.co)) : QStringLiteral("null"), QLatin1String(c.soldInitial)));
+        const auto [s, e] = analyses::defaultPeriod(PeriodDefault::AccountingMonthDb);
+        EXPECT_EQ(s, c.start) << (c.co ? c.co : "null");
+        EXPECT_EQ(e, c.end) << (c.co ? c.co : "null");
+    }
+}
+
+TEST_F(Analysis, QuickFilterHideShowAndFirstShowOnlyPeriods)
+{
+    AnalysisSpec spec = dataListSpec();
+    spec.closeQueryOnHide = true;
+    spec.period = PeriodDefault::AccountingDates;
+    spec.firstShowOnly = true;
+    AnalysisForm f(spec);
+    f.show();
+    f.Cauta();
+    ASSERT_EQ(f.grid()->engine().rows().size(), 1u);
+    f.ComboBox1()->setCurrentText(QStringLiteral("t"));
+    f.Edit1()->setText(QStringLiteral("y"));
+    EXPECT_EQ(f.grid()->engine().rows().size(), 0u);
+    f.Edit1()->setText(QStringLiteral("  X "));
+    EXPECT_EQ(f.grid()->engine().rows().size(), 1u); // trimmed, any case
+    // An empty text removes the filter, so the empty column keeps its rows.
+    f.ComboBox1()->setCurrentText(QStringLiteral("gol"));
+    f.Edit1()->setText(QString());
+    EXPECT_EQ(f.grid()->engine().rows().size(), 1u);
+    EXPECT_TRUE(f.grid()->engine().filter().isEmpty());
+
+    // Hidden and shown again: the query was closed, the filter text and the operator's period stay.
+    f.Edit1()->setText(QStringLiteral("q"));
+    f.dataSf()->setDate(QDate(2024, 3, 20));
+    f.grid()->view()->header()->moveSection(0, 2);
+    const QByteArray layout = f.grid()->saveLayout();
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    f.show();
+    EXPECT_EQ(f.grid()->source()->rowCount(), 0);
+    EXPECT_EQ(f.Edit1()->text(), QStringLiteral("q"));
+    EXPECT_EQ(f.dataSf()->date(), QDate(2024, 3, 20));
+    EXPECT_EQ(f.grid()->saveLayout(), layout);
+}
+
+TEST_F(Analysis, RoleColumnsHideListedColumnsAndSkipUnknownOnes)
+{
+    sql(db.name(), QStringLiteral("update emitent set rol_win = 'TEST' where emitent = 'KUV';"
+                                  "insert into rol_forma_tabela_col(rol_win, forma_win, tabela, coloana, vizibil) values"
+                                  " ('TEST', 'frmTest', '-', 't', false), ('TEST', 'frmTest', '-', 'nu_exista', false),"
+                                  " ('TEST', 'frmAltul', '-', 'gol', false)"));
+    AnalysisSpec spec = dataListSpec();
+    spec.roleColumns = true;
+    AnalysisForm f(spec);
+    f.show();
+    f.Cauta();
+    EXPECT_TRUE(f.grid()->view()->isColumnHidden(f.grid()->columnIndex(QStringLiteral("t"))));
+    EXPECT_FALSE(f.grid()->view()->isColumnHidden(f.grid()->columnIndex(QStringLiteral("gol"))));
+    EXPECT_TRUE(h.sink->shown.empty());
+}
+
+TEST_F(Analysis, TransactionSearchLeavesDataListUnchangedWhenTheViewFails)
+{
+    AnalysisSpec spec = dataListSpec();
+    spec.currency = false;
+    spec.search = SearchKind::Transaction;
+    spec.sql = QStringLiteral("select 1 / (extract(year from data_incep)::int - 2024) from data_list");
+    AnalysisForm f(spec);
+    f.show();
+    const QString stored = QStringLiteral("select coalesce(data_incep::text, '') from data_list");
+    const QString before = scalar(db.name(), stored).toString();
+    f.Cauta();
+    ASSERT_EQ(h.sink->shown.size(), 1u);
+    EXPECT_TRUE(h.sink->shown[0].text.contains(QStringLiteral("division by zero")));
+    EXPECT_EQ(scalar(db.name(), stored).toString(), before);
+    // pgConn is usable afterwards (no transaction left open).
+    f.dataIncep()->setDate(QDate(2025, 1, 1));
+    h.sink->shown.clear();
+    f.Cauta();
+    EXPECT_TRUE(h.sink->shown.empty());
+    EXPECT_EQ(f.rows().rowCount(), 1);
+}
+
+TEST_F(Analysis, TwoClientsKeepSeparatePeriods)
+{
+    // A second program: a data module of its own with sessions of another name.
+    AnalysisForm f(dataListSpec());
+    f.show();
+    f.Cauta();
+    const QString mine = QStringLiteral("select data_incep from data_list");
+    EXPECT_EQ(dm->query(db::Conn::pgConnGrid, mine).date(0, 0), QDate(2024, 3, 1));
+    sql(db.name(), QStringLiteral("set application_name = 'alt-program'"));
+    sql(db.name(), QStringLiteral("update data_list set data_incep = '2030-01-01'"));
+    EXPECT_EQ(dm->query(db::Conn::pgConnGrid, mine).date(0, 0), QDate(2024, 3, 1));
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select data_incep from data_list")).toDate(), QDate(2030, 1, 1));
+}
