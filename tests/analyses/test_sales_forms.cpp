@@ -98,6 +98,11 @@ TEST_F(Sales, MenuSearchGroupExportLayoutAndBackAgain)
 
     form->grid()->setGroupBy({QStringLiteral("partener")});
     ASSERT_FALSE(form->grid()->engine().groups().empty());
+    if (qEnvironmentVariableIsSet("KUV_SAVE_SHOTS")) {
+        form->grid()->view()->expand(form->grid()->model()->indexOfGroup(0));
+        QApplication::processEvents();
+        form->grab().save(qEnvironmentVariable("KUV_SAVE_SHOTS") + QStringLiteral("/vanzari.png"));
+    }
 
     // Export to a spreadsheet, collapsed groups as shown.
     QTemporaryDir dir;
