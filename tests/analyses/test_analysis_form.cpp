@@ -50,27 +50,15 @@ AnalysisSpec dataListSpec()
 
 } // namespace
 
-class Analysis : public ::testing::Test {
+class Analysis : public testing_support::ConnectedTest {
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<db::TdmKUV>();
-        dm->configureConnections(pg().host, db.name(), pg().port);
-        dm->configureKuvGen(pg().host, pg().port);
-        gl().glUser = QStringLiteral("KUV");
+        ConnectedTest::SetUp();
         gl().glData_co = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
         gl().glData_co_incep = gl().glData_co;
         gl().glData_co_sf = QDateTime(QDate(2024, 3, 31), QTime(0, 0));
-        forms::registerAllForms();
     }
-    void TearDown() override
-    {
-        ui::FormRegistry::instance().destroyInstances();
-        dm.reset();
-    }
-    Harness h;
-    TestDb db;
-    std::unique_ptr<db::TdmKUV> dm;
 };
 
 TEST_F(Analysis, CurrencyAndRateAreCheckedBeforeAnythingIsWritten)

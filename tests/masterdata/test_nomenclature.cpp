@@ -80,25 +80,7 @@ F *form(const char *cls)
 
 } // namespace
 
-class Nomenclature : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dm = std::make_unique<db::TdmKUV>();
-        dm->configureConnections(pg().host, db.name(), pg().port);
-        dm->configureKuvGen(pg().host, pg().port);
-        shell::gl().glUser = QStringLiteral("KUV");
-        forms::registerAllForms();
-    }
-    void TearDown() override
-    {
-        ui::FormRegistry::instance().destroyInstances();
-        dm.reset();
-    }
-    Harness h;
-    TestDb db;
-    std::unique_ptr<db::TdmKUV> dm;
-};
+class Nomenclature : public testing_support::ConnectedTest {};
 
 TEST_F(Nomenclature, PickerCancelLeavesTheRowOkEditsItWithoutPosting)
 {

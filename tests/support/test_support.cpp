@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include "forms/all_forms.h"
 #include "platform/process.h"
+#include "ui/form_registry.h"
 #include "shell/login_state.h"
 
 #include <QDir>
@@ -170,6 +172,21 @@ Harness::~Harness()
     platform::setExitHook({});
     platform::setMessageSink(m_previousSink);
     shell::resetLoginState();
+}
+
+void ConnectedTest::SetUp()
+{
+    dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    dm->configureKuvGen(pg().host, pg().port);
+    shell::gl().glUser = QStringLiteral("KUV");
+    forms::registerAllForms();
+}
+
+void ConnectedTest::TearDown()
+{
+    ui::FormRegistry::instance().destroyInstances();
+    dm.reset();
 }
 
 QMap<QString, int> ownSessions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dm_kuv.h"
 #include "db/rowset.h"
 #include "platform/messages.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <deque>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -99,6 +101,17 @@ public:
 
 private:
     std::shared_ptr<platform::MessageSink> m_previousSink;
+};
+
+// A data module connected to a company database of the test's own (and the reference database),
+// operator KUV, every form of the system registered; the forms made are destroyed at the end.
+class ConnectedTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Harness h;
+    TestDb db;
+    std::unique_ptr<db::TdmKUV> dm;
 };
 
 // Sessions of this process on the local cluster, per database name (role kuv only).
