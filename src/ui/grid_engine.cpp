@@ -4,15 +4,18 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QLocale>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace ui {
 
@@ -97,6 +100,63 @@ QString describeFilter(const QList<FilterCondition> &conditions, const std::func
 
 namespace {
 
+// The rows of a plain query result, read straight from its columns by the fast paths below. Only a
+// RowSetSource itself qualifies: a subclass may show other values than its RowSet holds.
+const db::RowSet *plainRows(const GridSource *s)
+{
+    if (!s || typeid(*s) != typeid(RowSetSource))
+        return nullptr;
+    return &static_cast<const RowSetSource *>(s)->rows();
+}
+
+bool textual(ColType t)
+{
+    return t == ColType::Text || t == ColType::Bytes;
+}
+
+// Numbers for the distinct texts of a column (0, 1, ... in the order first seen): an open-addressing
+// table over the column's own bytes, no copy of a value.
+class TextIds {
+public:
+    int id(std::string_view v)
+    {
+        if ((m_values.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t h = std::hash<std::string_view>()(v);
+        for (size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            const int s = m_slots[i];
+            if (s < 0) {
+                m_slots[i] = int(m_values.size());
+                m_values.push_back(v);
+                m_hashes.push_back(h);
+                return m_slots[i];
+            }
+            if (m_hashes[size_t(s)] == h && m_values[size_t(s)] == v)
+                return s;
+        }
+    }
+    size_t size() const { return m_values.size(); }
+    std::string_view value(int id) const { return m_values[size_t(id)]; }
+
+private:
+    void grow()
+    {
+        const size_t size = m_slots.empty() ? 1024 : m_slots.size() * 2;
+        m_slots.assign(size, -1);
+        m_mask = size - 1;
+        for (size_t s = 0; s < m_values.size(); ++s) {
+            size_t i = m_hashes[s] & m_mask;
+            while (m_slots[i] >= 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = int(s);
+        }
+    }
+    std::vector<int> m_slots;
+    size_t m_mask = 0;
+    std::vector<std::string_view> m_values;
+    std::vector<size_t> m_hashes;
+};
+
 // Compares a cell with a filter value; <0, 0, >0.
 int compareCell(const GridSource &s, int row, int col, const QVariant &v)
 {
@@ -124,24 +184,20 @@ int compareCell(const GridSource &s, int row, int col, const QVariant &v)
     }
 }
 
-} // namespace
-
-bool GridEngine::matches(int row, const FilterCondition &c) const
+// Whether a source row passes a condition on column col. lowerPattern: the Like pattern in lower case.
+bool passes(const GridSource &s, int row, int col, const FilterCondition &c, const QString &lowerPattern)
 {
-    const int col = m_source->indexOf(c.field);
-    if (col < 0)
-        return true;
-    const bool null = m_source->isNull(row, col);
+    const bool null = s.isNull(row, col);
     switch (c.op) {
     case FilterOp::IsNull: return null;
     case FilterOp::IsNotNull: return !null;
-    case FilterOp::Like: return !null && likeMatch(m_source->text(row, col), c.value.toString());
-    case FilterOp::NotLike: return null || !likeMatch(m_source->text(row, col), c.value.toString());
+    case FilterOp::Like: return !null && likeMatchLower(s.text(row, col).toLower(), lowerPattern);
+    case FilterOp::NotLike: return null || !likeMatchLower(s.text(row, col).toLower(), lowerPattern);
     default: break;
     }
     if (null || !c.value.isValid() || c.value.isNull())
         return c.op == FilterOp::NotEqual && null != (!c.value.isValid() || c.value.isNull());
-    const int r = compareCell(*m_source, row, col, c.value);
+    const int r = compareCell(s, row, col, c.value);
     switch (c.op) {
     case FilterOp::Equal: return r == 0;
     case FilterOp::NotEqual: return r != 0;
@@ -151,6 +207,132 @@ bool GridEngine::matches(int row, const FilterCondition &c) const
     case FilterOp::GreaterOrEqual: return r >= 0;
     default: return true;
     }
+}
+
+// One active condition of a rebuild. On a text column of a query result the answer depends on the
+// value only, so it is worked out once per distinct value.
+struct ActiveCondition {
+    const FilterCondition *condition;
+    int column;
+    QString lowerPattern;
+    const db::RowSet::Column *texts = nullptr;
+    TextIds ids;
+    std::vector<char> answers; // by id
+
+    bool test(const GridSource &s, int row)
+    {
+        if (!texts || texts->nulls[size_t(row)])
+            return passes(s, row, column, *condition, lowerPattern);
+        const size_t id = size_t(ids.id(texts->view(size_t(row))));
+        if (id == answers.size())
+            answers.push_back(passes(s, row, column, *condition, lowerPattern));
+        return answers[id];
+    }
+};
+
+// A double as a 64-bit integer of the same order (-0 and +0 alike).
+int64_t orderedBits(double d)
+{
+    if (d == 0)
+        d = 0;
+    const int64_t bits = std::bit_cast<int64_t>(d);
+    return bits < 0 ? bits ^ std::numeric_limits<int64_t>::max() : bits;
+}
+
+constexpr int64_t nullKey = std::numeric_limits<int64_t>::min();
+
+// std::sort on every core for long ranges: parts sorted side by side, then merged pairwise.
+template <typename It, typename Less>
+void parallelSort(It first, It last, Less less)
+{
+    const size_t n = size_t(last - first);
+    const size_t parts = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), n / 32768 + 1);
+    if (parts < 2) {
+        std::sort(first, last, less);
+        return;
+    }
+    std::vector<size_t> bounds, part(parts);
+    for (size_t p = 0; p <= parts; ++p)
+        bounds.push_back(n * p / parts);
+    std::iota(part.begin(), part.end(), 0);
+    QtConcurrent::blockingMap(part, [&](size_t p) {
+        std::sort(first + ptrdiff_t(bounds[p]), first + ptrdiff_t(bounds[p + 1]), less);
+    });
+    for (size_t width = 1; width < parts; width *= 2) {
+        std::vector<size_t> merges;
+        for (size_t p = 0; p + width < parts; p += 2 * width)
+            merges.push_back(p);
+        QtConcurrent::blockingMap(merges, [&](size_t p) {
+            std::inplace_merge(first + ptrdiff_t(bounds[p]), first + ptrdiff_t(bounds[p + width]),
+                               first + ptrdiff_t(bounds[std::min(p + 2 * width, parts)]), less);
+        });
+    }
+}
+
+QCollator textCollator()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    return collator;
+}
+
+// Indices of the values in collation order, case-insensitive (values alike there by their code
+// points).
+std::vector<int> collationOrder(const std::vector<QString> &values)
+{
+    std::vector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto tie = [&](int x, int y) { return values[size_t(x)] < values[size_t(y)]; };
+    if (values.size() < 4096) {
+        const QCollator collator = textCollator();
+        std::sort(order.begin(), order.end(), [&](int x, int y) {
+            const int c = collator.compare(values[size_t(x)], values[size_t(y)]);
+            return c != 0 ? c < 0 : tie(x, y);
+        });
+        return order;
+    }
+    if (textCollator().locale().language() == QLocale::C) {
+        // the C locale's collator compares code points without case, and its sort keys would not
+        // (they keep the case)
+        parallelSort(order.begin(), order.end(), [&](int x, int y) {
+            const int c = QStringView(values[size_t(x)]).compare(values[size_t(y)], Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : tie(x, y);
+        });
+        return order;
+    }
+    // Many values: the collation key of each one once, on every core (a collator of its own for
+    // each part), then plain comparisons of the keys.
+    std::vector<std::optional<QCollatorSortKey>> keys(values.size());
+    const size_t parts = size_t(std::max(1, QThread::idealThreadCount()));
+    std::vector<std::pair<size_t, size_t>> ranges;
+    std::vector<QCollator> collators;
+    for (size_t p = 0; p < parts; ++p) {
+        ranges.emplace_back(values.size() * p / parts, values.size() * (p + 1) / parts);
+        collators.push_back(textCollator());
+    }
+    std::vector<size_t> part(parts);
+    std::iota(part.begin(), part.end(), 0);
+    QtConcurrent::blockingMap(part, [&](size_t p) {
+        for (size_t i = ranges[p].first; i < ranges[p].second; ++i)
+            keys[i].emplace(collators[p].sortKey(values[i]));
+    });
+    parallelSort(order.begin(), order.end(), [&](int x, int y) {
+        const int c = keys[size_t(x)]->compare(*keys[size_t(y)]);
+        return c != 0 ? c < 0 : tie(x, y);
+    });
+    return order;
+}
+
+} // namespace
+
+bool GridEngine::matches(int row, const FilterCondition &c) const
+{
+    const int col = m_source->indexOf(c.field);
+    if (col < 0)
+        return true;
+    const QString lower = c.op == FilterOp::Like || c.op == FilterOp::NotLike ? c.value.toString().toLower() : QString();
+    return passes(*m_source, row, col, c, lower);
 }
 
 int GridEngine::compareRows(int a, int b, int col) const
@@ -192,35 +374,55 @@ void GridEngine::rebuild()
     if (!m_source)
         return;
     const GridSource &s = *m_source;
+    const db::RowSet *plain = plainRows(m_source);
     const int n = s.rowCount();
 
     // 1. filter
-    QList<FilterCondition> active;
+    std::vector<ActiveCondition> active;
     if (m_filterActive)
-        for (const FilterCondition &c : m_filter)
-            if (s.indexOf(c.field) >= 0)
-                active << c;
-    m_rows.reserve(size_t(n));
-    for (int r = 0; r < n; ++r) {
-        bool ok = true;
-        if (s.pinned(r)) {
-            m_rows.push_back(r);
-            continue;
+        for (const FilterCondition &c : m_filter) {
+            const int col = s.indexOf(c.field);
+            if (col < 0)
+                continue;
+            ActiveCondition a{&c, col, {}, nullptr, {}, {}};
+            if (c.op == FilterOp::Like || c.op == FilterOp::NotLike)
+                a.lowerPattern = c.value.toString().toLower();
+            if (plain && textual(s.columnType(col)))
+                a.texts = &plain->column(col);
+            active.push_back(std::move(a));
         }
-        for (const FilterCondition &c : active)
-            if (!matches(r, c)) {
-                ok = false;
-                break;
+    m_rows.reserve(size_t(n));
+    if (active.empty()) {
+        m_rows.resize(size_t(n));
+        std::iota(m_rows.begin(), m_rows.end(), 0);
+    } else {
+        for (int r = 0; r < n; ++r) {
+            if (!plain && s.pinned(r)) {
+                m_rows.push_back(r);
+                continue;
             }
-        if (ok)
-            m_rows.push_back(r);
+            bool ok = true;
+            for (ActiveCondition &c : active)
+                if (!c.test(s, r)) {
+                    ok = false;
+                    break;
+                }
+            if (ok)
+                m_rows.push_back(r);
+        }
     }
 
-    // 2. sort: grouped columns first (ascending unless the sort says otherwise), then the sort keys
+    // 2. sort: grouped columns first (ascending unless the sort says otherwise), then the sort keys.
+    // Each key becomes one integer per source row in the key's order (nulls least): numbers and
+    // dates their value, texts the rank of their value in collation order. A key whose values
+    // cannot all be told from a null that way is compared cell by cell instead.
     struct Key {
         int column;
         bool descending;
-        std::vector<int> rank; // texts: rank of each row's value in collation order
+        bool byValue = false;        // value[] holds the key
+        bool rank = false;           // ... as ranks 0 (null), 1 .. distinct
+        size_t distinct = 0;
+        std::vector<int64_t> value;  // by source row
     };
     std::vector<Key> keys;
     QStringList seen;
@@ -229,42 +431,69 @@ void GridEngine::rebuild()
         if (col < 0 || seen.contains(field, Qt::CaseInsensitive))
             return;
         seen << field;
-        Key k{col, order == Qt::DescendingOrder, {}};
+        Key k{col, order == Qt::DescendingOrder, false, false, 0, {}};
         const ColType t = s.columnType(col);
-        if (t == ColType::Text || t == ColType::Bytes) {
+        if (textual(t)) {
             // distinct values, collated once, then ranked
-            QHash<QString, int> index;
             std::vector<QString> values;
             std::vector<int> valueOf(size_t(n), -1);
-            for (int r : m_rows) {
-                if (s.isNull(r, col))
-                    continue;
-                const QString v = s.text(r, col);
-                auto it = index.constFind(v);
-                int id;
-                if (it == index.constEnd()) {
-                    id = int(values.size());
-                    index.insert(v, id);
-                    values.push_back(v);
-                } else
-                    id = *it;
-                valueOf[size_t(r)] = id;
+            if (plain && t == ColType::Text) {
+                const db::RowSet::Column &column = plain->column(col);
+                TextIds ids;
+                for (int r : m_rows)
+                    if (!column.nulls[size_t(r)])
+                        valueOf[size_t(r)] = ids.id(column.view(size_t(r)));
+                values.reserve(ids.size());
+                for (size_t id = 0; id < ids.size(); ++id) {
+                    const std::string_view v = ids.value(int(id));
+                    values.push_back(QString::fromUtf8(v.data(), qsizetype(v.size())));
+                }
+            } else {
+                QHash<QString, int> index;
+                for (int r : m_rows) {
+                    if (s.isNull(r, col))
+                        continue;
+                    const QString v = s.text(r, col);
+                    auto it = index.constFind(v);
+                    int id;
+                    if (it == index.constEnd()) {
+                        id = int(values.size());
+                        index.insert(v, id);
+                        values.push_back(v);
+                    } else
+                        id = *it;
+                    valueOf[size_t(r)] = id;
+                }
             }
-            std::vector<int> order(values.size());
-            std::iota(order.begin(), order.end(), 0);
-            QCollator collator;
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
-            collator.setNumericMode(false);
-            std::sort(order.begin(), order.end(), [&](int x, int y) {
-                const int c = collator.compare(values[size_t(x)], values[size_t(y)]);
-                return c != 0 ? c < 0 : values[size_t(x)] < values[size_t(y)];
-            });
+            const std::vector<int> order = collationOrder(values);
             std::vector<int> rankOfValue(values.size());
             for (size_t i = 0; i < order.size(); ++i)
                 rankOfValue[size_t(order[i])] = int(i) + 1;
-            k.rank.assign(size_t(n), 0);
+            k.value.assign(size_t(n), 0);
             for (int r : m_rows)
-                k.rank[size_t(r)] = valueOf[size_t(r)] < 0 ? 0 : rankOfValue[size_t(valueOf[size_t(r)])];
+                k.value[size_t(r)] = valueOf[size_t(r)] < 0 ? 0 : rankOfValue[size_t(valueOf[size_t(r)])];
+            k.byValue = true;
+            k.rank = true;
+            k.distinct = values.size();
+        } else if (t != ColType::Bytes) {
+            const bool integral = t != ColType::Double && !(t == ColType::Decimal && s.columnScale(col) < 0);
+            const db::RowSet::Column *column = plain ? &plain->column(col) : nullptr;
+            k.value.assign(size_t(n), nullKey);
+            bool clash = false;
+            for (int r : m_rows) {
+                if (column ? bool(column->nulls[size_t(r)]) : s.isNull(r, col))
+                    continue;
+                int64_t v;
+                if (integral)
+                    v = column ? column->ints[size_t(r)] : s.integer(r, col);
+                else
+                    v = orderedBits(column && t == ColType::Double ? column->doubles[size_t(r)] : s.number(r, col));
+                clash = clash || v == nullKey;
+                k.value[size_t(r)] = v;
+            }
+            k.byValue = !clash;
+            if (clash)
+                k.value.clear();
         }
         keys.push_back(std::move(k));
     };
@@ -278,23 +507,76 @@ void GridEngine::rebuild()
     const size_t groupKeys = keys.size();
     for (const SortKey &sk : m_sort)
         addKey(sk.field, sk.order);
-    if (!keys.empty()) {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
-            for (const Key &k : keys) {
-                int c = k.rank.empty() ? compareRows(a, b, k.column)
-                                       : (k.rank[size_t(a)] < k.rank[size_t(b)] ? -1 : k.rank[size_t(a)] > k.rank[size_t(b)]);
-                if (c != 0)
-                    return k.descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
+    // the order of two rows by the keys from the given one on (ties: the source's order, as the
+    // rows were before sorting)
+    auto compareFrom = [&](size_t from, int a, int b) {
+        for (size_t i = from; i < keys.size(); ++i) {
+            const Key &k = keys[i];
+            int c;
+            if (k.byValue) {
+                const int64_t x = k.value[size_t(a)], y = k.value[size_t(b)];
+                c = x < y ? -1 : x > y;
+            } else
+                c = compareRows(a, b, k.column);
+            if (c != 0)
+                return k.descending ? -c : c;
+        }
+        return a < b ? -1 : a > b;
+    };
+    if (keys.size() == 1 && keys[0].rank) {
+        // one text key: a counting sort by rank, which keeps equal rows in their order
+        const Key &k = keys[0];
+        std::vector<int> slot(k.distinct + 1, 0);
+        for (int r : m_rows)
+            ++slot[size_t(k.value[size_t(r)])];
+        int next = 0;
+        auto place = [&](size_t v) {
+            const int count = slot[v];
+            slot[v] = next;
+            next += count;
+        };
+        if (k.descending)
+            for (size_t v = k.distinct + 1; v-- > 0;)
+                place(v);
+        else
+            for (size_t v = 0; v <= k.distinct; ++v)
+                place(v);
+        std::vector<int> sorted(m_rows.size());
+        for (int r : m_rows)
+            sorted[size_t(slot[size_t(k.value[size_t(r)])]++)] = r;
+        m_rows.swap(sorted);
+    } else if (!keys.empty() && keys[0].byValue) {
+        // the first key beside the row, so that most comparisons stay in one array
+        struct Item {
+            int64_t key;
+            int row;
+        };
+        std::vector<Item> items(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            items[i] = {keys[0].value[size_t(m_rows[i])], m_rows[i]};
+        const bool descending = keys[0].descending;
+        auto less = [&](const Item &a, const Item &b) {
+            if (a.key != b.key)
+                return descending ? a.key > b.key : a.key < b.key;
+            return compareFrom(1, a.row, b.row) < 0;
+        };
+        // on every core only when no comparison asks the source itself (a source need not be
+        // readable from other threads)
+        if (std::all_of(keys.begin(), keys.end(), [](const Key &k) { return k.byValue; }))
+            parallelSort(items.begin(), items.end(), less);
+        else
+            std::sort(items.begin(), items.end(), less);
+        for (size_t i = 0; i < items.size(); ++i)
+            m_rows[i] = items[i].row;
+    } else if (!keys.empty()) {
+        std::sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return compareFrom(0, a, b) < 0; });
     }
 
     // 3. groups: runs of equal values, level by level
     if (groupKeys == 0)
         return;
     auto same = [&](const Key &k, int a, int b) {
-        return k.rank.empty() ? compareRows(a, b, k.column) == 0 : k.rank[size_t(a)] == k.rank[size_t(b)];
+        return k.byValue ? k.value[size_t(a)] == k.value[size_t(b)] : compareRows(a, b, k.column) == 0;
     };
     std::function<void(int, int, int, int)> split = [&](int level, int first, int last, int parent) {
         const Key &k = keys[size_t(level)];
@@ -334,36 +616,84 @@ int GridEngine::positionOf(int sourceRow) const
     return sourceRow >= 0 && size_t(sourceRow) < m_position.size() ? m_position[size_t(sourceRow)] : -1;
 }
 
+namespace {
+
+struct IntegerTotals {
+    __int128 total = 0;
+    qint64 lo = std::numeric_limits<qint64>::max();
+    qint64 hi = std::numeric_limits<qint64>::min();
+    qlonglong count = 0;
+};
+
+// Totals of the non-null values ints[rowAt(i)], i < n (accumulated in locals, so that the loop
+// stays in registers).
+template <typename RowAt>
+IntegerTotals integerTotals(const std::vector<bool> &nulls, const int64_t *ints, size_t n, RowAt rowAt)
+{
+    __int128 total = 0;
+    qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
+    qlonglong count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t r = rowAt(i);
+        if (nulls[r])
+            continue;
+        const qint64 v = ints[r];
+        total += v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        ++count;
+    }
+    return {total, lo, hi, count};
+}
+
+} // namespace
+
 QVariant GridEngine::summary(int col, SummaryKind kind, int first, int last) const
 {
     if (kind == SummaryKind::None || !m_source || col < 0)
         return {};
     const GridSource &s = *m_source;
+    const db::RowSet::Column *plain = plainRows(m_source) ? &plainRows(m_source)->column(col) : nullptr;
+    auto isNull = [&](int r) { return plain ? bool(plain->nulls[size_t(r)]) : s.isNull(r, col); };
     if (kind == SummaryKind::Count) {
         qlonglong count = 0;
         for (int i = first; i < last; ++i)
-            if (!s.isNull(m_rows[size_t(i)], col))
+            if (!isNull(m_rows[size_t(i)]))
                 ++count;
         return count;
     }
     const ColType t = s.columnType(col);
     const bool exact = t == ColType::Decimal && s.columnScale(col) >= 0;
     if (exact || t == ColType::Int || t == ColType::Bool) {
-        __int128 total = 0;
-        qint64 lo = 0, hi = 0;
-        qlonglong count = 0;
-        for (int i = first; i < last; ++i) {
-            const int r = m_rows[size_t(i)];
-            if (s.isNull(r, col))
-                continue;
-            const qint64 v = s.integer(r, col);
-            if (count == 0 || v < lo)
-                lo = v;
-            if (count == 0 || v > hi)
-                hi = v;
-            total += v;
-            ++count;
+        IntegerTotals totals;
+        if (plain && first == 0 && size_t(last) == m_rows.size() && m_rows.size() == plain->nulls.size()) {
+            // every row of the source: in the source's order, which is quicker to read
+            totals = integerTotals(plain->nulls, plain->ints.data(), plain->nulls.size(), [](size_t i) { return i; });
+        } else if (plain) {
+            // rows in display order jump about the columns: ask for the values a little ahead
+            const int *rows = m_rows.data() + first;
+            const int64_t *ints = plain->ints.data();
+            const size_t n = size_t(last - first);
+            totals = integerTotals(plain->nulls, ints, n, [rows, ints, n](size_t i) {
+                if (i + 32 < n)
+                    __builtin_prefetch(ints + rows[i + 32]);
+                return size_t(rows[i]);
+            });
+        } else {
+            for (int i = first; i < last; ++i) {
+                const int r = m_rows[size_t(i)];
+                if (s.isNull(r, col))
+                    continue;
+                const qint64 v = s.integer(r, col);
+                totals.lo = std::min(totals.lo, v);
+                totals.hi = std::max(totals.hi, v);
+                totals.total += v;
+                ++totals.count;
+            }
         }
+        const __int128 total = totals.total;
+        const qint64 lo = totals.lo, hi = totals.hi;
+        const qlonglong count = totals.count;
         if (count == 0)
             return {};
         const int scale = exact ? s.columnScale(col) : 0;
