@@ -665,6 +665,7 @@ void DataGrid::setSource(GridSource *source)
         connect(source, &GridSource::reset, this, &DataGrid::sourceReset);
         connect(source, &GridSource::rowChanged, this, [this](int row) {
             const int pos = m_engine.positionOf(row);
+            m_summaryCache.clear();
             if (pos >= 0)
                 m_model->refreshRow(pos);
             m_footer->update();
@@ -840,6 +841,7 @@ void DataGrid::mapSourceColumns()
 void DataGrid::rebuild()
 {
     mapSourceColumns();
+    m_summaryCache.clear();
     const int current = m_source && m_source->currentRow() >= 0 ? m_source->currentRow() : currentSourceRow();
     m_rebuilding = true;
     m_engine.rebuild();
@@ -1102,20 +1104,35 @@ QString DataGrid::groupText(int group) const
     return captionOf(field) + QStringLiteral(" : ") + value;
 }
 
+QVariant DataGrid::cachedSummary(int group, int column, SummaryKind kind) const
+{
+    // Summaries are read at every paint; they change only with the rows.
+    const quint64 key = (quint64(quint32(group + 1)) << 32) | (quint64(quint32(column)) << 4) | quint64(kind);
+    auto it = m_summaryCache.constFind(key);
+    if (it != m_summaryCache.constEnd())
+        return *it;
+    int first = 0, last = int(m_engine.rows().size());
+    if (group >= 0) {
+        first = m_engine.groups()[size_t(group)].first;
+        last = m_engine.groups()[size_t(group)].last;
+    }
+    const QVariant v = m_engine.summary(sourceColumn(column), kind, first, last);
+    m_summaryCache.insert(key, v);
+    return v;
+}
+
 QVariant DataGrid::footerValue(int column) const
 {
     if (!m_source || column < 0 || column >= m_columns.size())
         return {};
-    return m_engine.summary(sourceColumn(column), m_columns[column].footer, 0,
-                            int(m_engine.rows().size()));
+    return cachedSummary(-1, column, m_columns[column].footer);
 }
 
 QVariant DataGrid::groupFooterValue(int group, int column) const
 {
     if (!m_source || column < 0 || column >= m_columns.size())
         return {};
-    const GridGroup &g = m_engine.groups()[size_t(group)];
-    return m_engine.summary(sourceColumn(column), m_columns[column].groupFooter, g.first, g.last);
+    return cachedSummary(group, column, m_columns[column].groupFooter);
 }
 
 namespace {
@@ -1395,6 +1412,7 @@ void DataGrid::showFooterMenu(const QPoint &pos)
 
 void DataGrid::refreshSummaries()
 {
+    m_summaryCache.clear();
     m_footer->update();
     if (m_groupFootersVisible)
         emit m_model->dataChanged(m_model->index(0, 0), m_model->index(std::max(0, m_model->rowCount() - 1), std::max(0, m_model->columnCount() - 1)));

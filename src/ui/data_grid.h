@@ -186,6 +186,7 @@ private:
     void rebuild();
     void sourceReset();
     void mapSourceColumns();
+    QVariant cachedSummary(int group, int column, SummaryKind kind) const;
     void syncFrozen();
     void updateFrozenGeometry();
     void applyColumnsToView();
@@ -202,6 +203,7 @@ private:
     GridEngine m_engine;
     QList<ColumnSpec> m_columns;
     QList<int> m_sourceColumns; // source column of each grid column
+    mutable QHash<quint64, QVariant> m_summaryCache; // by group, column and kind
     bool m_columnsExplicit = false;
     QString m_styleName = QStringLiteral("StandardKUV");
     bool m_footerVisible = true;

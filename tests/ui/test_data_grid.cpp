@@ -331,8 +331,10 @@ TEST(DataGrid, EditingAndCellButtons)
     const QModelIndex qty = g.model()->indexOfPosition(1, 3);
     EXPECT_TRUE(g.model()->flags(qty) & Qt::ItemIsEditable);
     EXPECT_FALSE(g.model()->flags(g.model()->indexOfPosition(1, 0)) & Qt::ItemIsEditable);
+    EXPECT_EQ(g.footerText(3), QStringLiteral("22"));
     EXPECT_TRUE(g.model()->setData(qty, 40));
     EXPECT_EQ(g.cellText(1, 3), QStringLiteral("40"));
+    EXPECT_EQ(g.footerText(3), QStringLiteral("57")); // the footer follows the edit
     EXPECT_EQ(src.edits.value({1, 3}).toInt(), 40);
 
     int clicked = -1;
