@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <QFile>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -404,4 +407,28 @@ TEST(DataGrid, FixedColumnsStayWhenTheGridScrollsSideways)
     EXPECT_EQ(fixed->currentIndex().row(), g.view()->currentIndex().row());
     EXPECT_EQ(fixed->verticalScrollBar()->value(), g.view()->verticalScrollBar()->value());
     EXPECT_FALSE(g.view()->header()->sectionsMovable() && g.view()->header()->isFirstSectionMovable());
+}
+
+TEST(DataGrid, PrintsTheGridAsShownToPdf)
+{
+    DataGrid g;
+    g.setColumns(salesColumns());
+    g.setRows(sales());
+    g.setGroupBy({QStringLiteral("grupa")});
+    g.setGroupFootersVisible(true);
+    g.setPrintTitle(QStringLiteral("frmTest"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grid.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        g.print(&printer, true);
+    }
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GT(bytes.size(), 1000);
+    EXPECT_TRUE(bytes.contains("/Type /Page"));
 }
