@@ -10,9 +10,12 @@ def main():
     args = [a for a in sys.argv[1:] if a != "--markdown"]
     markdown = "--markdown" in sys.argv
     v = {}
+    period = None
     with open(args[0]) as f:
         for line in f:
             parts = line.split()
+            if len(parts) == 3 and parts[0] == "sales_period":
+                period = (parts[1], parts[2])
             if len(parts) == 2:
                 try:
                     v[parts[0]] = float(parts[1])
@@ -59,6 +62,12 @@ def main():
     alone("grid: scroll to the last row", "scroll_end_s", f"{v.get('scroll_end_cells_read', 0):.0f} cells read")
     alone("grid: scroll bar jump (worst of 101)", "scroll_step_max_s",
           f"{v.get('scroll_step_cells_read', 0):.0f} cells read a jump")
+    compare("Analiza Vanzari: search to grid drawn", "sales_search_s", "psql \\copy of its query", "sales_copy_s",
+            "<= 1.5x", lambda r: r <= 1.5)
+    compare("Analiza Vanzari: its query into RowSet", "sales_fetch_s", "psql \\copy of its query", "sales_copy_s")
+    compare("Analiza Vanzari: server executing the query", "sales_server_s", "psql \\copy of its query", "sales_copy_s")
+    alone("Analiza Vanzari: rows into its grid, drawn", "sales_grid_s")
+    compare("Analiza Vanzari: RSS added by the search", "sales_rss_bytes", "COPY text", "sales_copy_bytes", unit="MB")
 
     head = ("measure", "client", "against", "reference", "ratio", "goal", "met")
     if markdown:
@@ -71,10 +80,19 @@ def main():
         for r in [head] + rows:
             print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
     print()
-    print(f"{v.get('rows', 0):.0f} rows x {v.get('columns', 0):.0f} columns, "
-          f"COPY text {v.get('copy_bytes', 0) / 1e6:.0f} MB, {v.get('cores', 0):.0f} cores; "
-          f"group sums equal to the server's: {'yes' if v.get('group_sums_match') == 1 else 'NO'}; "
-          f"filter rows equal to the server's: {'yes' if v.get('filter_rows') == v.get('filter_rows_server') else 'NO'}")
+    if "rows" in v:
+        print(f"{v.get('rows', 0):.0f} rows x {v.get('columns', 0):.0f} columns, "
+              f"COPY text {v.get('copy_bytes', 0) / 1e6:.0f} MB, {v.get('cores', 0):.0f} cores; "
+              f"group sums equal to the server's: {'yes' if v.get('group_sums_match') == 1 else 'NO'}; "
+              f"filter rows equal to the server's: {'yes' if v.get('filter_rows') == v.get('filter_rows_server') else 'NO'}")
+    if "sales_rows" in v:
+        span = f"{period[0]} to {period[1]}" if period else "the demo year"
+        print(f"Analiza Vanzari: demo of {v.get('sales_demo_lines', 0):,.0f} sales lines (invoices, cash receipts, "
+              f"delivery notes), {span}; the form reads {v['sales_rows']:,.0f} rows x "
+              f"{v.get('sales_columns', 0):.0f} columns, COPY text {v.get('sales_copy_bytes', 0) / 1e6:.0f} MB, "
+              f"{v.get('cores', 0):.0f} cores; grid rows equal to the query's: "
+              f"{'yes' if v.get('sales_grid_rows') == v['sales_rows'] == v.get('sales_fetch_rows') else 'NO'}, "
+              f"to psql's: {'yes' if v['sales_rows'] == v.get('sales_copy_rows') else 'NO'}")
     missed = [r for r in rows if r[6] == "NO"]
     return 1 if missed else 0
 

@@ -1,0 +1,202 @@
+// "Analiza Vanzari" on the million-line sales demo: the search of the form, shown as the operator
+// sees it, until its grid is filled and drawn. Prints "name value" lines (seconds, bytes, counts);
+// bench/run --sales puts them beside psql's COPY of the same query.
+//
+//   kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]
+//   kuv_bench_sales --print-query     the form's query on one line, for psql's \copy
+
+#include "analyses/base/analysis_form.h"
+#include "analyses/sales/sales_queries.h"
+#include "db/dm_kuv.h"
+#include "forms/all_forms.h"
+#include "platform/application.h"
+#include "platform/messages.h"
+#include "shell/login_state.h"
+#include "ui/data_grid.h"
+#include "ui/date_edit.h"
+#include "ui/form_registry.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 0;
+    QString database = QStringLiteral("kuv1");
+    QDate start;
+    QDate end;
+    int repeat = 3;
+};
+
+void report(const char *name, double value)
+{
+    std::printf("%s %.6f\n", name, value);
+    std::fflush(stdout);
+}
+
+double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().simplified().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The messages the form would show: any of them fails the run (a search that failed measures nothing).
+struct RecordingSink : platform::MessageSink {
+    QStringList texts;
+    void show(const QString &text, platform::MessageKind) override { texts << text; }
+    bool ask(const QString &text) override
+    {
+        texts << text;
+        return false;
+    }
+    void check()
+    {
+        if (!texts.isEmpty())
+            throw std::runtime_error(texts.join(QLatin1Char('\n')).toStdString());
+    }
+};
+
+// Everything queued for the window is done and it has been drawn once.
+void settle(QWidget &form, ui::DataGrid &grid)
+{
+    QCoreApplication::processEvents();
+    grid.view()->viewport()->repaint();
+    form.repaint();
+    QCoreApplication::processEvents();
+}
+
+int run(const Options &o)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    platform::setMessageSink(sink);
+    shell::gl().glUser = QStringLiteral("KUV");
+    db::TdmKUV dm;
+    dm.configureConnections(o.host, o.database, QString::number(o.port));
+    forms::registerAllForms();
+
+    auto *form = ui::FormRegistry::instance().get<analyses::AnalysisForm>(QStringLiteral("TfrmAnaliza_Vanzari"));
+    if (!form)
+        throw std::runtime_error("TfrmAnaliza_Vanzari is not registered");
+    ui::DataGrid &grid = *form->grid();
+
+    // The operator's round: the form shown (its default period on show), the whole year entered,
+    // the search. Closing the form empties its grid, so every search starts from an empty one.
+    auto prepare = [&] {
+        form->close();
+        form->show();
+        form->activateWindow();
+        settle(*form, grid);
+        form->dataIncep()->setDate(o.start);
+        form->dataSf()->setDate(o.end);
+        settle(*form, grid);
+        sink->check();
+    };
+
+    double search = std::numeric_limits<double>::max();
+    for (int i = 0; i < o.repeat; ++i) {
+        prepare();
+        const double before = residentBytes();
+        QElapsedTimer t;
+        t.start();
+        form->Cauta();
+        settle(*form, grid);
+        search = std::min(search, t.nsecsElapsed() / 1e9);
+        sink->check();
+        if (i == 0) {
+            report("sales_rows", form->rows().rowCount());
+            report("sales_columns", form->rows().columnCount());
+            report("sales_grid_rows", grid.visibleRowCount());
+            report("sales_rss_bytes", residentBytes() - before);
+        }
+    }
+    report("sales_search_s", search);
+
+    // Its parts (one run of the query: the server takes most of it, and the searches above have
+    // shown how much it moves): the query alone into a RowSet over the same connection (data_list
+    // is the one the form wrote, every connection of the process having the same
+    // application_name), then the rows into the form's grid until drawn.
+    form->close(); // frees the last search's rows
+    form->show();
+    settle(*form, grid);
+    const QString sql = QString::fromUtf8(analyses::sales::TfrmAnaliza_Vanzari_Query);
+    QElapsedTimer fetchTimer;
+    fetchTimer.start();
+    const db::RowSet rows = dm.query(form->spec().conn, sql);
+    report("sales_fetch_s", fetchTimer.nsecsElapsed() / 1e9);
+    report("sales_fetch_rows", rows.rowCount());
+    double shown = std::numeric_limits<double>::max();
+    for (int i = 0; i < o.repeat; ++i) {
+        grid.setRows(db::RowSet());
+        settle(*form, grid);
+        QElapsedTimer t;
+        t.start();
+        grid.setRows(rows);
+        grid.refreshSummaries();
+        settle(*form, grid);
+        shown = std::min(shown, t.nsecsElapsed() / 1e9);
+    }
+    report("sales_grid_s", shown);
+
+    form->close();
+    ui::FormRegistry::instance().destroyInstances();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::prepareEnvironment();
+    platform::Application app(argc, argv);
+    Options o;
+    const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("--print-query")) {
+        // \copy takes the rest of its line: one line, and no comment that would swallow the rest.
+        const QString sql = QString::fromUtf8(analyses::sales::TfrmAnaliza_Vanzari_Query).simplified();
+        if (sql.contains(QLatin1String("--"))) {
+            std::fprintf(stderr, "kuv_bench_sales: the query holds a comment\n");
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(sql));
+        return 0;
+    }
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == QLatin1String("--host")) o.host = next();
+        else if (a == QLatin1String("--port")) o.port = next().toInt();
+        else if (a == QLatin1String("--database")) o.database = next();
+        else if (a == QLatin1String("--start")) o.start = QDate::fromString(next(), Qt::ISODate);
+        else if (a == QLatin1String("--end")) o.end = QDate::fromString(next(), Qt::ISODate);
+        else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
+        else {
+            std::fprintf(stderr, "usage: kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]\n");
+            return 2;
+        }
+    }
+    if (o.port <= 0 || !o.start.isValid() || !o.end.isValid()) {
+        std::fprintf(stderr, "kuv_bench_sales: --port, --start and --end are required\n");
+        return 2;
+    }
+    try {
+        return run(o);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kuv_bench_sales: %s\n", e.what());
+        return 1;
+    }
+}
