@@ -5,6 +5,7 @@
 //   kuv_bench --port N [--host H] [--database D] [--table T] [--out DIR] [--repeat N] [--no-xlsx]
 //             [--phases group,sort,filter,scroll,xlsx]   (the load is always measured)
 
+#include "bench_common.h"
 #include "db/database.h"
 #include "db/rowset.h"
 #include "platform/application.h"
@@ -30,6 +31,9 @@
 
 namespace {
 
+using bench::report;
+using bench::residentBytes;
+
 struct Options {
     QString host = QStringLiteral("127.0.0.1");
     int port = 0;
@@ -42,25 +46,9 @@ struct Options {
                        QStringLiteral("xlsx")};
 };
 
-void report(const char *name, double value)
-{
-    std::printf("%s %.6f\n", name, value);
-    std::fflush(stdout);
-}
-
 void note(const QString &text)
 {
     std::fprintf(stderr, "bench: %s\n", qPrintable(text));
-}
-
-// Resident memory of this process in bytes.
-double residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().simplified().split(' ');
-    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 // Best (least) time of fn over n runs, in seconds; prepare (not timed) runs before each.
@@ -78,13 +66,9 @@ double best(int n, const std::function<void()> &prepare, const std::function<voi
     return least;
 }
 
-// Everything queued for the window is done and it has been drawn once: what the operator would see.
 void settle(ui::DataGrid &grid)
 {
-    QCoreApplication::processEvents();
-    grid.view()->viewport()->repaint();
-    grid.repaint();
-    QCoreApplication::processEvents();
+    bench::settle(grid, grid);
 }
 
 // A grid source that counts how many cells the grid reads (to show that scrolling reads only the

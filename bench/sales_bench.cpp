@@ -6,6 +6,7 @@
 //   kuv_bench_sales --print-query     the form's query on one line, for psql's \copy
 
 #include "analyses/base/analysis_form.h"
+#include "bench_common.h"
 #include "analyses/sales/sales_queries.h"
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
@@ -29,6 +30,10 @@
 
 namespace {
 
+using bench::report;
+using bench::residentBytes;
+using bench::settle;
+
 struct Options {
     QString host = QStringLiteral("127.0.0.1");
     int port = 0;
@@ -37,21 +42,6 @@ struct Options {
     QDate end;
     int repeat = 3;
 };
-
-void report(const char *name, double value)
-{
-    std::printf("%s %.6f\n", name, value);
-    std::fflush(stdout);
-}
-
-double residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().simplified().split(' ');
-    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
 
 // The messages the form would show: any of them fails the run (a search that failed measures nothing).
 struct RecordingSink : platform::MessageSink {
@@ -69,14 +59,6 @@ struct RecordingSink : platform::MessageSink {
     }
 };
 
-// Everything queued for the window is done and it has been drawn once.
-void settle(QWidget &form, ui::DataGrid &grid)
-{
-    QCoreApplication::processEvents();
-    grid.view()->viewport()->repaint();
-    form.repaint();
-    QCoreApplication::processEvents();
-}
 
 int run(const Options &o)
 {

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the benchmark programs share: their output lines, the process's memory and the wait for a
+// window to be drawn.
+
+#include "ui/data_grid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTreeView>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace bench {
+
+// One "name value" line of the output.
+inline void report(const char *name, double value)
+{
+    std::printf("%s %.6f\n", name, value);
+    std::fflush(stdout);
+}
+
+// Resident memory of this process in bytes.
+inline double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().simplified().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Everything queued for the window is done and it has been drawn once: what the operator would see.
+inline void settle(QWidget &window, ui::DataGrid &grid)
+{
+    QCoreApplication::processEvents();
+    grid.view()->viewport()->repaint();
+    window.repaint();
+    QCoreApplication::processEvents();
+}
+
+} // namespace bench
