@@ -501,21 +501,4 @@ qint64 Database::exec(Conn c, const QString &sql, const Params &params)
     return affected;
 }
 
-void Database::transaction(Conn c, const std::function<void(QSqlDatabase &)> &fn)
-{
-    run([&] {
-        QSqlDatabase d = m_worker->ensureOpen(c);
-        if (!d.transaction())
-            raise(d.lastError());
-        try {
-            fn(d);
-        } catch (...) {
-            d.rollback();
-            throw;
-        }
-        if (!d.commit())
-            raise(d.lastError());
-    });
-}
-
 } // namespace db

@@ -40,10 +40,6 @@ public:
     // A statement without a result; returns the rows affected (-1 when unknown).
     qint64 exec(Conn c, const QString &sql, const Params &params = {});
 
-    // Runs fn on the database thread with the connection open, in one transaction: committed when
-    // fn returns, rolled back when it raises.
-    void transaction(Conn c, const std::function<void(QSqlDatabase &)> &fn);
-
     // Closes every connection and stops the thread.
     void shutdown();
 
