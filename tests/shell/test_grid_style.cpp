@@ -149,15 +149,16 @@ protected:
         shell::resetLoginState();
     }
 
-    // A row of grid_style; returns its id.
+    // A row of grid_style; returns a number of its own, kept in grid_style_lo (which the store reads
+    // and never writes), by which stored() finds the row again.
     int addRow(const QString &key, const QString &name, const QString &owner, const QVariant &layout,
                const QVariant &legacy = QVariant(), const QVariant &discontinued = false, int daysAgo = 0)
     {
         return scalar(db.name(), QStringLiteral(
             "insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_string, discontinued, "
-            "grid_style_bytea) values (:k, :n, date '2024-03-15' - cast(:d as int), :e, :s, cast(:disc as boolean), "
-            "convert_to(:b, 'UTF8')) returning id_grid_style"),
-            {{"k", key}, {"n", name}, {"d", daysAgo}, {"e", owner},
+            "grid_style_bytea, grid_style_lo) values (:k, :n, date '2024-03-15' - cast(:d as int), :e, :s, "
+            "cast(:disc as boolean), convert_to(:b, 'UTF8'), cast(:nr as oid)) returning grid_style_lo"),
+            {{"nr", ++lastRow}, {"k", key}, {"n", name}, {"d", daysAgo}, {"e", owner},
              {"s", legacy.isValid() ? legacy : QVariant(QMetaType::fromType<QString>())},
              {"disc", discontinued.isValid() ? discontinued : QVariant(QMetaType::fromType<bool>())},
              {"b", layout.isValid() ? layout : QVariant(QMetaType::fromType<QString>())}})
@@ -170,7 +171,7 @@ protected:
         const db::RowSet rs = sql(db.name(), QStringLiteral(
             "select coalesce(style_name, '<null>'), emitent, data_creare::text, coalesce(grid_style_string, '<null>'), "
             "coalesce(discontinued::text, '<null>'), coalesce(convert_from(grid_style_bytea, 'UTF8'), '<null>') "
-            "from grid_style where id_grid_style = :id"), {{"id", id}});
+            "from grid_style where grid_style_lo = cast(:id as oid)"), {{"id", id}});
         if (rs.isEmpty())
             return QStringLiteral("<deleted>");
         QStringList parts;
@@ -214,6 +215,7 @@ protected:
         names.sort();
         return names;
     }
+    int lastRow = 1000;
     QString tempFile() const { return home.path() + QStringLiteral("/Documents/temp.ini"); }
 
     Harness h;
@@ -262,11 +264,14 @@ TEST_F(GridStyle, SavedLayoutComesBackWithGroupFootersAfterAReset)
     // "Salveaza" on the empty list: a new row of the operator, dated today, with the layout.
     frmGridStyle().saveButton()->click();
     EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(';').toStdString();
-    const int id = scalar(db.name(), QStringLiteral("select max(id_grid_style) from grid_style where grid_name = 'rt'")).toInt();
-    EXPECT_EQ(stored(id), QStringLiteral("<null>|KUV|2024-03-15| |false|") + QString::fromUtf8(layout));
+    sql(db.name(), QStringLiteral("update grid_style set grid_style_lo = 1 where grid_name = 'rt'"));
+    EXPECT_EQ(stored(1), QStringLiteral("<null>|KUV|2024-03-15| |false|") + QString::fromUtf8(layout));
     EXPECT_EQ(frmGridStyle().rows()->state(), GridStyleRows::State::Browse);
     ASSERT_EQ(frmGridStyle().rows()->rowCount(), 1);
-    EXPECT_EQ(frmGridStyle().rows()->record(0).id.toInt(), id);
+    // (the tag written behind the store's back makes its row another version: the list is read again)
+    frmGridStyle().close();
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("rt"), &g.grid));
+    ASSERT_EQ(frmGridStyle().rows()->rowCount(), 1);
     // The working file stays with what was saved.
     QFile tmp(tempFile());
     ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
@@ -514,7 +519,7 @@ TEST_F(GridStyle, UnreadableRowsAreReportedAndLeftAlone)
     EXPECT_EQ(state(g.grid), arranged);
 }
 
-TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
+TEST_F(GridStyle, NewestLayoutOfTheOperatorIsARowOfItsLatestDay)
 {
     SalesGrid a, b, c, d;
     a.arrange(QStringLiteral("articol"), QStringLiteral("valoare"), QStringLiteral("partener"));
@@ -523,13 +528,17 @@ TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
     d.arrange(QStringLiteral("valoare"), QStringLiteral("cant"), QStringLiteral("partener"));
     const auto text = [](SalesGrid &s) { return QString::fromUtf8(s.grid.saveLayout()); };
     addRow(QStringLiteral("art"), QStringLiteral("vechi"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 9);
-    addRow(QStringLiteral("art"), QStringLiteral("ieri 1"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 1);
+    addRow(QStringLiteral("art"), QStringLiteral("alaltaieri"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 2);
     const int newest = addRow(QStringLiteral("art"), QStringLiteral("ieri 2"), QStringLiteral("KUV"), text(b), QStringLiteral(" "), true, 1);
     addRow(QStringLiteral("art"), QStringLiteral("anei"), QStringLiteral("ANA"), text(c), QStringLiteral(" "), false, 0);
     addRow(QStringLiteral("alt"), QStringLiteral("alta cheie"), QStringLiteral("KUV"), text(d), QStringLiteral(" "), false, 0);
     // Written first but dated later than the rows of yesterday: the date decides before the row.
     addRow(QStringLiteral("art2"), QStringLiteral("azi"), QStringLiteral("KUV"), text(c), QStringLiteral(" "), false, 0);
     addRow(QStringLiteral("art2"), QStringLiteral("ieri"), QStringLiteral("KUV"), text(d), QStringLiteral(" "), false, 1);
+    // Two rows of the same newest day: either is the answer, never one of an older day.
+    addRow(QStringLiteral("art3"), QStringLiteral("zi 1"), QStringLiteral("KUV"), text(c), QStringLiteral(" "), false, 0);
+    addRow(QStringLiteral("art3"), QStringLiteral("zi 2"), QStringLiteral("KUV"), text(d), QStringLiteral(" "), false, 0);
+    addRow(QStringLiteral("art3"), QStringLiteral("inainte"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 3);
 
     const struct {
         const char *key, *user, *name;
@@ -537,6 +546,7 @@ TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
         {"art", "KUV", "ieri 2"},
         {"art", "ANA", "anei"},
         {"art2", "KUV", "azi"},
+        {"art3", "KUV", "zi 1|zi 2"},
         {"alt", "ANA", nullptr},
         {"nimic", "KUV", nullptr},
     };
@@ -544,11 +554,12 @@ TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
         const auto row = shell::newestLayout(QLatin1String(k.key), QLatin1String(k.user));
         ASSERT_EQ(row.has_value(), k.name != nullptr) << k.key << k.user;
         if (row) {
-            EXPECT_EQ(row->styleName.toString(), QLatin1String(k.name)) << k.key << k.user;
+            EXPECT_TRUE(QString::fromUtf8(k.name).split(QLatin1Char('|')).contains(row->styleName.toString()))
+                << k.key << k.user << " " << row->styleName.toString().toStdString();
         }
     }
     const auto row = shell::newestLayout(QStringLiteral("art"), QStringLiteral("KUV"));
-    EXPECT_EQ(row->id.toInt(), newest);
+    EXPECT_EQ(row->lo.toInt(), newest);
     EXPECT_EQ(row->styleBytea.toByteArray(), text(b).toUtf8());
     EXPECT_EQ(row->discontinued, QVariant(true));
 
