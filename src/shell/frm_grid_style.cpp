@@ -386,6 +386,9 @@ void GridStyleRows::readLayouts(int row)
     if (rs.rowCount() == 1) {
         r.styleString = rs.isNull(0, 0) ? nullText() : QVariant(rs.text(0, 0));
         r.styleBytea = rs.isNull(0, 1) ? nullBytes() : QVariant(rs.value(0, 1).toByteArray());
+    } else if (r.hasBytea || r.hasString) {
+        // changed or deleted since the list was read
+        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::changedMessage));
     } else {
         r.styleString = nullText();
         r.styleBytea = nullBytes();

@@ -3,6 +3,7 @@
 #include "shell/frm_grid_style.h"
 #include "shell/login_state.h"
 #include "test_support.h"
+#include "ui/close_guard.h"
 #include "ui/data_grid.h"
 #include "ui/form_registry.h"
 #include "ui/radio_group.h"
@@ -511,6 +512,18 @@ TEST_F(GridStyle, UnreadableRowsAreReportedAndLeftAlone)
         }
         EXPECT_EQ(frmGridStyle().rows()->state(), GridStyleRows::State::Browse) << c.name;
     }
+    // Another operator's unreadable row: the owner rule answers first, as for any of their rows.
+    for (const QVariant &legacy : {QVariant(), QVariant(foreign)}) {
+        const QString key = legacy.isNull() ? QStringLiteral("strain_b") : QStringLiteral("strain_s");
+        const int id = addRow(key, QStringLiteral("strain"), QStringLiteral("ANA"), legacy.isNull() ? QVariant(foreign) : QVariant(), legacy);
+        const QString before = stored(id);
+        ASSERT_TRUE(shell::showGridStyle(key, &g.grid));
+        h.sink->shown.clear();
+        select(QStringLiteral("strain"));
+        frmGridStyle().saveButton()->click();
+        EXPECT_EQ(h.sink->texts(), QStringList{modifyMsg}) << key.toStdString();
+        EXPECT_EQ(stored(id), before) << key.toStdString();
+    }
     // An empty list has nothing to restore.
     ASSERT_TRUE(shell::showGridStyle(QStringLiteral("gol"), &g.grid));
     h.sink->shown.clear();
@@ -669,4 +682,109 @@ TEST_F(GridStyle, AskingAgainSwitchesTheStoreToTheNewGrid)
     sql(db.name(), QStringLiteral("update grid_style set style_name = 'unu bis' where grid_name = 'k1'"));
     ASSERT_TRUE(shell::showGridStyle(QStringLiteral("k1"), &first.grid));
     EXPECT_EQ(listed(), QStringList{"unu bis"});
+}
+
+TEST_F(GridStyle, ShutdownAndClosingWriteTheRowInEditOrStopWithItKept)
+{
+    SalesGrid g;
+    const int mine = addRow(QStringLiteral("sd"), QStringLiteral("al meu"), QStringLiteral("KUV"), QVariant(), QStringLiteral(" "));
+    const int theirs = addRow(QStringLiteral("sd"), QStringLiteral("al Anei"), QStringLiteral("ANA"), QVariant(), QStringLiteral(" "));
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("sd"), &g.grid));
+    TfrmGridStyle &f = frmGridStyle();
+
+    // A rename not yet left is written when the program closes.
+    type(QStringLiteral("al meu"), QStringLiteral("style_name"), QStringLiteral("redenumit"));
+    EXPECT_TRUE(ui::openWindowsMayClose());
+    EXPECT_EQ(stored(mine).section('|', 0, 0), QStringLiteral("redenumit"));
+    EXPECT_EQ(f.rows()->state(), GridStyleRows::State::Browse);
+
+    // A change that cannot be written stops the shutdown and the closing; the typed text stays in edit.
+    const struct {
+        const char *how;
+        std::function<bool()> run; // true when the program or the window may go
+    } cases[] = {
+        {"shutdown", [] { return ui::openWindowsMayClose(); }},
+        {"close", [&] { f.close(); return !f.isVisible(); }},
+    };
+    for (const auto &c : cases) {
+        h.sink->shown.clear();
+        type(QStringLiteral("al Anei"), QStringLiteral("style_name"), QStringLiteral("al meu acum"));
+        EXPECT_FALSE(c.run()) << c.how;
+        EXPECT_EQ(h.sink->texts(), QStringList{modifyMsg}) << c.how;
+        EXPECT_TRUE(f.isVisible()) << c.how;
+        ASSERT_EQ(f.rows()->state(), GridStyleRows::State::Edit) << c.how;
+        EXPECT_EQ(f.rows()->record(f.rows()->editRow()).styleName.toString(), QStringLiteral("al meu acum")) << c.how;
+        EXPECT_EQ(f.currentRow(), f.rows()->editRow()) << c.how;
+        EXPECT_EQ(stored(theirs).section('|', 0, 0), QStringLiteral("al Anei")) << c.how;
+        QTest::keyClick(f.list()->view(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(ui::openWindowsMayClose());
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(GridStyle, RowsAreFoundAsTheyWereReadAndNeverWrittenOverWhenChangedSince)
+{
+    SalesGrid g;
+    g.arrange(QStringLiteral("articol"), QStringLiteral("valoare"), QStringLiteral("partener"));
+    const QString plain = QString::fromUtf8(SalesGrid().grid.saveLayout());
+    const QString changedMsg = QString::fromUtf8(TfrmGridStyle::changedMessage);
+    // Two rows alike in name, owner, day and layout: only the one chosen is written.
+    const int first = addRow(QStringLiteral("cc"), QStringLiteral("la fel"), QStringLiteral("KUV"), plain, QStringLiteral(" "));
+    const int second = addRow(QStringLiteral("cc"), QStringLiteral("la fel"), QStringLiteral("KUV"), plain, QStringLiteral(" "));
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("cc"), &g.grid));
+    TfrmGridStyle &f = frmGridStyle();
+    const QString firstCtid = scalar(db.name(), QStringLiteral("select ctid::text from grid_style where grid_style_lo = cast(:n as oid)"), {{"n", first}}).toString();
+    int row = -1;
+    for (int r = 0; r < f.rows()->rowCount(); ++r)
+        if (f.rows()->record(r).ctid == firstCtid)
+            row = r;
+    ASSERT_GE(row, 0);
+    f.setCurrentRow(row);
+    f.saveButton()->click();
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(';').toStdString();
+    EXPECT_EQ(stored(first).section('|', 5), QString::fromUtf8(g.grid.saveLayout()));
+    EXPECT_EQ(stored(second).section('|', 5), plain);
+    // Written twice in a row: the store follows its row to where the update put it.
+    f.saveButton()->click();
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(';').toStdString();
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from grid_style where grid_name = 'cc'")).toInt(), 2);
+
+    // Changed or deleted behind the list's back: refused, nothing written over, the typed text kept.
+    const struct {
+        const char *meanwhile;
+        std::function<void()> act;
+        bool staysInEdit;
+    } cases[] = {
+        {"update grid_style set discontinued = false where grid_style_lo = cast(%1 as oid)",
+         [&] {
+             type(f.rows()->record(0).styleName.toString(), QStringLiteral("style_name"), QStringLiteral("nou"));
+             f.saveButton()->click();
+         },
+         true},
+        {"update grid_style set style_name = 'altul' where grid_style_lo = cast(%1 as oid)",
+         [&] { f.deleteButton()->click(); }, false},
+        {"delete from grid_style where grid_style_lo = cast(%1 as oid)",
+         [&] {
+             type(f.rows()->record(0).styleName.toString(), QStringLiteral("style_name"), QStringLiteral("nou"));
+             QTest::keyClick(f.list()->view(), Qt::Key_Down);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(shell::showGridStyle(QStringLiteral("cc"), &g.grid));
+        h.sink->shown.clear();
+        const int target = f.rows()->record(0).lo.toInt();
+        f.setCurrentRow(0);
+        sql(db.name(), QString::fromLatin1(c.meanwhile).arg(target));
+        const QString now = stored(target);
+        c.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h.sink->texts(), QStringList{changedMsg}) << c.meanwhile;
+        EXPECT_EQ(stored(target), now) << c.meanwhile;
+        EXPECT_EQ(f.rows()->state() != GridStyleRows::State::Browse, c.staysInEdit) << c.meanwhile;
+        if (c.staysInEdit)
+            EXPECT_EQ(f.rows()->record(f.rows()->editRow()).styleName.toString(), QStringLiteral("nou")) << c.meanwhile;
+        QTest::keyClick(f.list()->view(), Qt::Key_Escape);
+    }
 }
