@@ -20,7 +20,6 @@ create table rol_forma_tabela_col (
 
 -- Saved grid layouts, per grid key; rows belong to the operator who created them.
 create table grid_style (
-    id_grid_style       serial primary key,
     grid_name           varchar(30) not null,
     style_name          varchar(50),
     data_creare         date not null default current_date,
@@ -29,7 +28,6 @@ create table grid_style (
     discontinued        boolean default false,
     grid_style_bytea    bytea,
     grid_style_lo       oid,
-    cand_creare         timestamptz not null default clock_timestamp(),
     cand_modificare     timestamptz not null default clock_timestamp()
 );
 

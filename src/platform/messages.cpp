@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -27,9 +28,14 @@ public:
 
     bool ask(const QString &text) override
     {
-        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationDisplayName(), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QPushButton *yes = box.addButton(QStringLiteral("Da"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("Nu"), QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     }
 };
 

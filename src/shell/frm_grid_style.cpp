@@ -31,17 +31,20 @@ namespace {
 
 using db::Conn;
 
-// The list: the two layout columns are only flagged here and read by key when needed.
+// A row is found again by where it was read (its ctid) and only while it is the version that was
+// read (its xmin): a row changed or deleted since is never written over.
+// The list: the two layout columns are only flagged here and read when needed.
 const char *const dsStyleSql =
-    "select id_grid_style, grid_name, style_name, data_creare, emitent, discontinued, grid_style_lo, "
+    "select ctid::text as ctid, xmin::text as xmin, grid_name, style_name, data_creare, emitent, discontinued, grid_style_lo, "
     "grid_style_bytea is not null as are_bytea, grid_style_string is not null as are_string "
     "from grid_style where grid_name = :pGrid order by style_name";
 
 const char *const layoutsSql =
-    "select grid_style_string, grid_style_bytea from grid_style where id_grid_style = :id";
+    "select grid_style_string, grid_style_bytea from grid_style "
+    "where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
 
 const char *const returnedColumns =
-    " returning id_grid_style, grid_name, style_name, data_creare, emitent, discontinued, grid_style_lo, "
+    " returning ctid::text as ctid, xmin::text as xmin, grid_name, style_name, data_creare, emitent, discontinued, grid_style_lo, "
     "grid_style_string, grid_style_bytea";
 
 const char *const insertSql =
@@ -50,19 +53,22 @@ const char *const insertSql =
     ":discontinued, :grid_style_bytea)";
 
 const char *const updateSql =
-    "update grid_style set style_name = :style_name, discontinued = :discontinued where id_grid_style = :id";
+    "update grid_style set style_name = :style_name, discontinued = :discontinued "
+    "where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
 
 const char *const updateWithLayoutSql =
     "update grid_style set style_name = :style_name, discontinued = :discontinued, "
-    "grid_style_string = :grid_style_string, grid_style_bytea = :grid_style_bytea where id_grid_style = :id";
+    "grid_style_string = :grid_style_string, grid_style_bytea = :grid_style_bytea "
+    "where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
 
-const char *const deleteSql = "delete from grid_style where id_grid_style = :id";
+const char *const deleteSql =
+    "delete from grid_style where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
 
-// dsStyleUser: the newest day of the operator's rows of a key, and on that day the newest row.
+// dsStyleUser: one row of the newest day of the operator's rows of a key.
 const char *const dsStyleUserSql =
-    "select * from grid_style where grid_name = :pGrid and emitent = :pUser "
+    "select ctid::text as ctid, xmin::text as xmin, * from grid_style where grid_name = :pGrid and emitent = :pUser "
     "and data_creare = (select max(data_creare) from grid_style where grid_name = :pGrid1 and emitent = :pUser1) "
-    "order by cand_creare desc, id_grid_style desc limit 1";
+    "limit 1";
 
 const char *const formClass = "TfrmGridStyle";
 
@@ -83,7 +89,8 @@ QVariant column(const db::RowSet &rows, int row, const char *name)
 GridStyleRecord GridStyleRows::fromRow(const db::RowSet &rows, int row)
 {
     GridStyleRecord r;
-    r.id = column(rows, row, "id_grid_style");
+    r.ctid = column(rows, row, "ctid").toString();
+    r.xmin = column(rows, row, "xmin").toString();
     r.gridName = rows.text(row, QStringLiteral("grid_name"));
     r.styleName = rows.isNull(row, QStringLiteral("style_name")) ? nullText()
                                                                   : QVariant(rows.text(row, QStringLiteral("style_name")));
@@ -172,7 +179,7 @@ int GridStyleRows::rowOfRecord(int rec) const
 
 QString GridStyleRows::columnName(int col) const
 {
-    static const char *const names[columnTotal] = {"id_grid_style", "grid_name", "style_name",
+    static const char *const names[columnTotal] = {"ctid",        "grid_name", "style_name",
                                                    "data_creare",   "emitent",   "discontinued"};
     return col >= 0 && col < columnTotal ? QLatin1String(names[col]) : QString();
 }
@@ -180,7 +187,6 @@ QString GridStyleRows::columnName(int col) const
 db::ColType GridStyleRows::columnType(int col) const
 {
     switch (col) {
-    case colId: return db::ColType::Int;
     case colDataCreare: return db::ColType::Date;
     case colDiscontinued: return db::ColType::Bool;
     default: return db::ColType::Text;
@@ -196,7 +202,7 @@ QVariant GridStyleRows::value(int row, int col) const
 {
     const GridStyleRecord &r = record(row);
     switch (col) {
-    case colId: return r.id;
+    case colCtid: return r.ctid;
     case colGridName: return r.gridName;
     case colStyleName: return r.styleName;
     case colDataCreare: return r.dataCreare.isValid() ? QVariant(r.dataCreare) : QVariant(QMetaType::fromType<QDate>());
@@ -302,18 +308,18 @@ void GridStyleRows::post()
         p.insert(QStringLiteral("emitent"), r.emitent);
         p.insert(QStringLiteral("grid_style_string"), r.styleString);
         p.insert(QStringLiteral("grid_style_bytea"), r.styleBytea);
-    } else if (m_layoutChanged) {
-        sql = QString::fromUtf8(updateWithLayoutSql);
-        p.insert(QStringLiteral("id"), r.id);
-        p.insert(QStringLiteral("grid_style_string"), r.styleString);
-        p.insert(QStringLiteral("grid_style_bytea"), r.styleBytea);
     } else {
-        sql = QString::fromUtf8(updateSql);
-        p.insert(QStringLiteral("id"), r.id);
+        sql = QString::fromUtf8(m_layoutChanged ? updateWithLayoutSql : updateSql);
+        p.insert(QStringLiteral("ctid"), r.ctid);
+        p.insert(QStringLiteral("xmin"), r.xmin);
+        if (m_layoutChanged) {
+            p.insert(QStringLiteral("grid_style_string"), r.styleString);
+            p.insert(QStringLiteral("grid_style_bytea"), r.styleBytea);
+        }
     }
     const db::RowSet rs = db::dmKUV().query(Conn::pgConn, sql + QString::fromUtf8(returnedColumns), p);
     if (rs.rowCount() != 1)
-        throw platform::KuvError(QStringLiteral("Inregistrarea nu mai exista in grid_style."));
+        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::changedMessage));
     m_records[size_t(m_editRecord)] = fromRow(rs, 0);
     m_state = State::Browse;
     m_layoutChanged = false;
@@ -347,7 +353,14 @@ void GridStyleRows::remove(int row)
     const GridStyleRecord &r = m_records[size_t(rec)];
     if (r.emitent != gl().glUser)
         throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::deleteMessage));
-    db::dmKUV().exec(Conn::pgConn, QString::fromUtf8(deleteSql), {{QStringLiteral("id"), r.id}});
+    const qint64 removed = db::dmKUV().exec(Conn::pgConn, QString::fromUtf8(deleteSql),
+                                            {{QStringLiteral("ctid"), r.ctid}, {QStringLiteral("xmin"), r.xmin}});
+    if (removed == 0) {
+        // Changed or deleted since it was read: the list is read again (unless a row waits in edit).
+        if (m_state == State::Browse)
+            open(m_gridName);
+        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::changedMessage));
+    }
     if (m_state != State::Browse && rec != m_editRecord) {
         // The row being changed moves up by one.
         if (m_editRecord > rec)
@@ -367,11 +380,15 @@ void GridStyleRows::readLayouts(int row)
     if (r.layoutsRead)
         return;
     const db::RowSet rs = r.hasBytea || r.hasString
-        ? db::dmKUV().query(Conn::pgConn, QString::fromUtf8(layoutsSql), {{QStringLiteral("id"), r.id}})
+        ? db::dmKUV().query(Conn::pgConn, QString::fromUtf8(layoutsSql),
+                            {{QStringLiteral("ctid"), r.ctid}, {QStringLiteral("xmin"), r.xmin}})
         : db::RowSet();
     if (rs.rowCount() == 1) {
         r.styleString = rs.isNull(0, 0) ? nullText() : QVariant(rs.text(0, 0));
         r.styleBytea = rs.isNull(0, 1) ? nullBytes() : QVariant(rs.value(0, 1).toByteArray());
+    } else if (r.hasBytea || r.hasString) {
+        // changed or deleted since the list was read
+        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::changedMessage));
     } else {
         r.styleString = nullText();
         r.styleBytea = nullBytes();
@@ -627,10 +644,32 @@ void TfrmGridStyle::showEvent(QShowEvent *event)
         platform::guarded([this] { FormShow(); });
 }
 
+bool TfrmGridStyle::mayClose()
+{
+    if (m_rows->state() == GridStyleRows::State::Browse)
+        return true;
+    // A row in edit is written before the list closes; a refused change stays in edit with its message.
+    if (platform::guarded([this] { postList(); }))
+        return true;
+    currentBack();
+    return false;
+}
+
+bool TfrmGridStyle::mayShutDown()
+{
+    if (mayClose())
+        return true;
+    raise();
+    activateWindow();
+    return false;
+}
+
 void TfrmGridStyle::closeEvent(QCloseEvent *event)
 {
-    // A row in edit is posted before the list closes; a refused change is dropped with its message.
-    platform::guarded([this] { postList(); });
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     m_rows->close();
     QWidget::closeEvent(event);
 }
@@ -773,8 +812,10 @@ void TfrmGridStyle::Salveaza()
         if (row < 0 && m_rows->rowCount() > 0)
             row = 0;
     }
-    // A layout this grid cannot read was written by another program: it is kept as it is.
-    if (row >= 0 && m_rows->state() != GridStyleRows::State::Insert && !storedLayoutReadable(row)) {
+    // A layout this grid cannot read was written by another program: the creator's row keeps it as it
+    // is (another operator's row is refused by the owner rule first).
+    if (row >= 0 && m_rows->state() != GridStyleRows::State::Insert && m_rows->record(row).emitent == gl().glUser
+        && !storedLayoutReadable(row)) {
         platform::showMessage(QString::fromUtf8(invalidMessage));
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/close_guard.h"
 #include "ui/grid_source.h"
 
 #include <QByteArray>
@@ -24,7 +25,8 @@ namespace shell {
 
 // One row of table grid_style. The two layout columns of a listed row are read when first needed.
 struct GridStyleRecord {
-    QVariant id;            // id_grid_style; null while the row is being added
+    QString ctid;           // where the row was read; empty while the row is being added
+    QString xmin;           // the version of the row that was read
     QString gridName;
     QVariant styleName;     // text or null
     QDate dataCreare;
@@ -39,14 +41,15 @@ struct GridStyleRecord {
 };
 
 // ds_style: the layouts of one grid key, editable one row at a time. A row being changed or added
-// is written by post() (one statement by key, owner rule first); cancel() drops the change. The
+// is written by post() (one statement on the row as it was read, owner rule first); cancel() drops
+// the change. The
 // filter on "discontinued" hides rows, never the row being changed.
 class GridStyleRows : public ui::GridSource {
     Q_OBJECT
 public:
     enum class State { Browse, Edit, Insert };
     enum class Filter { Active, Inactive, All };
-    enum Column { colId, colGridName, colStyleName, colDataCreare, colEmitent, colDiscontinued, columnTotal };
+    enum Column { colCtid, colGridName, colStyleName, colDataCreare, colEmitent, colDiscontinued, columnTotal };
 
     using ui::GridSource::GridSource;
 
@@ -135,12 +138,13 @@ private:
 // asking grid in the current row, "Restaureaza" puts the current row's layout back on it. Anyone
 // restores any layout; only the row's creator changes or deletes it. One window for the process,
 // always working for the grid that asked last.
-class TfrmGridStyle : public QWidget {
+class TfrmGridStyle : public QWidget, public ui::CloseGuard {
     Q_OBJECT
 public:
     static constexpr const char *modifyMessage = "Nu puteti modifica o inregistare creata de alt emitent!";
     static constexpr const char *deleteMessage = "Nu puteti sterge o inregistare creata de alt emitent!";
     static constexpr const char *invalidMessage = "Style invalid!";
+    static constexpr const char *changedMessage = "Inregistrarea a fost modificata sau stearsa intre timp.";
     static constexpr const char *tempFileName = "temp.ini";
 
     explicit TfrmGridStyle(QWidget *parent = nullptr);
@@ -167,8 +171,13 @@ public:
     // Drops the change of the row in edit (Esc in the list).
     void cancelEdit();
 
-    // dsStyleUser: the operator's newest layout of a key (newest data_creare, then the newest row),
-    // inactive ones included.
+    // Closing writes the row in edit; when that is refused the window stays with the row in edit.
+    bool mayClose() override;
+    // At shutdown as at closing; a refusal shows the window.
+    bool mayShutDown() override;
+
+    // dsStyleUser: the operator's newest layout of a key (a row of the newest data_creare), inactive
+    // ones included.
     static std::optional<GridStyleRecord> newestLayout(const QString &gridName, const QString &user);
     // Whether a layout text can be restored onto a grid (tried on a copy of its columns).
     static bool layoutReadable(const QByteArray &layout, const ui::DataGrid &grid);

@@ -206,7 +206,9 @@ void TfrmMenuAnaliza::FormShow()
 void TfrmMenuAnaliza::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    FormShow();
+    // A restore from minimised is no show of the operator's: nothing is read again.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfrmMenuAnaliza::refreshAccountingDates()

@@ -330,7 +330,12 @@ void EditableDataset::remove()
     }
     if (where.isEmpty())
         throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
-    db::dmKUV().exec(m_spec.conn, QStringLiteral("delete from %1 where %2").arg(quoted(m_spec.table), where.join(QStringLiteral(" and "))), params);
+    const qint64 removed = db::dmKUV().exec(m_spec.conn, QStringLiteral("delete from %1 where %2").arg(quoted(m_spec.table), where.join(QStringLiteral(" and "))), params);
+    if (removed == 0) {
+        // changed or deleted by someone else since it was read: the operator sees the table as it is now
+        refresh();
+        throw platform::KuvError(QString::fromUtf8(rowGoneMessage));
+    }
     m_rows.removeAt(m_current);
     m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
     emit reset();

@@ -10,6 +10,9 @@
 
 namespace ui {
 
+// A delete that found its row no more (changed or deleted since it was read).
+inline constexpr const char *rowGoneMessage = "Inregistrarea a fost modificata sau stearsa intre timp. Datele au fost recitite.";
+
 // Where a dataset reads its rows and where it writes them.
 struct DatasetSpec {
     db::Conn conn = db::Conn::pgConn;

@@ -111,7 +111,7 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
     if (!spec.data.readOnly && spec.data.canInsert)
         button(QStringLiteral("+"), QStringLiteral("Adauga"), [this] { m_dataset->append(); });
     if (!spec.data.readOnly && spec.data.canDelete)
-        button(QStringLiteral("-"), QStringLiteral("Sterge"), [this] { m_dataset->remove(); });
+        button(QStringLiteral("-"), QStringLiteral("Sterge"), [this] { Delete(); });
     if (!spec.data.readOnly) {
         m_commit = button(QStringLiteral("Commit"), QStringLiteral("Commit"), [this] { Commit(); });
         m_rollback = button(QStringLiteral("RollBack"), QStringLiteral("RollBack"), [this] { RollBack(); });
@@ -152,7 +152,14 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
         updateNavigator();
     });
     connect(m_grid, &DataGrid::currentRowChanged, this, [this] { syncCurrentFromGrid(); });
-    connect(m_grid, &DataGrid::layoutChanged, this, [this] { updateNavigator(); });
+    connect(m_grid, &DataGrid::layoutChanged, this, [this] {
+        // a new filter (inactive filter, search box, filter row, filter panel) starts on its first row
+        const bool filterChanged = m_grid->engine().filter() != m_seenFilter || m_grid->engine().filterActive() != m_seenFilterActive;
+        m_seenFilter = m_grid->engine().filter();
+        m_seenFilterActive = m_grid->engine().filterActive();
+        platform::guarded([&] { currentToVisible(filterChanged); });
+        updateNavigator();
+    });
 
     // The inactive filter: rows whose "discontinued" is true or null are hidden.
     if (spec.inactiveFilter)
@@ -174,6 +181,26 @@ void NomenclatureForm::syncCurrentFromGrid()
     // leaving a row posts it; when that fails the grid goes back to the row in edit
     if (!platform::guarded([&] { m_dataset->setCurrent(row); }))
         m_grid->setCurrentSourceRow(m_dataset->current());
+}
+
+bool NomenclatureForm::currentIsShown() const
+{
+    const int row = m_dataset->current();
+    return row >= 0 && m_grid->engine().positionOf(row) >= 0;
+}
+
+void NomenclatureForm::currentToVisible(bool always)
+{
+    if (!m_dataset->isOpen() || m_dataset->isEditing())
+        return;
+    const auto &rows = m_grid->engine().rows();
+    if (rows.empty() || (!always && currentIsShown()))
+        return;
+    const int first = rows.front();
+    if (m_dataset->current() != first)
+        m_dataset->setCurrent(first);
+    if (m_grid->currentSourceRow() != first)
+        m_grid->setCurrentSourceRow(first);
 }
 
 void NomenclatureForm::updateNavigator()
@@ -285,13 +312,27 @@ void NomenclatureForm::RollBack()
     m_dataset->cancel();
 }
 
+void NomenclatureForm::Delete()
+{
+    if (m_dataset->current() < 0)
+        return;
+    if (!platform::askYesNo(QString::fromUtf8(deleteQuestion)))
+        return;
+    m_dataset->remove();
+}
+
 void NomenclatureForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // A restore from minimised is no new showing: the rows are not read again.
+    if (event->spontaneous())
+        return;
     platform::guarded([this] {
         m_dataset->refresh();
         if (m_dataset->current() >= 0)
             m_grid->setCurrentSourceRow(m_dataset->current());
+        // the row chosen last time when it is still shown, else the first row shown
+        currentToVisible(false);
         if (m_searchText && m_spec.searchFocusOnShow)
             m_searchText->setFocus();
         FormShow();
@@ -319,6 +360,12 @@ void NomenclatureForm::done(int result)
     // "Ok" and cancel in a modal picker go through the close guard too.
     if (!mayClose())
         return;
+    // A picker hands back only a row the operator sees.
+    if (result == 1 && isModal() && !currentIsShown()) {
+        platform::showMessage(QString::fromUtf8(noRowChosenMessage));
+        platform::guarded([this] { currentToVisible(false); });
+        return;
+    }
     QDialog::done(result);
 }
 

@@ -62,6 +62,10 @@ struct NomenclatureSpec {
 // Guard messages.
 inline constexpr const char *commitOrRollbackMessage = "Apasati Commit sau RollBack..";
 inline constexpr const char *sharedCheckMessage = "Tastati Commit sau RollBack..";
+// "Ok" in a picker whose current row is not on screen (nothing shown, or hidden by the filter).
+inline constexpr const char *noRowChosenMessage = "Nu este selectata nici o inregistrare !";
+// The question before a row is deleted from the grid.
+inline constexpr const char *deleteQuestion = "Stergeti inregistrarea?";
 
 // The dataset close check: a dataset in edit or insert shows "Tastati Commit sau RollBack.." and
 // stops the caller silently.
@@ -98,6 +102,8 @@ public:
     // The navigator's post and cancel.
     void Commit();
     void RollBack();
+    // The navigator's delete: asks first, then deletes the current row.
+    void Delete();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -112,6 +118,10 @@ private:
     void searchColumnChanged();
     void syncCurrentFromGrid();
     void updateNavigator();
+    // Makes the current row one the operator sees: the first shown row when `always` (a filter
+    // or search change) or when the current row is hidden. A row in edit stays where it is.
+    void currentToVisible(bool always);
+    bool currentIsShown() const;
 
     NomenclatureSpec m_spec;
     std::unique_ptr<EditableDataset> m_dataset;
@@ -123,6 +133,8 @@ private:
     QLineEdit *m_searchText = nullptr;
     FilterCondition m_searchItem;
     bool m_hasSearchItem = false;
+    QList<FilterCondition> m_seenFilter; // the grid's filter as last seen, to tell its changes
+    bool m_seenFilterActive = true;
     QLabel *m_info = nullptr;
     QToolButton *m_commit = nullptr;
     QToolButton *m_rollback = nullptr;

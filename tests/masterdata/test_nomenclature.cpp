@@ -367,3 +367,137 @@ TEST_F(Nomenclature, CloseGuardVariantsAndShutdown)
     zona->RollBack();
     EXPECT_TRUE(ui::openWindowsMayClose());
 }
+
+TEST_F(Nomenclature, APickerStartsOnItsFirstShownRowAndOkHandsBackOnlyAShownRow)
+{
+    // The table's first county is inactive: a fresh picker must not hand it back.
+    sql(db.name(), QStringLiteral("update judet set discontinued = true where judet = (select min(judet) from judet)"));
+    const QString hidden = scalar(db.name(), QStringLiteral("select min(judet) from judet")).toString();
+    const QString okMsg = QString::fromUtf8(ui::noRowChosenMessage);
+    auto *judet = form<TfrmJudet>("TfrmJudet");
+    QString firstShown;
+    whenModal([&](QDialog *d) {
+        auto *f = static_cast<NomenclatureForm *>(d);
+        ASSERT_EQ(rowOf(f, QStringLiteral("judet"), hidden), 0);
+        firstShown = shown(f, QStringLiteral("judet")).value(0);
+        EXPECT_NE(firstShown, hidden);
+        EXPECT_EQ(f->dataset().field(QStringLiteral("judet")).toString(), firstShown);
+
+        // Every change of the search starts on the first row it shows.
+        const struct {
+            const char *text;
+            bool any;
+        } cases[] = {{"b", true}, {"br", true}, {"c", true}, {"zzz", false}};
+        for (const auto &c : cases) {
+            select(f, QStringLiteral("judet"), shown(f, QStringLiteral("judet")).constLast());
+            f->searchText()->setText(QLatin1String(c.text));
+            const QStringList now = shown(f, QStringLiteral("judet"));
+            ASSERT_EQ(!now.isEmpty(), c.any) << c.text;
+            if (c.any)
+                EXPECT_EQ(f->dataset().field(QStringLiteral("judet")).toString(), now.first()) << c.text;
+        }
+        // Nothing shown: "Ok" copies nothing, says so, and the picker stays open.
+        f->okButton()->click();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(h.sink->texts(), QStringList{okMsg});
+        f->searchText()->clear();
+        EXPECT_EQ(f->dataset().field(QStringLiteral("judet")).toString(), firstShown);
+        f->okButton()->click();
+    });
+    ASSERT_EQ(judet->pick(), 1);
+    EXPECT_EQ(judet->dataset().field(QStringLiteral("judet")).toString(), firstShown);
+    EXPECT_EQ(h.sink->texts(), QStringList{okMsg});
+
+    // The filter row and the filter panel count as filter changes too.
+    judet->grid()->setFilter({{QStringLiteral("discontinued"), ui::FilterOp::Equal, false},
+                              {QStringLiteral("zona"), ui::FilterOp::Equal, QStringLiteral("Vest")}});
+    const QStringList west = shown(judet, QStringLiteral("judet"));
+    ASSERT_FALSE(west.isEmpty());
+    EXPECT_EQ(judet->dataset().field(QStringLiteral("judet")).toString(), west.first());
+    select(judet, QStringLiteral("judet"), west.constLast());
+    judet->grid()->setFilterActive(false);
+    EXPECT_EQ(judet->dataset().field(QStringLiteral("judet")).toString(), hidden);
+}
+
+TEST_F(Nomenclature, DeleteAsksFirstAndSaysWhenTheRowIsGone)
+{
+    sql(db.name(), QStringLiteral("insert into zona(zona) values ('Z1'), ('Z2'), ('Z3')"));
+    auto *zona = form<TfrmZona>("TfrmZona");
+    zona->show();
+    QToolButton *del = nullptr;
+    for (auto *b : zona->findChildren<QToolButton *>())
+        if (b->text() == QLatin1String("-"))
+            del = b;
+    ASSERT_NE(del, nullptr);
+    const QString count = QStringLiteral("select count(*) from zona where zona = :z");
+
+    // "Nu" keeps the row; "Da" deletes it.
+    select(zona, QStringLiteral("zona"), QStringLiteral("Z1"));
+    del->click();
+    EXPECT_EQ(h.sink->questions, QStringList{"Stergeti inregistrarea?"});
+    EXPECT_EQ(scalar(db.name(), count, {{"z", "Z1"}}).toInt(), 1);
+    h.sink->answers = {true};
+    del->click();
+    EXPECT_EQ(scalar(db.name(), count, {{"z", "Z1"}}).toInt(), 0);
+    EXPECT_EQ(rowOf(zona, QStringLiteral("zona"), QStringLiteral("Z1")), -1);
+    EXPECT_TRUE(h.sink->shown.empty());
+
+    // A row deleted or re-keyed by someone else since it was read: said so, and the rows read again.
+    const struct {
+        const char *row, *meanwhile, *after;
+    } cases[] = {
+        {"Z2", "delete from zona where zona = 'Z2'", nullptr},
+        {"Z3", "update zona set zona = 'Z4' where zona = 'Z3'", "Z4"},
+    };
+    for (const auto &c : cases) {
+        h.sink->shown.clear();
+        select(zona, QStringLiteral("zona"), QLatin1String(c.row));
+        sql(db.name(), QLatin1String(c.meanwhile));
+        h.sink->answers = {true};
+        del->click();
+        EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(ui::rowGoneMessage)}) << c.row;
+        EXPECT_EQ(rowOf(zona, QStringLiteral("zona"), QLatin1String(c.row)), -1) << c.row;
+        if (c.after)
+            EXPECT_GE(rowOf(zona, QStringLiteral("zona"), QLatin1String(c.after)), 0) << c.row;
+    }
+    EXPECT_EQ(scalar(db.name(), count, {{"z", "Z4"}}).toInt(), 1);
+}
+
+TEST_F(Nomenclature, UnpostedGuardStopsOnlyARowWithChanges)
+{
+    ui::NomenclatureSpec spec;
+    spec.className = QStringLiteral("TfrmZonaProba");
+    spec.caption = QStringLiteral("Zone");
+    spec.data.selectSql = QStringLiteral("select * from zona order by zona");
+    spec.data.table = QStringLiteral("zona");
+    spec.data.keys = {QStringLiteral("zona")};
+    spec.columns = {ui::NomenclatureColumn(QStringLiteral("zona"), QStringLiteral("Zona")),
+                    ui::NomenclatureColumn(QStringLiteral("discontinued"), QStringLiteral("Inactiv"))};
+    spec.guard = ui::CloseGuardKind::Unposted;
+    spec.unpostedMessage = QStringLiteral("Salvati modificarile !");
+    NomenclatureForm f(spec);
+    f.show();
+    select(&f, QStringLiteral("zona"), QStringLiteral("Vest"));
+
+    // In edit without a change: it closes, and the shutdown is not stopped either.
+    f.dataset().edit();
+    EXPECT_TRUE(ui::openWindowsMayClose());
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(h.sink->shown.empty());
+
+    // A change not yet posted: the form's message, the form stays, the shutdown stops.
+    f.show();
+    f.dataset().setField(QStringLiteral("zona"), QStringLiteral("Apus"));
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(h.sink->texts(), QStringList{"Salvati modificarile !"});
+    f.hide();
+    EXPECT_FALSE(ui::openWindowsMayClose());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(h.sink->texts(), (QStringList{"Salvati modificarile !", "Salvati modificarile !"}));
+    f.RollBack();
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from zona where zona = 'Vest'")).toInt(), 1);
+}

@@ -3,6 +3,7 @@
 #include "shell/frm_grid_style.h"
 #include "shell/login_state.h"
 #include "test_support.h"
+#include "ui/close_guard.h"
 #include "ui/data_grid.h"
 #include "ui/form_registry.h"
 #include "ui/radio_group.h"
@@ -149,15 +150,16 @@ protected:
         shell::resetLoginState();
     }
 
-    // A row of grid_style; returns its id.
+    // A row of grid_style; returns a number of its own, kept in grid_style_lo (which the store reads
+    // and never writes), by which stored() finds the row again.
     int addRow(const QString &key, const QString &name, const QString &owner, const QVariant &layout,
                const QVariant &legacy = QVariant(), const QVariant &discontinued = false, int daysAgo = 0)
     {
         return scalar(db.name(), QStringLiteral(
             "insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_string, discontinued, "
-            "grid_style_bytea) values (:k, :n, date '2024-03-15' - cast(:d as int), :e, :s, cast(:disc as boolean), "
-            "convert_to(:b, 'UTF8')) returning id_grid_style"),
-            {{"k", key}, {"n", name}, {"d", daysAgo}, {"e", owner},
+            "grid_style_bytea, grid_style_lo) values (:k, :n, date '2024-03-15' - cast(:d as int), :e, :s, "
+            "cast(:disc as boolean), convert_to(:b, 'UTF8'), cast(:nr as oid)) returning grid_style_lo"),
+            {{"nr", ++lastRow}, {"k", key}, {"n", name}, {"d", daysAgo}, {"e", owner},
              {"s", legacy.isValid() ? legacy : QVariant(QMetaType::fromType<QString>())},
              {"disc", discontinued.isValid() ? discontinued : QVariant(QMetaType::fromType<bool>())},
              {"b", layout.isValid() ? layout : QVariant(QMetaType::fromType<QString>())}})
@@ -170,7 +172,7 @@ protected:
         const db::RowSet rs = sql(db.name(), QStringLiteral(
             "select coalesce(style_name, '<null>'), emitent, data_creare::text, coalesce(grid_style_string, '<null>'), "
             "coalesce(discontinued::text, '<null>'), coalesce(convert_from(grid_style_bytea, 'UTF8'), '<null>') "
-            "from grid_style where id_grid_style = :id"), {{"id", id}});
+            "from grid_style where grid_style_lo = cast(:id as oid)"), {{"id", id}});
         if (rs.isEmpty())
             return QStringLiteral("<deleted>");
         QStringList parts;
@@ -214,6 +216,7 @@ protected:
         names.sort();
         return names;
     }
+    int lastRow = 1000;
     QString tempFile() const { return home.path() + QStringLiteral("/Documents/temp.ini"); }
 
     Harness h;
@@ -262,11 +265,14 @@ TEST_F(GridStyle, SavedLayoutComesBackWithGroupFootersAfterAReset)
     // "Salveaza" on the empty list: a new row of the operator, dated today, with the layout.
     frmGridStyle().saveButton()->click();
     EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(';').toStdString();
-    const int id = scalar(db.name(), QStringLiteral("select max(id_grid_style) from grid_style where grid_name = 'rt'")).toInt();
-    EXPECT_EQ(stored(id), QStringLiteral("<null>|KUV|2024-03-15| |false|") + QString::fromUtf8(layout));
+    sql(db.name(), QStringLiteral("update grid_style set grid_style_lo = 1 where grid_name = 'rt'"));
+    EXPECT_EQ(stored(1), QStringLiteral("<null>|KUV|2024-03-15| |false|") + QString::fromUtf8(layout));
     EXPECT_EQ(frmGridStyle().rows()->state(), GridStyleRows::State::Browse);
     ASSERT_EQ(frmGridStyle().rows()->rowCount(), 1);
-    EXPECT_EQ(frmGridStyle().rows()->record(0).id.toInt(), id);
+    // (the tag written behind the store's back makes its row another version: the list is read again)
+    frmGridStyle().close();
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("rt"), &g.grid));
+    ASSERT_EQ(frmGridStyle().rows()->rowCount(), 1);
     // The working file stays with what was saved.
     QFile tmp(tempFile());
     ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
@@ -506,6 +512,18 @@ TEST_F(GridStyle, UnreadableRowsAreReportedAndLeftAlone)
         }
         EXPECT_EQ(frmGridStyle().rows()->state(), GridStyleRows::State::Browse) << c.name;
     }
+    // Another operator's unreadable row: the owner rule answers first, as for any of their rows.
+    for (const QVariant &legacy : {QVariant(), QVariant(foreign)}) {
+        const QString key = legacy.isNull() ? QStringLiteral("strain_b") : QStringLiteral("strain_s");
+        const int id = addRow(key, QStringLiteral("strain"), QStringLiteral("ANA"), legacy.isNull() ? QVariant(foreign) : QVariant(), legacy);
+        const QString before = stored(id);
+        ASSERT_TRUE(shell::showGridStyle(key, &g.grid));
+        h.sink->shown.clear();
+        select(QStringLiteral("strain"));
+        frmGridStyle().saveButton()->click();
+        EXPECT_EQ(h.sink->texts(), QStringList{modifyMsg}) << key.toStdString();
+        EXPECT_EQ(stored(id), before) << key.toStdString();
+    }
     // An empty list has nothing to restore.
     ASSERT_TRUE(shell::showGridStyle(QStringLiteral("gol"), &g.grid));
     h.sink->shown.clear();
@@ -514,7 +532,7 @@ TEST_F(GridStyle, UnreadableRowsAreReportedAndLeftAlone)
     EXPECT_EQ(state(g.grid), arranged);
 }
 
-TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
+TEST_F(GridStyle, NewestLayoutOfTheOperatorIsARowOfItsLatestDay)
 {
     SalesGrid a, b, c, d;
     a.arrange(QStringLiteral("articol"), QStringLiteral("valoare"), QStringLiteral("partener"));
@@ -523,13 +541,17 @@ TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
     d.arrange(QStringLiteral("valoare"), QStringLiteral("cant"), QStringLiteral("partener"));
     const auto text = [](SalesGrid &s) { return QString::fromUtf8(s.grid.saveLayout()); };
     addRow(QStringLiteral("art"), QStringLiteral("vechi"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 9);
-    addRow(QStringLiteral("art"), QStringLiteral("ieri 1"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 1);
+    addRow(QStringLiteral("art"), QStringLiteral("alaltaieri"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 2);
     const int newest = addRow(QStringLiteral("art"), QStringLiteral("ieri 2"), QStringLiteral("KUV"), text(b), QStringLiteral(" "), true, 1);
     addRow(QStringLiteral("art"), QStringLiteral("anei"), QStringLiteral("ANA"), text(c), QStringLiteral(" "), false, 0);
     addRow(QStringLiteral("alt"), QStringLiteral("alta cheie"), QStringLiteral("KUV"), text(d), QStringLiteral(" "), false, 0);
     // Written first but dated later than the rows of yesterday: the date decides before the row.
     addRow(QStringLiteral("art2"), QStringLiteral("azi"), QStringLiteral("KUV"), text(c), QStringLiteral(" "), false, 0);
     addRow(QStringLiteral("art2"), QStringLiteral("ieri"), QStringLiteral("KUV"), text(d), QStringLiteral(" "), false, 1);
+    // Two rows of the same newest day: either is the answer, never one of an older day.
+    addRow(QStringLiteral("art3"), QStringLiteral("zi 1"), QStringLiteral("KUV"), text(c), QStringLiteral(" "), false, 0);
+    addRow(QStringLiteral("art3"), QStringLiteral("zi 2"), QStringLiteral("KUV"), text(d), QStringLiteral(" "), false, 0);
+    addRow(QStringLiteral("art3"), QStringLiteral("inainte"), QStringLiteral("KUV"), text(a), QStringLiteral(" "), false, 3);
 
     const struct {
         const char *key, *user, *name;
@@ -537,6 +559,7 @@ TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
         {"art", "KUV", "ieri 2"},
         {"art", "ANA", "anei"},
         {"art2", "KUV", "azi"},
+        {"art3", "KUV", "zi 1|zi 2"},
         {"alt", "ANA", nullptr},
         {"nimic", "KUV", nullptr},
     };
@@ -544,11 +567,12 @@ TEST_F(GridStyle, NewestLayoutOfTheOperatorIsTheLatestDayThenTheLatestRow)
         const auto row = shell::newestLayout(QLatin1String(k.key), QLatin1String(k.user));
         ASSERT_EQ(row.has_value(), k.name != nullptr) << k.key << k.user;
         if (row) {
-            EXPECT_EQ(row->styleName.toString(), QLatin1String(k.name)) << k.key << k.user;
+            EXPECT_TRUE(QString::fromUtf8(k.name).split(QLatin1Char('|')).contains(row->styleName.toString()))
+                << k.key << k.user << " " << row->styleName.toString().toStdString();
         }
     }
     const auto row = shell::newestLayout(QStringLiteral("art"), QStringLiteral("KUV"));
-    EXPECT_EQ(row->id.toInt(), newest);
+    EXPECT_EQ(row->lo.toInt(), newest);
     EXPECT_EQ(row->styleBytea.toByteArray(), text(b).toUtf8());
     EXPECT_EQ(row->discontinued, QVariant(true));
 
@@ -658,4 +682,109 @@ TEST_F(GridStyle, AskingAgainSwitchesTheStoreToTheNewGrid)
     sql(db.name(), QStringLiteral("update grid_style set style_name = 'unu bis' where grid_name = 'k1'"));
     ASSERT_TRUE(shell::showGridStyle(QStringLiteral("k1"), &first.grid));
     EXPECT_EQ(listed(), QStringList{"unu bis"});
+}
+
+TEST_F(GridStyle, ShutdownAndClosingWriteTheRowInEditOrStopWithItKept)
+{
+    SalesGrid g;
+    const int mine = addRow(QStringLiteral("sd"), QStringLiteral("al meu"), QStringLiteral("KUV"), QVariant(), QStringLiteral(" "));
+    const int theirs = addRow(QStringLiteral("sd"), QStringLiteral("al Anei"), QStringLiteral("ANA"), QVariant(), QStringLiteral(" "));
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("sd"), &g.grid));
+    TfrmGridStyle &f = frmGridStyle();
+
+    // A rename not yet left is written when the program closes.
+    type(QStringLiteral("al meu"), QStringLiteral("style_name"), QStringLiteral("redenumit"));
+    EXPECT_TRUE(ui::openWindowsMayClose());
+    EXPECT_EQ(stored(mine).section('|', 0, 0), QStringLiteral("redenumit"));
+    EXPECT_EQ(f.rows()->state(), GridStyleRows::State::Browse);
+
+    // A change that cannot be written stops the shutdown and the closing; the typed text stays in edit.
+    const struct {
+        const char *how;
+        std::function<bool()> run; // true when the program or the window may go
+    } cases[] = {
+        {"shutdown", [] { return ui::openWindowsMayClose(); }},
+        {"close", [&] { f.close(); return !f.isVisible(); }},
+    };
+    for (const auto &c : cases) {
+        h.sink->shown.clear();
+        type(QStringLiteral("al Anei"), QStringLiteral("style_name"), QStringLiteral("al meu acum"));
+        EXPECT_FALSE(c.run()) << c.how;
+        EXPECT_EQ(h.sink->texts(), QStringList{modifyMsg}) << c.how;
+        EXPECT_TRUE(f.isVisible()) << c.how;
+        ASSERT_EQ(f.rows()->state(), GridStyleRows::State::Edit) << c.how;
+        EXPECT_EQ(f.rows()->record(f.rows()->editRow()).styleName.toString(), QStringLiteral("al meu acum")) << c.how;
+        EXPECT_EQ(f.currentRow(), f.rows()->editRow()) << c.how;
+        EXPECT_EQ(stored(theirs).section('|', 0, 0), QStringLiteral("al Anei")) << c.how;
+        QTest::keyClick(f.list()->view(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(ui::openWindowsMayClose());
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(GridStyle, RowsAreFoundAsTheyWereReadAndNeverWrittenOverWhenChangedSince)
+{
+    SalesGrid g;
+    g.arrange(QStringLiteral("articol"), QStringLiteral("valoare"), QStringLiteral("partener"));
+    const QString plain = QString::fromUtf8(SalesGrid().grid.saveLayout());
+    const QString changedMsg = QString::fromUtf8(TfrmGridStyle::changedMessage);
+    // Two rows alike in name, owner, day and layout: only the one chosen is written.
+    const int first = addRow(QStringLiteral("cc"), QStringLiteral("la fel"), QStringLiteral("KUV"), plain, QStringLiteral(" "));
+    const int second = addRow(QStringLiteral("cc"), QStringLiteral("la fel"), QStringLiteral("KUV"), plain, QStringLiteral(" "));
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("cc"), &g.grid));
+    TfrmGridStyle &f = frmGridStyle();
+    const QString firstCtid = scalar(db.name(), QStringLiteral("select ctid::text from grid_style where grid_style_lo = cast(:n as oid)"), {{"n", first}}).toString();
+    int row = -1;
+    for (int r = 0; r < f.rows()->rowCount(); ++r)
+        if (f.rows()->record(r).ctid == firstCtid)
+            row = r;
+    ASSERT_GE(row, 0);
+    f.setCurrentRow(row);
+    f.saveButton()->click();
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(';').toStdString();
+    EXPECT_EQ(stored(first).section('|', 5), QString::fromUtf8(g.grid.saveLayout()));
+    EXPECT_EQ(stored(second).section('|', 5), plain);
+    // Written twice in a row: the store follows its row to where the update put it.
+    f.saveButton()->click();
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(';').toStdString();
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from grid_style where grid_name = 'cc'")).toInt(), 2);
+
+    // Changed or deleted behind the list's back: refused, nothing written over, the typed text kept.
+    const struct {
+        const char *meanwhile;
+        std::function<void()> act;
+        bool staysInEdit;
+    } cases[] = {
+        {"update grid_style set discontinued = false where grid_style_lo = cast(%1 as oid)",
+         [&] {
+             type(f.rows()->record(0).styleName.toString(), QStringLiteral("style_name"), QStringLiteral("nou"));
+             f.saveButton()->click();
+         },
+         true},
+        {"update grid_style set style_name = 'altul' where grid_style_lo = cast(%1 as oid)",
+         [&] { f.deleteButton()->click(); }, false},
+        {"delete from grid_style where grid_style_lo = cast(%1 as oid)",
+         [&] {
+             type(f.rows()->record(0).styleName.toString(), QStringLiteral("style_name"), QStringLiteral("nou"));
+             QTest::keyClick(f.list()->view(), Qt::Key_Down);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(shell::showGridStyle(QStringLiteral("cc"), &g.grid));
+        h.sink->shown.clear();
+        const int target = f.rows()->record(0).lo.toInt();
+        f.setCurrentRow(0);
+        sql(db.name(), QString::fromLatin1(c.meanwhile).arg(target));
+        const QString now = stored(target);
+        c.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h.sink->texts(), QStringList{changedMsg}) << c.meanwhile;
+        EXPECT_EQ(stored(target), now) << c.meanwhile;
+        EXPECT_EQ(f.rows()->state() != GridStyleRows::State::Browse, c.staysInEdit) << c.meanwhile;
+        if (c.staysInEdit)
+            EXPECT_EQ(f.rows()->record(f.rows()->editRow()).styleName.toString(), QStringLiteral("nou")) << c.meanwhile;
+        QTest::keyClick(f.list()->view(), Qt::Key_Escape);
+    }
 }

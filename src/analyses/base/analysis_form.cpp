@@ -202,6 +202,9 @@ AnalysisForm::~AnalysisForm() = default;
 void AnalysisForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A restore from minimised keeps the period and currency the operator typed.
+    if (event->spontaneous())
+        return;
     platform::guarded([this] {
         if (m_spec.period != PeriodDefault::None && (!m_spec.firstShowOnly || !m_shownOnce)) {
             const auto [start, end] = defaultPeriod(m_spec.period);
