@@ -192,7 +192,7 @@ TEST_F(StartUp, OnlyTheMainCompanySessionsAtStartAndTheReferenceOneAtFirstShow)
 
 // data_list keeps one row per client program, keyed by the program's application_name: rows of
 // programs that have ended are dropped at start-up, while every live program keeps its own.
-TEST_F(StartUp, ReportParametersOfEndedProgramsAreDroppedAndLivePrograms)
+TEST_F(StartUp, ReportParametersOfEndedProgramsAreDroppedWhileLiveProgramsKeepTheirs)
 {
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
     const QString otherName = QStringLiteral("alt-program-") + tag;
@@ -247,7 +247,11 @@ TEST_F(StartUp, ReportParametersOfEndedProgramsAreDroppedAndLivePrograms)
 // Where data_list is a plain table, start-up has nothing to clean and goes on.
 TEST_F(StartUp, APlainDataListTableNeedsNoCleanUp)
 {
-    sql(db.name(), QStringLiteral("drop function o_data_list_curatare()"));
+    sql(db.name(), QStringLiteral(
+        "drop table data_list_sesiune cascade;"
+        "create table data_list (data_incep date, data_sf date, data_incep_f date, data_sf_f date,"
+        " data_incep_bal date, data_sf_bal date, moneda_raportare varchar(3), curs_raportare numeric(18,4))"));
+    ASSERT_TRUE(scalar(db.name(), QStringLiteral("select to_regprocedure('o_data_list_curatare()') is null")).toBool());
     shell::Session s = shell::startUp(db.parameters());
     EXPECT_NE(s.menu, nullptr);
     EXPECT_EQ(logRows(db), QStringList{"KUV/Analiza/in"});
