@@ -124,31 +124,27 @@ void TfrmMenuAnaliza::buildTree(QTreeWidget *tree, const db::RowSet &rows)
         return item;
     };
 
-    // A row whose top-level caption differs from the previous row's starts a new top-level node;
-    // the rows of the same top-level item share its groups: each level reuses the child of the
-    // same caption under the node above it, so every granted item lands under its own path.
-    QTreeWidgetItem *top = nullptr;
-    QString topCaption;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const QString first = rows.text(r, cCaption[0]);
-        QTreeWidgetItem *node;
-        const bool newTop = top == nullptr || first != topCaption;
-        if (newTop) {
-            top = addNode(nullptr, first, rows.text(r, cId[0]));
-            topCaption = first;
+    // Each row is one granted path of menu ids from a top-level item down to a granted item. Nodes
+    // are told apart by their menu id under the same parent, never by caption: two items whose
+    // captions read the same (a shared translation, a leaf named like a group) are two nodes, so
+    // no granted item is ever folded into another. Rows of the same item share its node.
+    auto childById = [tree](QTreeWidgetItem *parent, const QString &id) -> QTreeWidgetItem * {
+        const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+        for (int i = n - 1; i >= 0; --i) {
+            QTreeWidgetItem *child = parent ? parent->child(i) : tree->topLevelItem(i);
+            if (nodeId(child) == id)
+                return child;
         }
-        node = top;
-        for (int k = 1; k < 4; ++k) {
-            const QString caption = rows.text(r, cCaption[k]);
-            if (caption.isEmpty())
+        return nullptr;
+    };
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QTreeWidgetItem *node = nullptr;
+        for (int k = 0; k < 4; ++k) {
+            if (rows.isNull(r, cId[k]))
                 continue;
-            QTreeWidgetItem *found = nullptr;
-            for (int i = 0; !newTop && i < node->childCount(); ++i)
-                if (node->child(i)->text(0) == caption) {
-                    found = node->child(i);
-                    break;
-                }
-            node = found ? found : addNode(node, caption, rows.text(r, cId[k]));
+            const QString id = rows.text(r, cId[k]);
+            QTreeWidgetItem *found = childById(node, id);
+            node = found ? found : addNode(node, rows.text(r, cCaption[k]), id);
         }
     }
 }

@@ -42,7 +42,8 @@ public:
 
     // The menu id of a node.
     static QString nodeId(const QTreeWidgetItem *item);
-    // Builds the tree from the menu query's rows (columns nod_1..nod_4 and their ids).
+    // Builds the tree from the menu query's rows (captions nod_1..nod_4, menu ids id_traducere..
+    // id_traducere_3): one node per menu item, placed by its ids.
     static void buildTree(QTreeWidget *tree, const db::RowSet &rows);
 
     // A click on the current node: accounting dates, then the node's form.

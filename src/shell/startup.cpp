@@ -45,6 +45,18 @@ bool isInternalHost(const QString &host)
     return host.left(8) == QLatin1String("192.168.");
 }
 
+void dropReportParametersOfEndedPrograms(TdmKUV &dm)
+{
+    // Where the server keeps data_list per client program it offers the clean-up; where data_list
+    // is a plain table there is nothing to clean.
+    static const char *const present =
+        "select to_regprocedure('o_data_list_curatare()') is not null as prezent";
+    static const char *const cleanUp = "select o_data_list_curatare() as sterse";
+    const db::RowSet has = dm.query(db::Conn::pgConn, QString::fromUtf8(present));
+    if (!has.isEmpty() && has.toBool(0, 0))
+        dm.query(db::Conn::pgConn, QString::fromUtf8(cleanUp));
+}
+
 Session startUp(const QStringList &parameters)
 {
     LoginState &s = gl();
@@ -78,6 +90,9 @@ Session startUp(const QStringList &parameters)
     dm.dsEuRows = dm.open(TdmKUV::dsEu);
     const db::RowSet &eu = dm.dsEuRows;
     auto euText = [&eu](const char *column) { return eu.isEmpty() ? QString() : eu.text(0, QLatin1String(column)); };
+
+    // the report parameters that client programs now gone left behind
+    dropReportParametersOfEndedPrograms(dm);
 
     // 8. the main window; its create handler reports its own errors
     session.menu = std::make_unique<TfrmMenuAnaliza>(dm);

@@ -40,6 +40,9 @@ struct Session {
     ~Session();
 };
 
+// Removes the data_list rows of client programs that have ended (run at start-up).
+void dropReportParametersOfEndedPrograms(db::TdmKUV &dm);
+
 // Start-up up to the message loop: login state, connections, company and operator settings, the
 // main window (not shown yet) and the login row. Raises on any failure outside the menu's create
 // handler; nothing is logged then.

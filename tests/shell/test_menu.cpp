@@ -99,41 +99,64 @@ TEST_F(Menu, TreeFollowsGrantsAndKeepsEveryGrantedItemUnderItsOwnPath)
         "delete from emitent_menukuv where emitent = 'ARBORE';"
         "insert into menukuv(menukuv, aplicatie, menukuv_sup, scv) values"
         " ('T1', 'Analiza Afacere', null, 1), ('T2', 'Analiza Afacere', null, 2),"
-        " ('T3', 'Analiza Afacere', null, 3), ('T4', 'Analiza Afacere', null, 4),"
+        " ('T3', 'Analiza Afacere', null, 3), ('T4', 'Analiza Afacere', null, 4), ('T5', 'Analiza Afacere', null, 5),"
         " ('G1', 'Analiza Afacere', 'T1', 1), ('G3', 'Analiza Afacere', 'T1', 2), ('G4', 'Analiza Afacere', 'T1', 3),"
+        " ('L9', 'Analiza Afacere', 'T1', 4),"
         " ('G2', 'Analiza Afacere', 'T2', 1), ('H2', 'Analiza Afacere', 'T2', 2),"
         " ('L1', 'Analiza Afacere', 'G1', 1), ('L3', 'Analiza Afacere', 'G1', 2),"
         " ('L2', 'Analiza Afacere', 'G2', 1), ('L4', 'Analiza Afacere', 'G3', 1),"
+        " ('L7', 'Analiza Afacere', 'G3', 2), ('L8', 'Analiza Afacere', 'G3', 3),"
         " ('G5', 'Analiza Afacere', 'G4', 1), ('N4', 'Analiza Afacere', 'G5', 1), ('N5', 'Analiza Afacere', 'N4', 1),"
         " ('H3', 'Analiza Afacere', 'H2', 1), ('M4', 'Analiza Afacere', 'H3', 1), ('M5', 'Analiza Afacere', 'M4', 1),"
-        " ('L5', 'Analiza Afacere', 'T3', 1), ('L6', 'Analiza Afacere', 'T4', 1);"
+        " ('L5', 'Analiza Afacere', 'T3', 1), ('L6', 'Analiza Afacere', 'T4', 1), ('L10', 'Analiza Afacere', 'T5', 1);"
         "insert into menukuv_lang(menukuv, aplicatie, lang, menukuv_lang) values"
         " ('G1', 'Analiza Afacere', 'EN', 'Group'), ('G2', 'Analiza Afacere', 'EN', 'Group'),"
         " ('T1', 'Analiza Afacere', 'EN', 'Alpha'), ('T4', 'Analiza Afacere', 'EN', 'Alpha'),"
-        " ('L1', 'Analiza Afacere', 'DE', 'Blatt');"
+        " ('T5', 'Analiza Afacere', 'EN', 'Alpha'), ('L1', 'Analiza Afacere', 'DE', 'Blatt'),"
+        " ('L7', 'Analiza Afacere', 'EN', 'Report'), ('L8', 'Analiza Afacere', 'EN', 'Report'),"
+        " ('L9', 'Analiza Afacere', 'EN', 'Group');"
         "insert into emitent_menukuv(emitent, aplicatie, menukuv)"
-        " select 'ARBORE', 'Analiza Afacere', k from unnest(array['T1','T2','T4','G1','G2','L1','L2','L4',"
-        " 'N4','M5','L5','L6']) k"));
+        " select 'ARBORE', 'Analiza Afacere', k from unnest(array['T1','T2','T4','T5','G1','G2','L1','L2','L4',"
+        " 'L7','L8','L9','N4','M5','L5','L6','L10']) k"));
     shell::Session s = shell::startUp(db.parameters(QStringLiteral("ARBORE")));
-    EXPECT_EQ(leafPaths(s.menu->tree()), (QStringList{
-        "Alpha/Group/L1",  // L3 is not granted
-        "Alpha/G3/L4",     // a group that is not granted still carries a granted leaf
-        "Alpha/G4/G5/N4",  // four levels at most: N4 is granted, its child is not read
-        "T2/Group/L2",     // the same caption under another top-level item is a group of its own
-                           // T2/H2/H3/M4 is left out: M4 is the fourth level and not granted
-        "Alpha/L6",        // not adjacent to the first "Alpha": a top-level node of its own
+    QTreeWidget *tree = s.menu->tree();
+    EXPECT_EQ(leafPaths(tree), (QStringList{
+        "Alpha/Group/L1",   // L3 is not granted
+        "Alpha/G3/L4",      // a group that is not granted still carries a granted leaf
+        "Alpha/G3/Report",  // two sibling leaves that read the same: both are there
+        "Alpha/G3/Report",
+        "Alpha/G4/G5/N4",   // four levels at most: N4 is granted, its child is not read
+        "Alpha/Group",      // a leaf named like a group of the same item is a leaf of its own
+        "T2/Group/L2",      // the same caption under another top-level item is a group of its own
+                            // T2/H2/H3/M4 is left out: M4 is the fourth level and not granted
+        "Alpha/L6",         // T4 and T5 read "Alpha" too: each is a top-level node of its own
+        "Alpha/L10",
     }));
     // T3 is not granted: its granted leaf L5 is not shown.
-    EXPECT_EQ(findById(s.menu->tree(), QStringLiteral("L5")), nullptr);
-    EXPECT_EQ(s.menu->tree()->topLevelItemCount(), 3);
-    EXPECT_EQ(TfrmMenuAnaliza::nodeId(findById(s.menu->tree(), QStringLiteral("L2"))->parent()), QStringLiteral("G2"));
+    EXPECT_EQ(findById(tree, QStringLiteral("L5")), nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(TfrmMenuAnaliza::nodeId(findById(tree, QStringLiteral("L2"))->parent()), QStringLiteral("G2"));
+    // Every node carries its own menu id: each granted leaf opens its own item.
+    QTreeWidgetItem *g3 = findById(tree, QStringLiteral("G3"));
+    ASSERT_NE(g3, nullptr);
+    QStringList g3Ids;
+    for (int i = 0; i < g3->childCount(); ++i)
+        g3Ids << TfrmMenuAnaliza::nodeId(g3->child(i));
+    EXPECT_EQ(g3Ids, (QStringList{"L4", "L7", "L8"}));
+    EXPECT_EQ(findById(tree, QStringLiteral("L9"))->childCount(), 0);
+    EXPECT_EQ(TfrmMenuAnaliza::nodeId(findById(tree, QStringLiteral("L10"))->parent()), QStringLiteral("T5"));
 }
 
 TEST_F(Menu, DemoOperatorSeesEveryDispatchIdOnce)
 {
     shell::Session s = shell::startUp(db.parameters(QStringLiteral("KUV")));
+    QMap<QString, int> nodesOfId;
+    for (QTreeWidgetItemIterator it(s.menu->tree()); *it; ++it)
+        ++nodesOfId[TfrmMenuAnaliza::nodeId(*it)];
     for (const shell::MenuDispatch &row : shell::menuDispatchTable()) {
-        QTreeWidgetItem *item = findById(s.menu->tree(), QString::fromUtf8(row.id));
+        const QString id = QString::fromUtf8(row.id);
+        EXPECT_EQ(nodesOfId.value(id), 1) << row.id;
+        QTreeWidgetItem *item = findById(s.menu->tree(), id);
         ASSERT_NE(item, nullptr) << row.id;
         EXPECT_EQ(item->childCount(), 0) << row.id;
     }
@@ -263,29 +286,41 @@ TEST_F(Menu, OperatorWithoutGrantsGetsTheMessageAndAnEmptyWindow)
     EXPECT_EQ(s.menu->windowTitle(), QStringLiteral("frmMenuAnaliza"));
 }
 
+TEST_F(Menu, AFailingMenuQueryIsShownAndStartUpGoesOnWithoutHookOrRates)
+{
+    const QVariantMap today{{QStringLiteral("azi"), QDate::currentDate()}};
+    sql(db.name(), QStringLiteral("delete from curs where data_curs = :azi"), today);
+    sql(db.name(), QStringLiteral("alter table menukuv_lang rename to menukuv_lang_mutat"));
+    shell::Session s = shell::startUp(db.parameters(QStringLiteral("KUV")));
+    ASSERT_NE(s.menu, nullptr);
+    ASSERT_EQ(h.sink->shown.size(), 1u);
+    EXPECT_EQ(h.sink->shown[0].kind, platform::MessageKind::Error);
+    EXPECT_TRUE(h.sink->shown[0].text.contains(QStringLiteral("menukuv_lang"))) << h.sink->shown[0].text.toStdString();
+    EXPECT_EQ(s.menu->tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(s.menu->hookInstalled());
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from curs where data_curs = :azi"), today).toInt(), 0);
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from super_login_log_apl where utiliz = 'KUV' and actiune = 'in'")).toInt(), 1);
+    // Without the hook the main window keeps its caption.
+    s.menu->show();
+    QApplication::setActiveWindow(s.menu.get());
+    EXPECT_EQ(s.menu->windowTitle(), QStringLiteral("frmMenuAnaliza"));
+}
+
 TEST_F(Menu, TodaysRatesAreInsertedForKnownCurrenciesAndNeverOverwritten)
 {
-    sql(db.name(), QStringLiteral("delete from curs where data_curs = current_date"));
-    sql(db.name(), QStringLiteral("insert into curs(data_curs, moneda, curs_bnr) values (current_date, 'EUR', 9.9999)"));
+    // "Today" is the client's day: its sessions run in the client's time zone.
+    const QVariantMap today{{QStringLiteral("azi"), QDate::currentDate()}};
+    sql(db.name(), QStringLiteral("delete from curs where data_curs = :azi"), today);
+    sql(db.name(), QStringLiteral("insert into curs(data_curs, moneda, curs_bnr) values (:azi, 'EUR', 9.9999)"), today);
     shell::Session s = shell::startUp(db.parameters());
-    const db::RowSet today = sql(db.name(), QStringLiteral(
-        "select c.moneda, c.curs_bnr::text, f.curs_bnr::text from curs c "
-        "left join o_curs_bnr() f on f.moneda = c.moneda and f.data_curs = c.data_curs "
-        "where c.data_curs = current_date order by 1"));
+    const db::RowSet rows = sql(db.name(), QStringLiteral(
+        "select moneda || '=' || curs_bnr::text from curs where data_curs = :azi order by 1"), today);
     QStringList got;
-    for (int r = 0; r < today.rowCount(); ++r)
-        got << today.text(r, 0) + QLatin1Char('=') + today.text(r, 1);
-    // Every currency the source gives for today that is in table moneda, and nothing else.
-    const db::RowSet expected = sql(db.name(), QStringLiteral(
-        "select f.moneda, f.curs_bnr::text from o_curs_bnr() f where f.data_curs = current_date "
-        "and f.moneda in (select moneda from moneda) and f.moneda <> 'EUR' "
-        "union all select 'EUR', '9.9999' order by 1"));
-    QStringList want;
-    for (int r = 0; r < expected.rowCount(); ++r)
-        want << expected.text(r, 0) + QLatin1Char('=') + expected.text(r, 1);
-    EXPECT_EQ(got, want);
-    EXPECT_GE(want.size(), 2);
-    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from o_curs_bnr() where moneda not in (select moneda from moneda)")).toInt() > 0, true);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << rows.text(r, 0);
+    // The demo's feed publishes EUR 4.9771, USD 4.5932, GBP 5.8240 and HUF 0.0126 for today: the
+    // stored EUR rate stays, GBP is not a currency of table moneda, HUF is one (though discontinued).
+    EXPECT_EQ(got, (QStringList{"EUR=9.9999", "HUF=0.0126", "USD=4.5932"}));
     EXPECT_TRUE(h.sink->shown.empty());
 }
 

@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -118,8 +122,8 @@ TEST_F(StartUp, LoginRowBeforeTheFunctionAndLogoutInReverse)
     EXPECT_EQ(gl().glSchema, db.name());
     EXPECT_EQ(gl().glUserPsw, QStringLiteral("parola"));
     EXPECT_EQ(gl().glJas_protocol, QStringLiteral("http"));
-    // 127.0.0.1 is not a private-network prefix: the external address.
-    EXPECT_EQ(gl().glJas_ip, scalar(db.name(), QStringLiteral("select jas_ip_ext from eu")).toString());
+    // 127.0.0.1 is not a private-network prefix: the demo's external address.
+    EXPECT_EQ(gl().glJas_ip, QStringLiteral("127.0.0.1:8080"));
     EXPECT_EQ(s.menu->windowTitle().contains(QStringLiteral("frmMenuAnaliza")), true);
     EXPECT_FALSE(s.dm->dsEuRows.isEmpty());
 
@@ -136,45 +140,39 @@ TEST_F(StartUp, LoginRowBeforeTheFunctionAndLogoutInReverse)
 
 TEST_F(StartUp, OperatorLanguageRightsWorkPointAndDays)
 {
-    // What the demo data holds for each operator, and what start-up makes of it.
-    const auto expected = [this](const QString &user) {
-        const db::RowSet e = sql(db.name(), QStringLiteral(
-            "select e.lang, l.lang is not null as known, coalesce(e.da_nu_adaugare_partener, false), "
-            "coalesce(e.da_nu_adaugare_articol, false), coalesce(e.da_nu_acces_la_politica_pret, false), "
-            "coalesce(e.eu_punct_lucru, ''), coalesce(e.nr_zile_prezentare_doc, 10) "
-            "from emitent e left join lang l on l.lang = e.lang where e.emitent = :u"), {{"u", user}});
-        return e;
+    // The demo's operators and what start-up makes of each.
+    const struct {
+        const char *user;
+        const char *lang;
+        bool partener, articol, politica;
+        const char *punct;
+        int zile;
+    } cases[] = {
+        {"KUV", "", false, false, false, "Sediu București", 10},             // no language, no days
+        {"ANA", "EN", true, true, true, "Magazin Brașov", 30},
+        {"LUNG", "ENGLEZA_BRITANI", false, true, false, "Magazin Cluj", 15}, // cut to 15 characters
+        {"STRAIN", "", true, false, false, "Depozit Chitila", 0},            // "DE" is not in table lang
+        {"NIMENI", "", false, false, false, "", 10},                         // no row: let in with defaults
     };
-    for (const QString user : {"KUV", "ANA", "LUNG", "NIMENI"}) {
+    QStringList logged;
+    for (const auto &c : cases) {
         shell::resetLoginState();
-        shell::Session s = shell::startUp(db.parameters(user));
-        const db::RowSet e = expected(user);
-        const std::string u = user.toStdString();
-        if (e.isEmpty()) { // unknown operator: let in with the defaults
-            EXPECT_EQ(gl().glEmitent.sLang, QString()) << u;
-            EXPECT_FALSE(gl().glda_nu_adaugare_partener || gl().glda_nu_adaugare_articol
-                         || gl().glda_nu_acces_la_politica_pret) << u;
-            EXPECT_EQ(gl().glPunctLucru.toString(), QString()) << u;
-            EXPECT_EQ(gl().glEmitent_select_zile_doc, 10) << u;
-            continue;
-        }
-        const QString lang = e.toBool(0, 1) ? e.text(0, 0).left(15) : QString();
-        EXPECT_EQ(gl().glEmitent.sLang, lang) << u;
-        EXPECT_EQ(gl().glda_nu_adaugare_partener, e.toBool(0, 2)) << u;
-        EXPECT_EQ(gl().glda_nu_adaugare_articol, e.toBool(0, 3)) << u;
-        EXPECT_EQ(gl().glda_nu_acces_la_politica_pret, e.toBool(0, 4)) << u;
-        EXPECT_EQ(gl().glPunctLucru.toString(), e.text(0, 5)) << u;
-        EXPECT_EQ(gl().glEmitent_select_zile_doc, e.toInt(0, 6)) << u;
+        shell::Session s = shell::startUp(db.parameters(QString::fromUtf8(c.user)));
+        EXPECT_EQ(gl().glEmitent.sLang, QString::fromUtf8(c.lang)) << c.user;
+        EXPECT_EQ(gl().glda_nu_adaugare_partener, c.partener) << c.user;
+        EXPECT_EQ(gl().glda_nu_adaugare_articol, c.articol) << c.user;
+        EXPECT_EQ(gl().glda_nu_acces_la_politica_pret, c.politica) << c.user;
+        EXPECT_EQ(gl().glPunctLucru.toString(), QString::fromUtf8(c.punct)) << c.user;
+        EXPECT_EQ(gl().glEmitent_select_zile_doc, c.zile) << c.user;
+        logged << QString::fromUtf8(c.user) + QStringLiteral("/Analiza/in");
     }
-    // The demo data covers the interesting cases.
-    EXPECT_EQ(expected("LUNG").text(0, 0).size(), 20);
-    EXPECT_TRUE(expected("NIMENI").isEmpty());
     // Never set by start-up.
     EXPECT_TRUE(gl().glLang.isEmpty());
     EXPECT_FALSE(gl().glda_nu_traducere_articol);
     EXPECT_EQ(gl().glData_co, shell::zeroDateTime());
     // Every operator was logged in, the unknown one too.
-    EXPECT_EQ(logRows(db), (QStringList{"ANA/Analiza/in", "KUV/Analiza/in", "LUNG/Analiza/in", "NIMENI/Analiza/in"}));
+    logged.sort();
+    EXPECT_EQ(logRows(db), logged);
 }
 
 TEST_F(StartUp, OnlyTheMainCompanySessionsAtStartAndTheReferenceOneAtFirstShow)
@@ -190,6 +188,73 @@ TEST_F(StartUp, OnlyTheMainCompanySessionsAtStartAndTheReferenceOneAtFirstShow)
     EXPECT_EQ(sessions.value(QStringLiteral("kuv_gen")), 1);
     EXPECT_EQ(sessions.value(QStringLiteral("kuv_mgm")), 0);
     EXPECT_FALSE(gl().glUrlANAFContribuabili.isEmpty());
+}
+
+// data_list keeps one row per client program, keyed by the program's application_name: rows of
+// programs that have ended are dropped at start-up, while every live program keeps its own.
+TEST_F(StartUp, ReportParametersOfEndedProgramsAreDroppedWhileLiveProgramsKeepTheirs)
+{
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString otherName = QStringLiteral("alt-program-") + tag;
+    {
+        // A second client program, alive, with its own period.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), otherName);
+        other.setHostName(pg().host);
+        other.setPort(pg().port.toInt());
+        other.setDatabaseName(db.name());
+        other.setUserName(QStringLiteral("kuv"));
+        other.setPassword(QStringLiteral("tizvab"));
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        auto run = [&other](const QString &statement) {
+            QSqlQuery q(other);
+            EXPECT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
+            return q;
+        };
+        run(QStringLiteral("set application_name = '%1'").arg(otherName));
+        run(QStringLiteral("update data_list set data_incep = '2031-03-01', data_sf = '2031-03-31'"));
+
+        // Rows of programs that have ended, and rows not keyed by a program's name.
+        sql(db.name(), QStringLiteral(
+            "insert into data_list_sesiune(client_key, data_incep) values "
+            "('app:analiza-4242-17', '2031-01-01'), ('app:alt-program-terminat', '2031-01-01'), "
+            "('set:propriu', '2031-01-01'), ('adr:10.0.0.9:kuv', '2031-01-01')"));
+        const QString keys = QStringLiteral("select string_agg(client_key, ' ' order by client_key) from data_list_sesiune");
+
+        shell::Session s = shell::startUp(db.parameters());
+        EXPECT_EQ(scalar(db.name(), keys).toString(),
+                  QStringLiteral("adr:10.0.0.9:kuv app:") + otherName + QStringLiteral(" set:propriu"));
+        QSqlQuery period = run(QStringLiteral("select data_incep from data_list"));
+        ASSERT_TRUE(period.next());
+        EXPECT_EQ(period.value(0).toDate(), QDate(2031, 3, 1));
+
+        // The other program starting later keeps this one's row in turn.
+        s.dm->exec(Conn::pgConn, QStringLiteral("update data_list set data_incep = '2031-05-01', data_sf = '2031-05-31'"));
+        run(QStringLiteral("select o_data_list_curatare()"));
+        EXPECT_EQ(s.dm->query(Conn::pgConn, QStringLiteral("select data_incep from data_list")).value(0, 0).toDate(),
+                  QDate(2031, 5, 1));
+        EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from data_list_sesiune where client_key like 'app:%'")).toInt(), 2);
+
+        // Once that program has ended, the next start-up drops its row.
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(otherName);
+    shell::Session again = shell::startUp(db.parameters());
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from data_list_sesiune where client_key = :k"),
+                     {{QStringLiteral("k"), QStringLiteral("app:") + otherName}}).toInt(), 0);
+    EXPECT_TRUE(h.sink->shown.empty());
+}
+
+// Where data_list is a plain table, start-up has nothing to clean and goes on.
+TEST_F(StartUp, APlainDataListTableNeedsNoCleanUp)
+{
+    sql(db.name(), QStringLiteral(
+        "drop table data_list_sesiune cascade;"
+        "create table data_list (data_incep date, data_sf date, data_incep_f date, data_sf_f date,"
+        " data_incep_bal date, data_sf_bal date, moneda_raportare varchar(3), curs_raportare numeric(18,4))"));
+    ASSERT_TRUE(scalar(db.name(), QStringLiteral("select to_regprocedure('o_data_list_curatare()') is null")).toBool());
+    shell::Session s = shell::startUp(db.parameters());
+    EXPECT_NE(s.menu, nullptr);
+    EXPECT_EQ(logRows(db), QStringList{"KUV/Analiza/in"});
 }
 
 TEST_F(StartUp, BadInputsEndWithTheReasonAndNothingLogged)
@@ -300,8 +365,7 @@ TEST_F(StartUp, CompanyIconNamedAfterTheRawFiscalCode)
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    const QString code = scalar(db.name(), QStringLiteral("select cod_cci from eu")).toString();
-    ASSERT_TRUE(code.startsWith(QStringLiteral("RO"))); // the country prefix stays in the file name
+    const QString code = QStringLiteral("RO12345678"); // the demo's fiscal code: the country prefix stays in the name
 
     QApplication::setWindowIcon(QIcon());
     {

@@ -116,10 +116,17 @@ TEST_F(Translation, ChangesToTheTableShowAtTheNextCall)
 {
     Form f;
     shell::frmTRaducere().Traducere(&f);
-    sql(db.name(), QStringLiteral("update den_frm_lang set den_lang = 'Open it' where den = '&open'"));
+    EXPECT_EQ(f.search->text(), QStringLiteral("Search"));
+    // An edited translation is seen by the next form translated...
+    sql(db.name(), QStringLiteral("update den_frm_lang set den_lang = 'Find' where lang = 'EN' and den = 'cauta'"));
+    Form g;
+    shell::frmTRaducere().Traducere(&g);
+    EXPECT_EQ(g.search->text(), QStringLiteral("Find"));
+    // ...and a new row by a form translated already, at its next call.
     sql(db.name(), QStringLiteral("insert into den_frm_lang(lang, den, den_lang) values ('EN', '&open', 'Open it')"));
     shell::frmTRaducere().Traducere(&f);
     EXPECT_EQ(f.open->text(), QStringLiteral("Open it"));
+    EXPECT_EQ(f.search->text(), QStringLiteral("Search")); // "search" is no key
 }
 
 TEST_F(Translation, NoLanguageMeansNoQueryAndADatabaseErrorKeepsTheCaptions)

@@ -60,6 +60,12 @@ values ('KUV', 'Administrator KUV', 'Sediu București', null, 'ADMIN', 'Administ
         null, null, 'Lei', null, false,
         false, true, false, true, false, false);
 
+-- An operator whose language the language table does not know: no window is translated for him.
+insert into emitent (emitent, den_emitent, eu_punct_lucru, lang, rol_win, functie, nr_zile_prezentare_doc,
+                     da_nu_adaugare_partener, da_nu_adaugare_articol, da_nu_acces_la_politica_pret)
+values ('STRAIN', 'Operator cu limbă necunoscută', 'Depozit Chitila', 'DE', 'VANZARI', 'Gestionar', 0,
+        true, false, false);
+
 -- Open accounting month: the previous calendar month; post-calculation a month behind it.
 insert into aplicatie (aplicatie, den_aplicatie, data_co, data_sold_initial) values
     ('Contabilitate', 'Contabilitate generală',
