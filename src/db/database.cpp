@@ -190,6 +190,20 @@ ColType columnType(const QSqlField &f, bool odbc, bool exact)
     }
 }
 
+// psqlODBC hands the server's endless timestamps over as fixed wall-clock values (the last second
+// of 9999 and the first day of -9999); they are read back as what they stand for.
+QVariant odbcTimestamp(const QVariant &v)
+{
+    if (v.metaType().id() != QMetaType::QDateTime)
+        return v;
+    const QDateTime d = v.toDateTime();
+    if (d.date() == QDate(9999, 12, 31) && d.time() == QTime(23, 59, 59))
+        return QStringLiteral("infinity");
+    if (d.date() == QDate(-9999, 1, 1) && d.time() == QTime(0, 0))
+        return QStringLiteral("-infinity");
+    return v;
+}
+
 } // namespace
 
 QString applicationName()
@@ -348,7 +362,7 @@ public:
             b.addColumn(rec.fieldName(i), columnType(rec.field(i), odbc, s.exactDecimals));
         while (q.next()) {
             for (int i = 0; i < n; ++i)
-                b.set(i, q.value(i));
+                b.set(i, odbc && b.type(i) == ColType::DateTime ? odbcTimestamp(q.value(i)) : q.value(i));
             b.endRow();
         }
         if (q.lastError().isValid())

@@ -186,13 +186,19 @@ private:
         }
         case ColType::Date: {
             int64_t julian = 0;
-            if (parseDate(v, len, &julian))
+            if (const int sign = infinitySign(std::string_view(v, len)))
+                m_builder.setInt(c, sign > 0 ? infinityStored : minusInfinityStored);
+            else if (parseDate(v, len, &julian))
                 m_builder.setInt(c, julian);
             else
-                m_builder.setNull(c); // infinity and dates before Christ have no place on the screen
+                m_builder.setNull(c); // dates before Christ have no place on the screen
             return;
         }
         case ColType::DateTime: {
+            if (const int sign = infinitySign(std::string_view(v, len))) {
+                m_builder.setInt(c, sign > 0 ? infinityStored : minusInfinityStored);
+                return;
+            }
             int64_t julian = 0, ms = 0;
             size_t used = 0;
             if (len < 19 || !parseDate(v, len, &julian) || !parseTime(v + 11, len - 11, &ms, &used)) {

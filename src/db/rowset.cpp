@@ -6,6 +6,44 @@
 
 namespace db {
 
+int infinitySign(std::string_view t)
+{
+    int sign = 1;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        sign = t[0] == '-' ? -1 : 1;
+        t.remove_prefix(1);
+    }
+    constexpr std::string_view word = "infinity";
+    if (t.size() != word.size())
+        return 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        if ((t[i] | 0x20) != word[i])
+            return 0;
+    return sign;
+}
+
+int infinitySign(const QVariant &v)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return 0;
+    const QByteArray t = v.toString().trimmed().toLatin1();
+    return infinitySign(std::string_view(t.constData(), size_t(t.size())));
+}
+
+namespace {
+
+int storedInfinity(int64_t stored)
+{
+    return stored == infinityStored ? 1 : stored == minusInfinityStored ? -1 : 0;
+}
+
+QVariant infinityValue(int sign)
+{
+    return QVariant(sign > 0 ? QStringLiteral("infinity") : QStringLiteral("-infinity"));
+}
+
+} // namespace
+
 size_t RowSet::Column::memory() const
 {
     return ints.capacity() * sizeof(int64_t) + doubles.capacity() * sizeof(double) + bytes.capacity()
@@ -130,10 +168,17 @@ QVariant RowSet::value(int row, int c) const
     case ColType::Text:
         return k.nulls[r] ? QVariant(QMetaType::fromType<QString>()) : QVariant(text(row, c));
     case ColType::Date:
-        return k.nulls[r] ? QVariant(QMetaType::fromType<QDate>()) : QVariant(QDate::fromJulianDay(k.ints[r]));
+        if (k.nulls[r])
+            return QVariant(QMetaType::fromType<QDate>());
+        if (const int sign = storedInfinity(k.ints[r]))
+            return infinityValue(sign);
+        return QVariant(QDate::fromJulianDay(k.ints[r]));
     case ColType::DateTime:
-        return k.nulls[r] ? QVariant(QMetaType::fromType<QDateTime>())
-                          : QVariant(QDateTime::fromMSecsSinceEpoch(k.ints[r]));
+        if (k.nulls[r])
+            return QVariant(QMetaType::fromType<QDateTime>());
+        if (const int sign = storedInfinity(k.ints[r]))
+            return infinityValue(sign);
+        return QVariant(QDateTime::fromMSecsSinceEpoch(k.ints[r]));
     case ColType::Time:
         return k.nulls[r] ? QVariant(QMetaType::fromType<QTime>())
                           : QVariant(QTime::fromMSecsSinceStartOfDay(int(k.ints[r])));
@@ -211,10 +256,18 @@ bool RowSet::toBool(int row, int c) const
     return value(row, c).toBool();
 }
 
+int RowSet::infinity(int row, int c) const
+{
+    const Column &k = column(c);
+    if (k.nulls[size_t(row)] || (k.type != ColType::Date && k.type != ColType::DateTime))
+        return 0;
+    return storedInfinity(k.ints[size_t(row)]);
+}
+
 QDate RowSet::date(int row, int c) const
 {
     const Column &k = column(c);
-    if (k.nulls[size_t(row)])
+    if (k.nulls[size_t(row)] || infinity(row, c))
         return {};
     if (k.type == ColType::Date)
         return QDate::fromJulianDay(k.ints[size_t(row)]);
@@ -224,7 +277,7 @@ QDate RowSet::date(int row, int c) const
 QDateTime RowSet::dateTime(int row, int c) const
 {
     const Column &k = column(c);
-    if (k.nulls[size_t(row)])
+    if (k.nulls[size_t(row)] || infinity(row, c))
         return {};
     if (k.type == ColType::Date)
         return QDateTime(QDate::fromJulianDay(k.ints[size_t(row)]), QTime(0, 0));
@@ -324,10 +377,13 @@ void RowSet::Builder::set(int c, const QVariant &v)
         break;
     }
     case ColType::Date:
-        setInt(c, v.toDate().toJulianDay());
-        break;
     case ColType::DateTime:
-        setInt(c, v.toDateTime().toMSecsSinceEpoch());
+        if (const int sign = infinitySign(v))
+            setInt(c, sign > 0 ? infinityStored : minusInfinityStored);
+        else if (k.type == ColType::Date)
+            setInt(c, v.toDate().toJulianDay());
+        else
+            setInt(c, v.toDateTime().toMSecsSinceEpoch());
         break;
     case ColType::Time:
         setInt(c, v.toTime().msecsSinceStartOfDay());

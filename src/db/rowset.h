@@ -17,6 +17,15 @@ namespace db {
 
 enum class ColType { Bool, Int, Double, Decimal, Text, Date, DateTime, Time, Bytes };
 
+// The server's "infinity" and "-infinity" dates and timestamps are kept in Date and DateTime
+// columns as the largest and the smallest stored value, so that they sort after and before every
+// real one; value() and text() give them as the texts "infinity" and "-infinity".
+inline constexpr int64_t infinityStored = INT64_MAX;
+inline constexpr int64_t minusInfinityStored = INT64_MIN;
+// +1 for the text "infinity", -1 for "-infinity" (any case, as the server accepts them), else 0.
+int infinitySign(std::string_view text);
+int infinitySign(const QVariant &value);
+
 // The result of a query: column names and types, rows stored by column in compact typed arrays,
 // shared by reference. Texts are kept as UTF-8 in one buffer per column; a decimal with a declared
 // scale is kept exactly as a scaled integer, one without as its text.
@@ -64,8 +73,11 @@ public:
     qint64 toInt(int row, int col) const;
     double toDouble(int row, int col) const;
     bool toBool(int row, int col) const;
+    // An invalid date for null and for infinity (see infinity()).
     QDate date(int row, int col) const;
     QDateTime dateTime(int row, int col) const;
+    // +1 for an "infinity" date or timestamp, -1 for "-infinity", 0 for any other cell.
+    int infinity(int row, int col) const;
     // A UTF-8 text or byte value without copying (Text, Bytes and unscaled Decimal columns).
     std::string_view utf8(int row, int col) const { return column(col).view(size_t(row)); }
 

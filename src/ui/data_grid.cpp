@@ -1142,6 +1142,8 @@ QString summaryText(const QVariant &v, const QString &format, ColType type, Summ
         return kind == SummaryKind::None ? QString() : QString();
     if (kind == SummaryKind::Count)
         return format.isEmpty() ? QString::number(v.toLongLong()) : formatDecimal(v.toString(), format);
+    if (type == ColType::Date || type == ColType::DateTime) // a day, or the server's endless date
+        return displayText(v, type, format);
     if (v.metaType().id() == QMetaType::QString)
         return formatDecimal(v.toString(), format);
     if (v.metaType().id() == QMetaType::Double)

@@ -356,6 +356,9 @@ QVariant EditableDataset::value(int row, int col) const
 int64_t EditableDataset::integer(int row, int col) const
 {
     const QVariant &v = m_rows[row][col];
+    if (m_types[col] == ColType::Date || m_types[col] == ColType::DateTime)
+        if (const int sign = db::infinitySign(v))
+            return sign > 0 ? db::infinityStored : db::minusInfinityStored;
     switch (m_types[col]) {
     case ColType::Date: return v.toDate().toJulianDay();
     case ColType::DateTime: return v.toDateTime().toMSecsSinceEpoch();

@@ -221,9 +221,13 @@ QString displayText(const QVariant &value, db::ColType type, const QString &form
     case db::ColType::Int:
         return format.isEmpty() ? QString::number(value.toLongLong()) : formatDecimal(value.toString(), format);
     case db::ColType::Date:
-        return formatDateTime(value.toDate(), QTime(0, 0), format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format);
     case db::ColType::DateTime:
-        return formatDateTime(value.toDateTime(), format.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:nn:ss") : format);
+        // The server's endless dates have no calendar day: they show as the server writes them.
+        if (const int sign = db::infinitySign(value))
+            return sign > 0 ? QStringLiteral("infinity") : QStringLiteral("-infinity");
+        if (type == db::ColType::DateTime)
+            return formatDateTime(value.toDateTime(), format.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:nn:ss") : format);
+        return formatDateTime(value.toDate(), QTime(0, 0), format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format);
     case db::ColType::Time:
         return formatDateTime(QDate(2000, 1, 1), value.toTime(), format.isEmpty() ? QStringLiteral("hh:nn:ss") : format);
     case db::ColType::Bool:

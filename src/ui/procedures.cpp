@@ -13,6 +13,11 @@ namespace U_procedures {
 
 QString imgArticol(const QString &flnName, QWidget *lclForm)
 {
+    // The name is a picture of the folder, never a way out of it: a separator, a drive or a parent
+    // step finds no picture.
+    if (flnName.contains(QLatin1Char('/')) || flnName.contains(QLatin1Char('\\')) || flnName.contains(QLatin1Char(':'))
+        || flnName.contains(QStringLiteral("..")))
+        return QStringLiteral("Fisierul nu exista");
     const QString wanted = flnName + QStringLiteral(".JPG");
     const QDir folder(QDir::current().filePath(QStringLiteral("KUV_JPG")));
     // Operators' folders mix ".jpg" and ".JPG": the name is looked up without regard to case.

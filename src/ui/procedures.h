@@ -6,7 +6,8 @@
 namespace U_procedures {
 
 // Shows the article picture "<current folder>/KUV_JPG/<flnName>.JPG" (the extension's case does not
-// matter) in the form's image "dspImage". Returns "" on success, else the reason.
+// matter) in the form's image "dspImage". Returns "" on success, else the reason. A name holding a
+// path separator, a drive colon or ".." is not a picture of that folder: "Fisierul nu exista".
 QString imgArticol(const QString &flnName, QWidget *lclForm);
 
 // Six hexadecimal digits RRGGBB to a colour value $BBGGRR (red in the lowest byte); characters

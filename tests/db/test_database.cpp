@@ -271,11 +271,88 @@ TEST_F(DataModule, EveryColumnKindOfTheNativeReader)
         EXPECT_EQ(rs.value(0, QStringLiteral("i")).toTime(), QTime(23, 59, 58, 500)) << n;
         EXPECT_EQ(rs.value(0, QStringLiteral("j")).toByteArray(), QByteArray::fromHex("00ff10")) << n;
         EXPECT_TRUE(rs.toBool(0, QStringLiteral("k"))) << n;
-        EXPECT_TRUE(rs.isNull(0, QStringLiteral("l"))) << n; // no place for infinity on the screen
+        EXPECT_EQ(rs.text(0, QStringLiteral("l")), QStringLiteral("infinity")) << n;
         EXPECT_TRUE(std::isnan(rs.toDouble(0, QStringLiteral("m")))) << n;
         EXPECT_EQ(rs.text(0, QStringLiteral("diacritice")), QStringLiteral("ţară şi ăîâ")) << n;
         for (int col = 0; col < 13; ++col)
             EXPECT_TRUE(rs.isNull(1, col)) << n << " column " << col;
+    }
+}
+
+TEST_F(DataModule, EndlessDatesAndTimestampsAreKeptAsSuchOnEveryConnection)
+{
+    const QString sql = QStringLiteral(
+        "select v.* from (values"
+        " (1, 'infinity'::date, 'infinity'::timestamp, 'infinity'::timestamptz),"
+        " (2, '-infinity', '-infinity', '-infinity'),"
+        " (3, null, null, null),"
+        " (4, '2024-02-29', '2024-02-29 13:45:10', '2024-02-29 11:45:10+00')"
+        ") v(k, d, ts, tz) order by k");
+    const QDateTime localStamp(QDate(2024, 2, 29), QTime(13, 45, 10));
+    const QDateTime utcStamp(QDate(2024, 2, 29), QTime(11, 45, 10), Qt::UTC);
+    const struct {
+        const char *what;
+        int infinity;
+        bool null;
+        QString text; // for the endless ones
+    } rows[] = {
+        {"infinity", 1, false, QStringLiteral("infinity")},
+        {"-infinity", -1, false, QStringLiteral("-infinity")},
+        {"null", 0, true, QString()},
+        {"a day", 0, false, QString()},
+    };
+    // psqlODBC (before version 18) turns an endless date into the client's today: the value is gone
+    // before it reaches this program.
+    const auto lostByTheDriver = [](Conn c, int col, int infinity) { return c == Conn::conKUV && col == 1 && infinity; };
+    for (Conn c : {Conn::pgConn, Conn::pgConnGrid, Conn::conKUV}) {
+        const std::string name = db::connName(c).toStdString();
+        const db::RowSet rs = dm->query(c, sql);
+        ASSERT_EQ(rs.rowCount(), 4) << name;
+        EXPECT_EQ(rs.columnType(1), ColType::Date) << name;
+        EXPECT_EQ(rs.columnType(2), ColType::DateTime) << name;
+        EXPECT_EQ(rs.columnType(3), ColType::DateTime) << name;
+        for (int r = 0; r < 4; ++r) {
+            const auto &want = rows[r];
+            for (int col = 1; col <= 3; ++col) {
+                if (lostByTheDriver(c, col, want.infinity))
+                    continue;
+                const std::string where = name + ", " + want.what + ", " + rs.columnName(col).toStdString();
+                EXPECT_EQ(rs.isNull(r, col), want.null) << where;
+                EXPECT_EQ(rs.infinity(r, col), want.infinity) << where;
+                if (want.infinity) {
+                    EXPECT_EQ(rs.text(r, col), want.text) << where;
+                    EXPECT_EQ(rs.value(r, col), QVariant(want.text)) << where;
+                    EXPECT_FALSE(rs.date(r, col).isValid()) << where;
+                }
+            }
+        }
+        EXPECT_EQ(rs.date(3, 1), QDate(2024, 2, 29)) << name;
+        EXPECT_EQ(rs.dateTime(3, 2), localStamp) << name;
+        EXPECT_EQ(rs.dateTime(3, 3).toUTC(), utcStamp) << name;
+
+        // What was read goes back to the server as the same value.
+        const QStringList sent[] = {{"infinity", "infinity", "infinity"},
+                                    {"-infinity", "-infinity", "-infinity"},
+                                    {QString(), QString(), QString()},
+                                    {"2024-02-29", "2024-02-29 13:45:10", "2024-02-29 11:45:10+00"}};
+        for (int r = 0; r < 4; ++r) {
+            const auto original = [&](int i) {
+                return r == 2 ? QVariant(QMetaType::fromType<QString>()) : QVariant(sent[r][i]);
+            };
+            const db::RowSet back = dm->query(
+                c, QStringLiteral("select :d::date is not distinct from :d0::date as d, "
+                                  ":ts::timestamp is not distinct from :ts0::timestamp as ts, "
+                                  ":tz::timestamptz is not distinct from :tz0::timestamptz as tz"),
+                {{QStringLiteral("d"), rs.value(r, 1)},
+                 {QStringLiteral("ts"), rs.value(r, 2)},
+                 {QStringLiteral("tz"), rs.value(r, 3)},
+                 {QStringLiteral("d0"), original(0)},
+                 {QStringLiteral("ts0"), original(1)},
+                 {QStringLiteral("tz0"), original(2)}});
+            for (int col = 0; col < 3; ++col)
+                if (!lostByTheDriver(c, col + 1, rows[r].infinity))
+                    EXPECT_TRUE(back.toBool(0, col)) << name << ", " << rows[r].what << ", " << back.columnName(col).toStdString();
+        }
     }
 }
 

@@ -184,6 +184,34 @@ FakeReportServer::FakeReportServer()
         case Mode::Silent:
             a.silent = true;
             break;
+        case Mode::OtherOperation: {
+            const QByteArray other = op == QLatin1String("printDoc") ? "version" : "printDoc";
+            a.body = envelope("<ns2:" + other + "Response xmlns:ns2=\"http://kuvWebReport/\"><return>"
+                              + wrappedBase64(pdf) + "</return></ns2:" + other + "Response>");
+            break;
+        }
+        case Mode::OtherNamespace:
+            a.body = envelope("<o:" + op.toUtf8() + "Response xmlns:o=\"urn:altul\"><return>" + wrappedBase64(pdf)
+                              + "</return></o:" + op.toUtf8() + "Response>");
+            break;
+        case Mode::TwoReturns:
+            a.body = envelope(response + "<return>" + wrappedBase64(pdf) + "</return><return>"
+                              + wrappedBase64("alt continut") + "</return>" + end);
+            break;
+        case Mode::TwoElements:
+            a.body = envelope(response + "<return>" + wrappedBase64(pdf) + "</return>" + end + response + "<return>"
+                              + wrappedBase64("alt continut") + "</return>" + end);
+            break;
+        case Mode::Deep: {
+            QByteArray nested;
+            nested.reserve(qsizetype(depth) * 7);
+            for (int i = 0; i < depth; ++i)
+                nested += "<a>";
+            for (int i = 0; i < depth; ++i)
+                nested += "</a>";
+            a.body = envelope(response + "<return>" + nested + "</return>" + end);
+            break;
+        }
         }
         return a;
     });

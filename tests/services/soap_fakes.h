@@ -27,6 +27,12 @@ public:
         Fault,         // HTTP 500 with a SOAP fault whose detail is the service's Exception
         HttpError,     // HTTP 503 with an HTML page
         Silent,        // never answers
+        // Answers that are not the operation's answer:
+        OtherOperation, // the response element of another operation
+        OtherNamespace, // the operation's response element, in another namespace
+        TwoReturns,     // "return" twice, both with bytes
+        TwoElements,    // the operation's response element twice in the Body
+        Deep,           // "return" holds elements nested `depth` levels deep
     };
 
     FakeReportServer();
@@ -37,6 +43,7 @@ public:
     QString faultString = QStringLiteral("java.lang.Exception");
     QString faultMessage = QStringLiteral("Raportul nu exista: ART_ETICHETA");
     QString version = QStringLiteral("2.3"); // the text answered to "version"
+    int depth = 200000;                       // for Mode::Deep
 
     FakeHttpServer http;
     QString hostPort() const { return http.hostPort(); }

@@ -321,6 +321,42 @@ TEST_F(Report, ServiceAndTransportFailuresRaiseWriteNothingAndHandNothingOver)
     }
 }
 
+TEST_F(Report, AnswersThatAreNotTheOperationsAreRefusedAndWriteNothing)
+{
+    using Mode = FakeReportServer::Mode;
+    const struct {
+        const char *what;
+        Mode mode;
+        QString message; // a part of the error's text
+    } cases[] = {
+        {"another operation's answer", Mode::OtherOperation,
+         "Raspunsul nu este al operatiei printRaportDoiParam: elementul primit este {http://kuvWebReport/}printDocResponse"},
+        {"the operation's name in another namespace", Mode::OtherNamespace, "elementul primit este {urn:altul}printRaportDoiParamResponse"},
+        {"two returns", Mode::TwoReturns, "contine elementul return de mai multe ori in printRaportDoiParamResponse"},
+        {"two answers in one Body", Mode::TwoElements, "contine 2 elemente in Body in loc de unul"},
+        {"an answer nested 200,000 levels deep", Mode::Deep, "imbricate pe mai mult de 200 de niveluri"},
+    };
+    for (const auto &c : cases) {
+        server.mode = c.mode;
+        try {
+            frmProcedures().printRaportDoiParam("T", "w", "R", "raport", "Open", 1);
+            ADD_FAILURE() << c.what << ": nothing raised";
+        } catch (const soap::SoapError &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << c.what << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(files(), QStringList()) << c.what;
+        EXPECT_EQ(standIn->calls, QStringList()) << c.what;
+    }
+    // A nesting up to the limit is read; the answer of the operation itself still prints.
+    server.mode = Mode::Deep;
+    server.depth = soap::maxAnswerDepth - 4; // envelope, Body, response and return come first
+    EXPECT_EQ(frmProcedures().printRaportDoiParam("T", "w", "R", "raport", "Open", 1), QString());
+    EXPECT_EQ(read(QStringLiteral("tmp/raport.pdf")), QByteArray());
+    server.mode = Mode::Pdf;
+    EXPECT_EQ(frmProcedures().printRaportDoiParam("T", "w", "R", "raport", "Open", 1), QString());
+    EXPECT_EQ(read(QStringLiteral("tmp/raport.pdf")), server.pdf);
+}
+
 TEST_F(Report, ResultIsTheTextOfTheLastRefusedHandOver)
 {
     const struct {

@@ -201,7 +201,9 @@ TEST(SoapResponse, RecordsListsNilMissingAndReferences)
 
     for (const QByteArray &bad : {QByteArray("<n:r><return><paid>maybe</paid></return></n:r>"),
                                  QByteArray("<n:r><return><scan>not base64!</scan></return></n:r>"),
-                                 QByteArray("<n:r><return href='#nowhere'/></n:r>")})
+                                 QByteArray("<n:r><return href='#nowhere'/></n:r>"),
+                                 QByteArray("<n:r><return><number>N1</number><number>N2</number></return></n:r>"),
+                                 QByteArray("<n:r><return><number>N1</number></return><return/></n:r>")})
         EXPECT_THROW(soap::readResponse(literal, envelope11(bad)).result<Order>(), soap::SoapError) << bad.constData();
     for (const QByteArray &bad : {QByteArray("<html>Eroare</html>"), QByteArray("nu este xml"),
                                  QByteArray("<?xml version='1.0'?><e:Envelope xmlns:e='urn:other'><e:Body/></e:Envelope>")})

@@ -1132,3 +1132,63 @@ TEST(OpenExportedFile, DesktopShellRunsTheOpenerAndThePrinter)
     EXPECT_EQ(shell.execute(nullptr, QStringLiteral("Open"), file), platform::shellcode::NoAssociation);
     EXPECT_EQ(shell.execute(nullptr, QStringLiteral("Print"), file), platform::shellcode::NoAssociation);
 }
+
+TEST(GridExport, EndlessDatesShowAndExportAsInfinity)
+{
+    // The server's endless dates sort after and before every day, show as it writes them, and the
+    // spreadsheet gets them as texts (it has no such day); an empty date stays empty.
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("nume"), ColType::Text);
+    b.addColumn(QStringLiteral("data"), ColType::Date);
+    b.addColumn(QStringLiteral("moment"), ColType::DateTime);
+    const QVariant noDate(QMetaType::fromType<QDate>());
+    const QVariant noStamp(QMetaType::fromType<QDateTime>());
+    const struct {
+        const char *name;
+        QVariant date, stamp;
+    } rows[] = {
+        {"sus", QStringLiteral("infinity"), QStringLiteral("infinity")},
+        {"zi", QDate(2024, 1, 3), QDateTime(QDate(2024, 1, 3), QTime(17, 45))},
+        {"gol", noDate, noStamp},
+        {"jos", QStringLiteral("-infinity"), QStringLiteral("-Infinity")},
+    };
+    for (const auto &r : rows) {
+        b.set(0, QString::fromLatin1(r.name));
+        b.set(1, r.date);
+        b.set(2, r.stamp);
+        b.endRow();
+    }
+    DataGrid grid;
+    grid.setRows(b.finish());
+    QList<ColumnSpec> columns{{QStringLiteral("nume"), QStringLiteral("Nume")},
+                              {QStringLiteral("data"), QStringLiteral("Data")},
+                              {QStringLiteral("moment"), QStringLiteral("Ora")}};
+    columns[1].displayFormat = QStringLiteral("dd.mm.yyyy");
+    columns[1].footer = SummaryKind::Max;
+    columns[2].displayFormat = QStringLiteral("dd.mm.yyyy hh:nn");
+    columns[2].footer = SummaryKind::Min;
+    grid.setColumns(columns);
+    grid.setSort({{QStringLiteral("data"), Qt::AscendingOrder}});
+
+    QTemporaryDir dir;
+    const QString text = exportName(dir, QStringLiteral("grila.txt"));
+    exportText(grid, text, true, {});
+    EXPECT_EQ(decodeDelimited(text, false),
+              (std::vector<Line>{{0, cells({"Nume", "Data", "Ora"})},
+                                 {0, cells({"gol", "", ""})},
+                                 {0, cells({"jos", "-infinity", "-infinity"})},
+                                 {0, cells({"zi", "03.01.2024", "03.01.2024 17:45"})},
+                                 {0, cells({"sus", "infinity", "infinity"})},
+                                 {0, cells({"", "infinity", "-infinity"})}}));
+
+    const QString sheet = exportName(dir, QStringLiteral("grila.xlsx"));
+    exportXlsx(grid, sheet, true);
+    expectSheet(platform::readXlsxFirstSheet(sheet),
+                {{0, {S("Nume"), S("Data"), S("Ora")}},
+                 {0, {S("gol")}},
+                 {0, {S("jos"), S("-infinity"), S("-infinity")}},
+                 {0, {S("zi"), D(k20240103, kDate), D(k20240103 + 17.75 / 24, kStamp)}},
+                 {0, {S("sus"), S("infinity"), S("infinity")}},
+                 {0, {E(), S("infinity"), S("-infinity")}}},
+                "endless dates");
+}

@@ -69,3 +69,32 @@ TEST(ImgArticol, PictureFromTheFolderBesideTheCurrentOneWhateverTheExtensionsCas
     EXPECT_EQ(imgArticol(QStringLiteral("ART1"), &form), QStringLiteral("Fisierul nu exista"));
     QDir::setCurrent(previous);
 }
+
+TEST(ImgArticol, NamesThatLeaveThePictureFolderFindNoPicture)
+{
+    // Real pictures lie beside the folder, under it and above it: none of them is reached.
+    QTemporaryDir root;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("lucru/KUV_JPG/sub")));
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    for (const char *file : {"lucru/SECRET.JPG", "SUS.JPG", "lucru/KUV_JPG/sub/ART.JPG", "lucru/KUV_JPG/ART.JPG"})
+        ASSERT_TRUE(img.save(root.path() + QLatin1Char('/') + QLatin1String(file), "JPG")) << file;
+
+    QWidget form;
+    auto *image = new QLabel(&form);
+    image->setObjectName(QStringLiteral("dspImage"));
+    QDir::setCurrent(root.path() + QStringLiteral("/lucru"));
+    const QString absolute = root.path() + QStringLiteral("/SUS");
+    for (const QString &name : {QStringLiteral("../SECRET"), QStringLiteral("..\\SECRET"), QStringLiteral("../../SUS"),
+                                QStringLiteral("sub/ART"), QStringLiteral("sub\\ART"), absolute,
+                                QStringLiteral("C:SUS"), QStringLiteral(".."), QStringLiteral("ART..")}) {
+        image->clear();
+        EXPECT_EQ(imgArticol(name, &form), QStringLiteral("Fisierul nu exista")) << name.toStdString();
+        EXPECT_TRUE(image->pixmap().isNull()) << name.toStdString();
+    }
+    // The folder's own picture is still shown.
+    EXPECT_EQ(imgArticol(QStringLiteral("ART"), &form), QString());
+    EXPECT_EQ(image->pixmap().size(), QSize(4, 4));
+    QDir::setCurrent(previous);
+}

@@ -298,6 +298,20 @@ const Node *Node::child(QStringView localName) const
     return nullptr;
 }
 
+const Node *Node::onlyChild(QStringView localName) const
+{
+    const Node *found = nullptr;
+    for (const Node &c : children) {
+        if (c.name.name != localName)
+            continue;
+        if (found)
+            throw SoapError(QStringLiteral("Raspunsul contine elementul %1 de mai multe ori in %2")
+                                .arg(localName.toString(), name.name));
+        found = &c;
+    }
+    return found;
+}
+
 QList<const Node *> Node::childrenNamed(QStringView localName) const
 {
     QList<const Node *> out;
@@ -327,6 +341,9 @@ std::shared_ptr<const Document> Document::parse(const QByteArray &xml)
                 rootSeen = true;
                 n = &doc->m_root;
             } else {
+                if (open.size() >= size_t(maxAnswerDepth))
+                    throw SoapError(QStringLiteral("Raspunsul are elemente imbricate pe mai mult de %1 de niveluri")
+                                        .arg(maxAnswerDepth));
                 open.back()->children.emplace_back();
                 n = &open.back()->children.back();
             }
@@ -453,6 +470,28 @@ Response readResponse(const Binding &binding, const QByteArray &xml)
         throw SoapFault(fault.text.isEmpty() ? fault.code : fault.text, fault);
     }
     return Response(binding, doc);
+}
+
+Response readResponse(const Binding &binding, const QString &operation, const QByteArray &xml)
+{
+    Response response = readResponse(binding, xml);
+    const Node &element = response.element();
+    const QName expected{binding.ns, operation + QStringLiteral("Response")};
+    const auto shown = [](const QName &n) {
+        return n.ns.isEmpty() ? n.name : QLatin1Char('{') + n.ns + QLatin1Char('}') + n.name;
+    };
+    if (element.name != expected)
+        throw SoapError(QStringLiteral("Raspunsul nu este al operatiei %1: elementul primit este %2, nu %3")
+                            .arg(operation, shown(element.name), shown(expected)));
+    if (binding.style == Style::DocumentLiteral) {
+        const QString envNs = response.document().root().name.ns;
+        for (const Node &c : response.document().root().children)
+            if (c.name.ns == envNs && c.name.name == QLatin1String("Body") && c.children.size() > 1)
+                throw SoapError(QStringLiteral("Raspunsul operatiei %1 contine %2 elemente in Body in loc de unul")
+                                    .arg(operation)
+                                    .arg(c.children.size()));
+    }
+    return response;
 }
 
 } // namespace soap

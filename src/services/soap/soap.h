@@ -337,13 +337,19 @@ struct Node {
 
     // The first child of that local name, whatever its namespace.
     const Node *child(QStringView localName) const;
+    // The one child of that local name, or null; raises SoapError when there are several.
+    const Node *onlyChild(QStringView localName) const;
     QList<const Node *> childrenNamed(QStringView localName) const;
 };
+
+// The deepest nesting of elements an answer may have (the envelope counts as the first level).
+// A service's records nest a handful of levels; anything far deeper is refused before it is kept.
+inline constexpr int maxAnswerDepth = 200;
 
 // A parsed answer; nodes stay valid as long as the document lives.
 class Document {
 public:
-    // Raises SoapError when the text is not well-formed XML.
+    // Raises SoapError when the text is not well-formed XML or nests deeper than maxAnswerDepth.
     static std::shared_ptr<const Document> parse(const QByteArray &xml);
 
     const Node &root() const { return m_root; }
@@ -378,7 +384,8 @@ public:
                     out.append(value<Item>(m_document.resolve(*n)));
             }
         } else {
-            const Node *n = parent.child(name);
+            // A single value is one element: a second one of the same name is not guessed away.
+            const Node *n = parent.onlyChild(name);
             if constexpr (IsOptional<T>::value) {
                 out.clear();
                 if (!n)
@@ -446,5 +453,9 @@ private:
 // The answer's text as a response: raises the binding's fault class or SoapFault for a fault,
 // SoapError when it is no SOAP message.
 Response readResponse(const Binding &binding, const QByteArray &xml);
+// The same for the answer to `operation`: also raises SoapError when the Body's element is not
+// "<operation>Response" in the service namespace, and under the document style when the Body holds
+// anything besides that element.
+Response readResponse(const Binding &binding, const QString &operation, const QByteArray &xml);
 
 } // namespace soap

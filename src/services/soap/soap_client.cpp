@@ -130,7 +130,7 @@ Response Client::invoke(const QUrl &address, const Request &request, const CallO
 
     const int code = status.toInt();
     if (code >= 200 && code < 300)
-        return readResponse(binding, answer);
+        return readResponse(binding, request.operation(), answer);
     // An error status that carries a SOAP fault is the fault; anything else is the HTTP error.
     try {
         readResponse(binding, answer);
