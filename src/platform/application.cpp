@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <clocale>
 #include <unistd.h>
 
 namespace platform {
@@ -15,6 +16,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("AnalizaAfacere"));
     setApplicationDisplayName(QStringLiteral("Analiza Afacere"));
     setQuitOnLastWindowClosed(false);
+    keepCNumericLocale();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -25,6 +27,14 @@ bool Application::notify(QObject *receiver, QEvent *event)
         handleException(std::current_exception());
         return false;
     }
+}
+
+void keepCNumericLocale()
+{
+    // The application object has taken the whole locale from the environment; the C libraries
+    // (the spreadsheet writer, printf and strtod inside drivers) must keep writing and reading
+    // numbers with a point, whatever the operator's desktop uses.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 void prepareEnvironment()

@@ -12,6 +12,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Puts the C library's numeric locale back to "C" (the application object sets every category from
+// the environment): files and statements never depend on the operator's decimal separator.
+void keepCNumericLocale();
+
 // Settings every process of the system needs before the application object is made:
 // the Romanian locale, a private runtime folder, the project's ODBC driver list.
 void prepareEnvironment();

@@ -1,5 +1,6 @@
 #include "ui/data_grid.h"
 
+#include "platform/convert.h"
 #include "platform/errors.h"
 #include "ui/grid_format.h"
 
@@ -841,6 +842,10 @@ void DataGrid::mapSourceColumns()
 void DataGrid::rebuild()
 {
     mapSourceColumns();
+    QHash<QString, QString> formats;
+    for (const ColumnSpec &c : m_columns)
+        formats.insert(c.field, c.displayFormat);
+    m_engine.setDisplayFormats(formats);
     m_summaryCache.clear();
     const int current = m_source && m_source->currentRow() >= 0 ? m_source->currentRow() : currentSourceRow();
     m_rebuilding = true;
@@ -1227,18 +1232,19 @@ void DataGrid::filterRowEdited(int column, const QString &text)
     if (!t.isEmpty()) {
         const int col = m_source->indexOf(field);
         const ColType type = col < 0 ? ColType::Text : m_source->columnType(col);
-        FilterCondition c{field, FilterOp::Equal, {}};
+        // A number (read as every typed number is) or a whole date is looked for as such; any
+        // other text is looked for in what the column shows.
+        FilterCondition c{field, FilterOp::Like, QString(QLatin1Char('%') + t + QLatin1Char('%'))};
         if (numeric(type)) {
-            bool ok = false;
-            const double v = QLocale().toDouble(t, &ok);
-            c.value = ok ? QVariant(v) : QVariant(t.toDouble());
+            const std::optional<platform::TypedNumber> n = platform::readTypedNumber(t);
+            if (n && type != ColType::Int)
+                c = FilterCondition{field, FilterOp::Equal, n->value};
+            else if (n && !n->decimal.contains(QLatin1Char('.')))
+                c = FilterCondition{field, FilterOp::Equal, n->decimal.toLongLong()};
         } else if (type == ColType::Date || type == ColType::DateTime) {
-            c.value = QLocale().toDate(t, QStringLiteral("dd.MM.yyyy"));
-            if (!c.value.toDate().isValid())
-                c.value = QDate::fromString(t, Qt::ISODate);
-        } else {
-            c.op = FilterOp::Like;
-            c.value = QLatin1Char('%') + t + QLatin1Char('%');
+            const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+            if (d.isValid())
+                c = FilterCondition{field, FilterOp::Equal, d};
         }
         filter << c;
     }

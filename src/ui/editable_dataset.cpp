@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "db/dm_kuv.h"
+#include "platform/convert.h"
 #include "platform/errors.h"
 
 #include <QLocale>
@@ -157,17 +158,22 @@ QVariant EditableDataset::converted(int col, const QVariant &v) const
         if (v.metaType().id() == QMetaType::QString) {
             if (text.isEmpty())
                 return QVariant();
-            // the operator types with the locale's decimal separator or with a point
-            const double d = QLocale().toDouble(text, &ok);
-            if (!ok) {
-                const double c = text.toDouble(&ok);
-                out = m_types[col] == ColType::Decimal ? QVariant(text) : QVariant(c);
-            } else {
-                out = m_types[col] == ColType::Decimal ? QVariant(QString::number(d, 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$"))))
-                                                      : QVariant(d);
-            }
+            // the operator types with the decimal separator of the desktop or with a point; a
+            // numeric column gets the typed digits exactly
+            const std::optional<platform::TypedNumber> n = platform::readTypedNumber(text);
+            ok = n.has_value();
+            if (n)
+                out = m_types[col] == ColType::Decimal ? QVariant(n->decimal) : QVariant(n->value);
+        } else if (m_types[col] == ColType::Decimal) {
+            const int type = v.metaType().id();
+            if (type == QMetaType::Double || type == QMetaType::Float)
+                out = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            else
+                out = v.toString();
+            ok = platform::readTypedNumber(out.toString(), QStringLiteral(".")).has_value()
+                || out.toString().contains(QLatin1Char('e'), Qt::CaseInsensitive);
         } else
-            out = m_types[col] == ColType::Decimal ? QVariant(QString::number(v.toDouble(), 'g', 17)) : QVariant(v.toDouble(&ok));
+            out = v.toDouble(&ok);
         break;
     case ColType::Date:
         out = v.toDate();

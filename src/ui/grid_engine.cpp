@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -184,15 +185,27 @@ int compareCell(const GridSource &s, int row, int col, const QVariant &v)
     }
 }
 
+// The text a Like condition reads from a cell: a text column's own text; of a number, date or
+// flag, the text the grid shows for it (shown: the column's display format, null for the value's
+// own text).
+QString likeText(const GridSource &s, int row, int col, const QString *shown)
+{
+    const ColType type = s.columnType(col);
+    if (!shown || textual(type))
+        return s.text(row, col);
+    return displayText(s.value(row, col), type, *shown);
+}
+
 // Whether a source row passes a condition on column col. lowerPattern: the Like pattern in lower case.
-bool passes(const GridSource &s, int row, int col, const FilterCondition &c, const QString &lowerPattern)
+bool passes(const GridSource &s, int row, int col, const FilterCondition &c, const QString &lowerPattern,
+            const QString *shown = nullptr)
 {
     const bool null = s.isNull(row, col);
     switch (c.op) {
     case FilterOp::IsNull: return null;
     case FilterOp::IsNotNull: return !null;
-    case FilterOp::Like: return !null && likeMatchLower(s.text(row, col).toLower(), lowerPattern);
-    case FilterOp::NotLike: return null || !likeMatchLower(s.text(row, col).toLower(), lowerPattern);
+    case FilterOp::Like: return !null && likeMatchLower(likeText(s, row, col, shown).toLower(), lowerPattern);
+    case FilterOp::NotLike: return null || !likeMatchLower(likeText(s, row, col, shown).toLower(), lowerPattern);
     default: break;
     }
     if (null || !c.value.isValid() || c.value.isNull())
@@ -218,11 +231,21 @@ struct ActiveCondition {
     const db::RowSet::Column *texts = nullptr;
     TextIds ids;
     std::vector<char> answers; // by id
+    const QString *shown = nullptr;  // Like on a number, date or flag: the column's display format
+    bool byInteger = false;          // ... whose shown text follows from its integer value alone
+    QHash<qint64, char> shownAnswers;
 
     bool test(const GridSource &s, int row)
     {
+        if (shown && byInteger && !s.isNull(row, column)) {
+            const qint64 key = s.integer(row, column);
+            auto it = shownAnswers.constFind(key);
+            if (it == shownAnswers.constEnd())
+                it = shownAnswers.insert(key, passes(s, row, column, *condition, lowerPattern, shown));
+            return *it;
+        }
         if (!texts || texts->nulls[size_t(row)])
-            return passes(s, row, column, *condition, lowerPattern);
+            return passes(s, row, column, *condition, lowerPattern, shown);
         const size_t id = size_t(ids.id(texts->view(size_t(row))));
         if (id == answers.size())
             answers.push_back(passes(s, row, column, *condition, lowerPattern));
@@ -332,7 +355,16 @@ bool GridEngine::matches(int row, const FilterCondition &c) const
     if (col < 0)
         return true;
     const QString lower = c.op == FilterOp::Like || c.op == FilterOp::NotLike ? c.value.toString().toLower() : QString();
-    return passes(*m_source, row, col, c, lower);
+    const QString format = displayFormat(c.field);
+    return passes(*m_source, row, col, c, lower, &format);
+}
+
+QString GridEngine::displayFormat(const QString &field) const
+{
+    for (auto it = m_displayFormats.constBegin(); it != m_displayFormats.constEnd(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
 }
 
 int GridEngine::compareRows(int a, int b, int col) const
@@ -379,14 +411,24 @@ void GridEngine::rebuild()
 
     // 1. filter
     std::vector<ActiveCondition> active;
+    std::vector<std::unique_ptr<QString>> formats;
     if (m_filterActive)
         for (const FilterCondition &c : m_filter) {
             const int col = s.indexOf(c.field);
             if (col < 0)
                 continue;
             ActiveCondition a{&c, col, {}, nullptr, {}, {}};
-            if (c.op == FilterOp::Like || c.op == FilterOp::NotLike)
+            if (c.op == FilterOp::Like || c.op == FilterOp::NotLike) {
                 a.lowerPattern = c.value.toString().toLower();
+                const ColType type = s.columnType(col);
+                if (!textual(type)) {
+                    formats.push_back(std::make_unique<QString>(displayFormat(c.field)));
+                    a.shown = formats.back().get();
+                    a.byInteger = plain && (type == ColType::Int || type == ColType::Bool || type == ColType::Date
+                        || type == ColType::DateTime || type == ColType::Time
+                        || (type == ColType::Decimal && s.columnScale(col) >= 0));
+                }
+            }
             if (plain && textual(s.columnType(col)))
                 a.texts = &plain->column(col);
             active.push_back(std::move(a));

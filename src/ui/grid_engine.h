@@ -2,6 +2,7 @@
 
 #include "ui/grid_source.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -56,6 +57,10 @@ public:
     void setSort(const QList<SortKey> &sort) { m_sort = sort; }
     const QList<SortKey> &sort() const { return m_sort; }
     void setGroupBy(const QStringList &fields) { m_groupBy = fields; }
+    // How the grid shows each column (by field): a Like condition on a number, date or flag
+    // column matches the text shown, not the value's own text.
+    void setDisplayFormats(const QHash<QString, QString> &formats) { m_displayFormats = formats; }
+    QString displayFormat(const QString &field) const;
     const QStringList &groupBy() const { return m_groupBy; }
 
     // Applies filter, sort and grouping to the source's current rows.
@@ -83,6 +88,7 @@ private:
     bool m_filterActive = true;
     QList<SortKey> m_sort;
     QStringList m_groupBy;
+    QHash<QString, QString> m_displayFormats;
     std::vector<int> m_rows;
     std::vector<GridGroup> m_groups;
     std::vector<int> m_top;

@@ -73,7 +73,9 @@ TEST_F(Analysis, CurrencyAndRateAreCheckedBeforeAnythingIsWritten)
         const char *currency, *rate, *message;
     } bad[] = {{"", "0", "Completati moneda de referinta !"},   {"EUR", "", "Completati cursul de referinta pozitiv !"},
                {"EUR", "0", "Completati cursul de referinta pozitiv !"}, {"EUR", "-1", "Completati cursul de referinta pozitiv !"},
-               {"EUR", "abc", "Completati cursul de referinta pozitiv !"}, {"EUR", "4.97", "Completati cursul de referinta pozitiv !"}};
+               {"EUR", "abc", "Completati cursul de referinta pozitiv !"}, {"EUR", "1.234,5", "Completati cursul de referinta pozitiv !"},
+               {"EUR", "4 976", "Completati cursul de referinta pozitiv !"}, {"EUR", "5e0", "Completati cursul de referinta pozitiv !"},
+               {"EUR", "0,000", "Completati cursul de referinta pozitiv !"}, {"EUR", "4,97 lei", "Completati cursul de referinta pozitiv !"}};
     for (const auto &c : bad) {
         h.sink->shown.clear();
         f.Edit2()->setText(QLatin1String(c.currency));
@@ -84,7 +86,21 @@ TEST_F(Analysis, CurrencyAndRateAreCheckedBeforeAnythingIsWritten)
     }
     EXPECT_EQ(scalar(db.name(), stored).toString(), before);
 
-    // The rate is read with the locale's decimal separator.
+    // The rate is read with the desktop's decimal separator or with a point, never as thousands.
+    const struct {
+        const char *typed;
+        double stored;
+    } good[] = {{"4.976", 4.976}, {"4.9765", 4.9765}, {"4,9765", 4.9765}, {" 0.5 ", 0.5}, {"12", 12}};
+    for (const auto &c : good) {
+        h.sink->shown.clear();
+        f.Edit2()->setText(QStringLiteral("EUR"));
+        f.Edit3()->setText(QLatin1String(c.typed));
+        f.Cauta();
+        EXPECT_TRUE(h.sink->shown.empty()) << c.typed;
+        ASSERT_EQ(f.rows().rowCount(), 1) << c.typed;
+        EXPECT_DOUBLE_EQ(f.rows().toDouble(0, QStringLiteral("curs_raportare")), c.stored) << c.typed;
+    }
+
     h.sink->shown.clear();
     f.Edit2()->setText(QStringLiteral("EUR"));
     f.Edit3()->setText(QStringLiteral("4,9750"));

@@ -96,6 +96,27 @@ TEST_F(Sales, MenuSearchGroupExportLayoutAndBackAgain)
     const QVariant footer = form->grid()->footerValue(form->grid()->columnIndex(QStringLiteral("val_poz_lei")));
     EXPECT_NEAR(footer.toDouble(), total, 0.005);
 
+    // The quick filter on a date column looks at the date as the grid shows it.
+    int dateField = -1;
+    for (int i = 0; i < form->ComboBox1()->count() && dateField < 0; ++i) {
+        const int col = form->rows().indexOf(form->ComboBox1()->itemText(i));
+        if (col >= 0 && form->rows().columnType(col) == db::ColType::Date)
+            dateField = i;
+    }
+    ASSERT_GE(dateField, 0) << "no date column in the quick filter";
+    form->ComboBox1()->setCurrentIndex(dateField);
+    const int dateCol = form->rows().indexOf(form->ComboBox1()->itemText(dateField));
+    const QDate day = form->rows().date(0, dateCol);
+    int ofThatDay = 0;
+    for (int r = 0; r < lines; ++r)
+        ofThatDay += form->rows().date(r, dateCol) == day;
+    form->Edit1()->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(form->grid()->visibleRowCount(), ofThatDay) << day.toString(Qt::ISODate).toStdString();
+    form->Edit1()->setText(day.toString(QStringLiteral("dd.MM")));
+    EXPECT_GE(form->grid()->visibleRowCount(), ofThatDay);
+    form->Edit1()->clear();
+    EXPECT_EQ(form->grid()->visibleRowCount(), lines);
+
     form->grid()->setGroupBy({QStringLiteral("partener")});
     ASSERT_FALSE(form->grid()->engine().groups().empty());
     if (qEnvironmentVariableIsSet("KUV_SAVE_SHOTS")) {

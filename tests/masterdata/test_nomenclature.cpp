@@ -500,4 +500,53 @@ TEST_F(Nomenclature, UnpostedGuardStopsOnlyARowWithChanges)
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from zona where zona = 'Vest'")).toInt(), 1);
+
+TEST_F(Nomenclature, RatesAreSearchedAsShownAndTypedDecimalsStayExact)
+{
+    sql(db.name(), QStringLiteral("insert into curs (data_curs, moneda, curs_bnr) values "
+                                  "('2031-12-07', 'EUR', 4.9765), ('2030-12-07', 'EUR', 4.95), "
+                                  "('2031-12-08', 'EUR', 4.97), ('2031-07-12', 'EUR', 4.9)"));
+    auto *moneda = form<TfrmMoneda>("TfrmMoneda");
+    moneda->show();
+    select(moneda, QStringLiteral("moneda"), QStringLiteral("EUR"));
+    moneda->CursClick();
+    auto *curs = form<TfrmCurs>("TfrmCurs");
+    ASSERT_TRUE(curs->isVisible());
+
+    // The search box on the date column looks at the date as the grid shows it.
+    curs->searchCombo()->setCurrentText(QStringLiteral("data_curs"));
+    curs->searchText()->setText(QStringLiteral("07.12"));
+    const QStringList days = shown(curs, QStringLiteral("data_curs"));
+    EXPECT_TRUE(days.contains(QStringLiteral("2031-12-07"))) << days.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(days.contains(QStringLiteral("2030-12-07"))) << days.join(QLatin1Char(' ')).toStdString();
+    for (const QString &d : days)
+        EXPECT_TRUE(d.endsWith(QLatin1String("-12-07"))) << d.toStdString();
+    curs->searchText()->setText(QStringLiteral("08.12.2031"));
+    EXPECT_EQ(shown(curs, QStringLiteral("data_curs")), QStringList{"2031-12-08"});
+    curs->searchText()->clear();
+    curs->close();
+
+    // A numeric(18,4) column gets the typed digits, with either decimal mark, never a double's.
+    ui::DatasetSpec spec;
+    spec.selectSql = QStringLiteral("select * from curs where moneda = 'EUR' and data_curs = '2031-12-08'");
+    spec.table = QStringLiteral("curs");
+    spec.keys = {QStringLiteral("data_curs"), QStringLiteral("moneda")};
+    EditableDataset ds(spec);
+    ds.open();
+    ASSERT_EQ(ds.rowCount(), 1);
+    const QString stored = QStringLiteral("select curs_bnr::text from curs where moneda = 'EUR' and data_curs = '2031-12-08'");
+    for (const char *typed : {"1234567890123.4567", "-9876543210987,6543", " 0,0001 "}) {
+        const int col = ds.indexOf(QStringLiteral("curs_bnr"));
+        ASSERT_TRUE(ds.setValue(0, col, QString::fromLatin1(typed)));
+        ds.post();
+        const QString want = QString::fromLatin1(typed).trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+        EXPECT_EQ(scalar(db.name(), stored).toString(), want) << typed;
+        EXPECT_EQ(ds.field(QStringLiteral("curs_bnr")).toString(), want) << typed;
+    }
+    // what is not a number is refused, the row keeps its value
+    for (const char *typed : {"1.234,5", "1 234", "4,97 lei", "1e3"}) {
+        EXPECT_THROW(ds.setField(QStringLiteral("curs_bnr"), QString::fromLatin1(typed)), platform::KuvError) << typed;
+    }
+    ds.cancel();
+    EXPECT_EQ(scalar(db.name(), stored).toString(), QStringLiteral("0.0001"));
 }

@@ -1,3 +1,4 @@
+#include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -5,7 +6,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 using testing_support::Harness;
 
@@ -112,4 +118,67 @@ TEST(Process, ExitGoesThroughTheHook)
     Harness h;
     platform::exitProcess(3);
     EXPECT_EQ(h.exits, std::vector<int>{3});
+}
+
+TEST(TypedNumbers, ReadStrictlyWithEitherDecimalMarkAndKeptExact)
+{
+    const struct {
+        const char *typed;
+        const char *decimal; // nullptr: refused
+    } cases[] = {
+        {"4.976", "4.976"},
+        {"4,976", "4.976"},
+        {"4.9765", "4.9765"},
+        {" -0,50 ", "-0.50"},
+        {"+3", "3"},
+        {",5", "0.5"},
+        {"12.", "12"},
+        {"007", "7"},
+        {"-0.0", "0.0"},
+        {"1234567890123.4567", "1234567890123.4567"},
+        {"1.234,5", nullptr},
+        {"1,234.5", nullptr},
+        {"1.234.567", nullptr},
+        {"1 234", nullptr},
+        {"1\u00a0234", nullptr},
+        {"1e3", nullptr},
+        {"0x10", nullptr},
+        {"abc", nullptr},
+        {"4,97 lei", nullptr},
+        {"", nullptr},
+        {"-", nullptr},
+        {".", nullptr},
+        {"--1", nullptr},
+        {"\u0664\u0662", nullptr}, // digits of another script
+    };
+    for (const auto &c : cases) {
+        const auto n = platform::readTypedNumber(QString::fromUtf8(c.typed), QStringLiteral(".,"));
+        if (!c.decimal) {
+            EXPECT_FALSE(n.has_value()) << c.typed << " read as " << (n ? n->decimal.toStdString() : "");
+            continue;
+        }
+        ASSERT_TRUE(n.has_value()) << c.typed;
+        EXPECT_EQ(n->decimal, QLatin1String(c.decimal)) << c.typed;
+        EXPECT_DOUBLE_EQ(n->value, QByteArray(c.decimal).toDouble()) << c.typed;
+    }
+    // only the marks given stand for the decimal point
+    EXPECT_FALSE(platform::readTypedNumber(QStringLiteral("4,5"), QStringLiteral(".")).has_value());
+    // a point is always one; the desktop's separator and the grids' are too
+    EXPECT_TRUE(platform::decimalMarks().contains(QLatin1Char('.')));
+    EXPECT_TRUE(platform::decimalMarks().contains(QLocale::system().decimalPoint()));
+    EXPECT_EQ(platform::readTypedNumber(QStringLiteral("4") + QLocale::system().decimalPoint() + QStringLiteral("25"))->decimal,
+              QStringLiteral("4.25"));
+}
+
+TEST(Locale, CLibrariesWriteNumbersWithAPointWhateverTheDesktopUses)
+{
+    // The application object of this process has been made; the operator's locale stays with
+    // what Qt shows, the C library keeps the point.
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", 100.15);
+    EXPECT_STREQ(text, "100.15");
+    EXPECT_DOUBLE_EQ(std::strtod("4.9765", nullptr), 4.9765);
+    if (qEnvironmentVariable("LANG").startsWith(QLatin1String("ro_RO")))
+        EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
 }

@@ -432,3 +432,67 @@ TEST(DataGrid, PrintsTheGridAsShownToPdf)
     EXPECT_GT(bytes.size(), 1000);
     EXPECT_TRUE(bytes.contains("/Type /Page"));
 }
+
+TEST(DataGrid, NumbersAndDatesAreSearchedAsShownAndTypedNumbersReadStrictly)
+{
+    RomanianLocale ro;
+    DataGrid g;
+    g.setColumns(salesColumns());
+    g.setRows(sales());
+    g.resize(800, 400);
+    g.show();
+
+    // The quick filter and the search box: a pattern on a date or number column matches the
+    // text the grid shows ("05.01.2024", "1.234.567,89", "2,25"), not the value's own text.
+    const struct {
+        const char *field, *pattern;
+        QStringList articles;
+    } patterns[] = {
+        {"data", "05.01%", {"Ţuică"}},
+        {"data", "%.01.2024", {"Ţuică", "apă", "Lapte", "Ardei"}},
+        {"data", "2024-01%", {}},
+        {"valoare", "1.234.567,8%", {"Brânză"}},
+        {"valoare", "-5,00", {"Lapte"}},
+        {"pret", "2,2%", {"apă"}},
+        {"cant", "7%", {"Zahăr"}},
+    };
+    for (const auto &c : patterns) {
+        g.setFilter({{QLatin1String(c.field), FilterOp::Like, QString::fromUtf8(c.pattern)}});
+        EXPECT_EQ(column(g, 0), c.articles) << c.field << " like " << c.pattern;
+    }
+    g.setFilter({});
+
+    // The filter row: a number read as every typed number (either decimal mark, no thousands
+    // separators) or a whole date is looked for as such; any other text in what the column shows.
+    g.setFilterRowVisible(true);
+    const QList<QLineEdit *> edits = g.findChildren<QLineEdit *>();
+    ASSERT_GE(edits.size(), 6);
+    const struct {
+        int column;
+        const char *typed;
+        QStringList articles;
+    } typed[] = {
+        {4, "2,5", {"Zahăr"}},
+        {4, "2.5", {"Zahăr"}},
+        {4, "0,1", {"Ţuică"}},
+        {4, "1.234.567,89", {"Brânză"}}, // not a number: the text shown
+        {4, "1.234.567", {"Brânză"}},
+        {5, "2.25", {"apă"}},
+        {3, "7", {"Zahăr"}},
+        {2, "01.02.2024", {"Brânză"}},
+        {2, "09.01", {"Lapte"}},
+        {2, "2024-02-01", {}},
+    };
+    for (const auto &c : typed) {
+        for (QLineEdit *e : edits)
+            if (!e->text().isEmpty()) {
+                e->clear();
+                emit e->editingFinished();
+            }
+        QLineEdit *edit = edits.at(c.column);
+        edit->setText(QString::fromUtf8(c.typed));
+        emit edit->editingFinished();
+        EXPECT_EQ(column(g, 0), c.articles) << "column " << c.column << " typed " << c.typed;
+    }
+    g.setFilterRowVisible(false);
+}

@@ -590,6 +590,47 @@ TEST(GridExport, LargeSpreadsheetIsStreamedAndReadsBack)
     }
 }
 
+TEST(GridExport, SpreadsheetNumbersAndDatesDoNotFollowTheDesktopsDecimalSeparator)
+{
+    // Under a Romanian desktop the C library would write "100,15" into the sheet, which readers
+    // refuse or cut at the comma; the file must hold the same numbers under every locale.
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("valoare"), ColType::Decimal, 2);
+    b.addColumn(QStringLiteral("curs"), ColType::Double);
+    b.addColumn(QStringLiteral("moment"), ColType::DateTime);
+    const struct {
+        const char *value;
+        double rate;
+        QDateTime moment;
+    } rows[] = {{"100.15", 4.9765, QDateTime(QDate(2026, 12, 4), QTime(23, 6, 40))},
+                {"200.30", 0.5, QDateTime(QDate(2026, 12, 5), QTime(6, 0))}};
+    for (const auto &r : rows) {
+        b.set(0, QString::fromLatin1(r.value));
+        b.set(1, r.rate);
+        b.set(2, r.moment);
+        b.endRow();
+    }
+    DataGrid grid;
+    grid.setRows(b.finish());
+    ColumnSpec value{QStringLiteral("valoare"), QStringLiteral("Valoare")};
+    value.displayFormat = QStringLiteral(",0.00;-,0.00");
+    value.footer = SummaryKind::Sum;
+    value.footerFormat = QStringLiteral(",0.00;-,0.00");
+    grid.setColumns({value, ColumnSpec{QStringLiteral("curs"), QStringLiteral("Curs")},
+                     ColumnSpec{QStringLiteral("moment"), QStringLiteral("Data")}});
+    QTemporaryDir dir;
+    const QString path = exportName(dir, QStringLiteral("vanzari.xlsx"));
+    exportXlsx(grid, path, true);
+    const platform::XlsxSheet sheet = platform::readXlsxFirstSheet(path);
+    ASSERT_EQ(sheet.rowCount(), 4);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_DOUBLE_EQ(sheet.value(r + 1, 0).toDouble(), QByteArray(rows[r].value).toDouble()) << r;
+        EXPECT_DOUBLE_EQ(sheet.value(r + 1, 1).toDouble(), rows[r].rate) << r;
+        EXPECT_EQ(platform::dateTimeFromSerial(sheet.value(r + 1, 2).toDouble()), rows[r].moment) << r;
+    }
+    EXPECT_DOUBLE_EQ(sheet.value(3, 0).toDouble(), 300.45);
+}
+
 TEST(GridExport, SpreadsheetFormatsFromGridFormats)
 {
     const struct {

@@ -2,6 +2,7 @@
 
 #include "db/dm_kuv.h"
 #include "platform/clock.h"
+#include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
@@ -270,9 +271,8 @@ void AnalysisForm::validate()
         throw platform::SilentAbort{};
     }
     // A rate that is not a number is refused like a zero or a negative one.
-    bool ok = false;
-    const double rate = QLocale().toDouble(m_rate->text().trimmed(), &ok);
-    if (!ok || rate <= 0) {
+    const std::optional<platform::TypedNumber> rate = platform::readTypedNumber(m_rate->text());
+    if (!rate || rate->value <= 0) {
         platform::showMessage(QString::fromUtf8(rateInvalidMessage));
         throw platform::SilentAbort{};
     }
@@ -295,7 +295,10 @@ void AnalysisForm::writeDataList(db::Conn conn)
     if (m_currency) {
         sql += QStringLiteral(", moneda_raportare = :pMoneda, curs_raportare = :pCurs");
         p[QStringLiteral("pMoneda")] = m_currency->text().trimmed();
-        p[QStringLiteral("pCurs")] = QLocale().toDouble(m_rate->text().trimmed());
+        const std::optional<platform::TypedNumber> rate = platform::readTypedNumber(m_rate->text());
+        if (!rate)
+            throw platform::KuvError(QString::fromUtf8(rateInvalidMessage));
+        p[QStringLiteral("pCurs")] = rate->value;
     }
     db::dmKUV().exec(conn, sql, p);
 }
