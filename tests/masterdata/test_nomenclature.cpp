@@ -500,6 +500,7 @@ TEST_F(Nomenclature, UnpostedGuardStopsOnlyARowWithChanges)
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from zona where zona = 'Vest'")).toInt(), 1);
+}
 
 TEST_F(Nomenclature, RatesAreSearchedAsShownAndTypedDecimalsStayExact)
 {
