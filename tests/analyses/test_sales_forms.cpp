@@ -214,3 +214,81 @@ TEST_F(Sales, MarkupBoxesSharedLayoutKeyAndTheCustomersAgeStart)
     EXPECT_EQ(cumulat->ComboBox1()->count(), 4);
     registry.destroyInstances();
 }
+
+// The quick filter offers only the listed fields that the form's result has: forms 6 and 7 list
+// "moneda" (and form 7 "partener") but do not return them.
+TEST_F(Sales, QuickFilterOffersOnlyFieldsTheResultHas)
+{
+    auto dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    gl().glUser = QStringLiteral("KUV");
+    const auto [start, end] = busyMonth(db);
+    gl().glData_co = QDateTime(start, QTime(0, 0));
+    gl().glData_co_incep = gl().glData_co;
+    gl().glData_co_sf = QDateTime(end, QTime(0, 0));
+    const struct {
+        const char *form;
+        QStringList offered;
+    } cases[] = {
+        {"TfrmAnaliza_Vanzari_Produse_Cumulat", {"partener", "articol", "cod_bare"}},
+        {"TfrmAnaliza_Vanzari_Produse_Cumulat_Furnizori", {"articol", "cod_bare"}},
+        {"TfrmAnaliza_Vanzari", {"nr_doc", "data_doc", "partener", "moneda", "cod_bare", "articol", "cod_art"}},
+    };
+    for (const auto &c : cases) {
+        auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
+        ASSERT_NE(f, nullptr) << c.form;
+        f->show();
+        f->dataIncep()->setDate(start);
+        f->dataSf()->setDate(end);
+        f->ComboBox1()->setCurrentText(QStringLiteral("cod_bare"));
+        f->Cauta();
+        ASSERT_TRUE(h.sink->shown.empty()) << c.form << ": " << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_GT(f->rows().rowCount(), 1) << c.form;
+        QStringList items;
+        for (int i = 0; i < f->ComboBox1()->count(); ++i)
+            items << f->ComboBox1()->itemText(i);
+        EXPECT_EQ(items, c.offered) << c.form;
+        EXPECT_EQ(f->ComboBox1()->currentText(), QStringLiteral("cod_bare")) << c.form;   // the operator's choice stays
+        // A text field offered filters: the last row's value keeps the rows that start with it.
+        for (const QString &field : {QStringLiteral("partener"), QStringLiteral("articol")}) {
+            if (!c.offered.contains(field))
+                continue;
+            f->ComboBox1()->setCurrentText(field);
+            const QString value = f->rows().text(f->rows().rowCount() - 1, field);
+            f->Edit1()->setText(value);
+            size_t expected = 0;
+            for (int r = 0; r < f->rows().rowCount(); ++r)
+                expected += f->rows().text(r, field).startsWith(value, Qt::CaseInsensitive) ? 1 : 0;
+            EXPECT_EQ(f->grid()->engine().rows().size(), expected) << c.form << ' ' << field.toStdString();
+            EXPECT_LT(expected, size_t(f->rows().rowCount())) << c.form << ' ' << field.toStdString();
+            f->Edit1()->clear();
+        }
+    }
+}
+
+// Default periods on show: form 3 from the accounting date to the end of its month, form 4 the
+// month before the accounting date.
+TEST_F(Sales, AccountingPeriodsOfTheMarkupForms)
+{
+    auto dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    const struct {
+        const char *form;
+        QDate co;
+        QDate start, end;
+    } cases[] = {
+        {"Tfrm_Analiza_Vanz_Adaos_Com", {2025, 7, 15}, {2025, 7, 15}, {2025, 7, 31}},
+        {"TfrmAnaliza_Vanzari_Produse_Nou", {2025, 7, 1}, {2025, 6, 1}, {2025, 6, 30}},
+    };
+    for (const auto &c : cases) {
+        gl().glData_co = QDateTime(c.co, QTime(0, 0));
+        gl().glData_co_incep = gl().glData_co;
+        gl().glData_co_sf = QDateTime(c.co.addMonths(1).addDays(-1), QTime(0, 0));
+        auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
+        ASSERT_NE(f, nullptr) << c.form;
+        f->show();
+        EXPECT_EQ(f->dataIncep()->date(), c.start) << c.form;
+        EXPECT_EQ(f->dataSf()->date(), c.end) << c.form;
+        f->close();
+    }
+}
