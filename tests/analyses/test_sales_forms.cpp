@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using analyses::AnalysisForm;
 using analyses::sales::SalesAnalysis;
 using shell::gl;
@@ -175,22 +177,54 @@ TEST_F(Sales, MarkupBoxesSharedLayoutKeyAndTheCustomersAgeStart)
     auto dm = std::make_unique<db::TdmKUV>();
     dm->configureConnections(pg().host, db.name(), pg().port);
     gl().glUser = QStringLiteral("KUV");
-    const auto [start, end] = busyMonth(db);
     auto &registry = ui::FormRegistry::instance();
 
+    // March 2031, after the demo's year: an invoice sold at 100 lei what cost 80, a cash receipt
+    // sold at 30 what cost 10, and an invoice issued and then cancelled counts for nothing.
+    sql(db.name(), QStringLiteral(R"sql(
+insert into articol (articol, cod_art, um, proc_tva, da_nu_stocabil) values ('Articol adaos test', 'AT1', 'buc', 19, true);
+insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon, data_listare, data_anulare) values
+    ('2031-03-05', 'FactCI', 'MK1', 'Client persoană fizică', 119, '2031-03-05 10:00', null),
+    ('2031-03-06', 'B_Casa', 'MK2', 'Client persoană fizică', 35.70, '2031-03-06 10:00', null),
+    ('2031-03-07', 'FactCI', 'MK3', 'Client persoană fizică', 1190, '2031-03-07 10:00', '2031-03-07 11:00');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva, pret_stoc) values
+    ('2031-03-05', 'FactCI', 'MK1', 1, 'Articol adaos test', 2, 50, 19, 40),
+    ('2031-03-06', 'B_Casa', 'MK2', 1, 'Articol adaos test', 1, 30, 19, 10),
+    ('2031-03-07', 'FactCI', 'MK3', 1, 'Articol adaos test', 1, 1000, 19, 1);
+)sql"));
+    // Margin 40 on cost 90 and on sales 130.
+    const struct {
+        const char *form;
+        QDate start, end;
+        std::optional<double> stock, sales;
+    } cases[] = {
+        {"TfrmAnaliza_Vanzari_Produse", {2031, 3, 1}, {2031, 3, 31}, 44.44, 30.77},
+        {"TfrmAnaliza_Vanzari_Produse_Cumulat_CifraAfaceri", {2031, 3, 1}, {2031, 3, 31}, 44.44, 30.77},
+        {"TfrmAnaliza_Vanzari_Produse", {2031, 3, 5}, {2031, 3, 5}, 25, 20},
+        {"TfrmAnaliza_Vanzari_Produse", {2031, 3, 7}, {2031, 3, 8}, std::nullopt, std::nullopt},   // nothing sold: empty boxes
+    };
+    // A box's percentage, whichever decimal separator it shows; nullopt when empty.
+    auto percent = [](const QLineEdit *box) -> std::optional<double> {
+        if (box->text().isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const double v = QString(box->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        EXPECT_TRUE(ok) << box->text().toStdString();
+        return v;
+    };
+    for (const auto &c : cases) {
+        auto *f = qobject_cast<SalesAnalysis *>(registry.get(QLatin1String(c.form)));
+        ASSERT_NE(f, nullptr) << c.form;
+        f->show();
+        ASSERT_NE(f->markupStock(), nullptr) << c.form;
+        f->dataIncep()->setDate(c.start);
+        f->dataSf()->setDate(c.end);
+        f->Cauta();
+        ASSERT_TRUE(h.sink->shown.empty()) << c.form << ": " << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(percent(f->markupStock()), c.stock) << c.form << ' ' << c.start.toString().toStdString();
+        EXPECT_EQ(percent(f->markupSales()), c.sales) << c.form << ' ' << c.start.toString().toStdString();
+    }
     auto *produse = qobject_cast<SalesAnalysis *>(registry.get(QStringLiteral("TfrmAnaliza_Vanzari_Produse")));
-    produse->show();
-    produse->dataIncep()->setDate(start);
-    produse->dataSf()->setDate(end);
-    produse->Cauta();
-    ASSERT_NE(produse->markupStock(), nullptr);
-    // The boxes show the totals of the whole period, computed from the summed amounts.
-    const db::RowSet totals = dm->query(db::Conn::pgConnGrid, QStringLiteral(
-        "select round(sum(val_adaos_lei) / nullif(sum(val_stoc_pret_intrare_lei), 0) * 100, 2)::text, "
-        "round(sum(val_adaos_lei) / nullif(sum(val_stoc_pret_vinzare_lei), 0) * 100, 2)::text from view_adaos_sum_art_7"));
-    EXPECT_EQ(produse->markupStock()->text(), totals.text(0, 0));
-    EXPECT_EQ(produse->markupSales()->text(), totals.text(0, 1));
-    EXPECT_FALSE(produse->markupStock()->text().isEmpty());
 
     // Forms 2 and 4 share their layout key.
     EXPECT_EQ(produse->spec().layoutKey, QStringLiteral("vanzari_produse"));
