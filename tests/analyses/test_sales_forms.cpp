@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/busy_bar.h"
 #include "ui/frm_export_grid.h"
 
 #include <QApplication>
@@ -19,9 +20,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 using analyses::AnalysisForm;
 using analyses::sales::SalesAnalysis;
@@ -325,4 +333,88 @@ TEST_F(Sales, AccountingPeriodsOfTheMarkupForms)
         EXPECT_EQ(f->dataSf()->date(), c.end) << c.form;
         f->close();
     }
+}
+
+// The search of "Analiza Vanzari" while another session holds the sales lines for a second: the
+// bar in Panel1 keeps being drawn, the hourglass shows and the search button takes no click; then
+// the panel is hidden, the bar gone and the cursor restored.
+TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
+{
+    auto dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    gl().glUser = QStringLiteral("KUV");
+    auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QStringLiteral("TfrmAnaliza_Vanzari")));
+    ASSERT_NE(f, nullptr);
+    f->show();
+    const auto [start, end] = busyMonth(db);
+    f->dataIncep()->setDate(start);
+    f->dataSf()->setDate(end);
+    dm->query(db::Conn::pgConnGrid, QStringLiteral("select 1"));   // connected beforehand
+
+    std::atomic<bool> locked{false};
+    std::thread other([&, name = db.name()] {
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
+            c.setHostName(pg().host);
+            c.setPort(pg().port.toInt());
+            c.setDatabaseName(name);
+            c.setUserName(QStringLiteral("kuv"));
+            c.setPassword(QStringLiteral("tizvab"));
+            if (c.open()) {
+                QSqlQuery q(c);
+                q.exec(QStringLiteral("begin"));
+                q.exec(QStringLiteral("lock table doc_poz in access exclusive mode"));
+                locked = true;
+                q.exec(QStringLiteral("select pg_sleep(1)"));
+                q.exec(QStringLiteral("commit"));
+                c.close();
+            }
+            locked = true;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    });
+    while (!locked)
+        QThread::msleep(5);
+
+    struct Sample {
+        bool panel, hourglass, buttonEnabled;
+        int frames;
+    };
+    std::vector<Sample> samples;
+    QTimer probe;
+    probe.setInterval(100);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto *bar = f->Panel1()->findChild<ui::TAnimationThread *>();
+        const QCursor *cursor = QApplication::overrideCursor();
+        samples.push_back({f->Panel1()->isVisible(), cursor && cursor->shape() == Qt::WaitCursor, f->btnCauta()->isEnabled(),
+                           bar ? bar->framesPainted() : -1});
+        QTest::mouseClick(f->btnCauta(), Qt::LeftButton);   // refused while the search runs
+    });
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    f->btnCauta()->click();
+    const qint64 elapsed = clock.elapsed();
+    probe.stop();
+    other.join();
+
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(elapsed, 900);
+    ASSERT_GE(samples.size(), 5u);
+    for (const Sample &s : samples) {
+        EXPECT_TRUE(s.panel);
+        EXPECT_TRUE(s.hourglass);
+        EXPECT_FALSE(s.buttonEnabled);
+        EXPECT_GE(s.frames, 1);
+    }
+    // 25 ms a frame: a second of waiting draws dozens of frames, not one.
+    EXPECT_GE(samples.back().frames, 20);
+    EXPECT_GT(samples.back().frames, samples.front().frames);
+
+    EXPECT_GT(f->rows().rowCount(), 0);
+    EXPECT_FALSE(f->Panel1()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f->btnCauta()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f->Panel1()->findChildren<ui::TAnimationThread *>().isEmpty());
 }
