@@ -400,16 +400,20 @@ TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
 
     ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_GE(elapsed, 900);
-    ASSERT_GE(samples.size(), 5u);
+    // The last look may come after the panel was hidden, in the pending events processed at the end.
+    std::vector<Sample> waiting;
     for (const Sample &s : samples) {
-        EXPECT_TRUE(s.panel);
         EXPECT_TRUE(s.hourglass);
         EXPECT_FALSE(s.buttonEnabled);
-        EXPECT_GE(s.frames, 1);
+        if (s.panel)
+            waiting.push_back(s);
     }
+    ASSERT_GE(waiting.size(), 5u);
+    for (const Sample &s : waiting)
+        EXPECT_GE(s.frames, 1);
     // 25 ms a frame: a second of waiting draws dozens of frames, not one.
-    EXPECT_GE(samples.back().frames, 20);
-    EXPECT_GT(samples.back().frames, samples.front().frames);
+    EXPECT_GE(waiting.back().frames, 20);
+    EXPECT_GT(waiting.back().frames, waiting.front().frames);
 
     EXPECT_GT(f->rows().rowCount(), 0);
     EXPECT_FALSE(f->Panel1()->isVisible());
