@@ -66,8 +66,9 @@ select x.data_doc, x.tip_doc, x.nr_doc, x.scv,
            and (td.urm_incasare or td.tip_doc_fel = 'Aviz')
            and d.data_anulare is null) x;
 
--- Every document line of the period, with its document, partner, delivery point and article,
--- values in the document's currency, in lei and in the reporting currency of data_list.
+-- Every document line of the period that is not cancelled, with its document, partner, delivery
+-- point and article, values in the document's currency, in lei and in the reporting currency of
+-- data_list.
 create view view_doc_poz as
 select dp.data_doc, dp.tip_doc, dp.nr_doc, dp.scv,
        td.tip_doc_fel, td.gr_doc, td.urm_incasare, td.urm_plata,
@@ -108,7 +109,8 @@ select dp.data_doc, dp.tip_doc, dp.nr_doc, dp.scv,
   left join localit lp on lp.localit = p.localit
   left join partener_punct_lucru ppl on ppl.partener = d.partener and ppl.partener_punct_lucru = d.partener_punct_lucru
   left join localit lpl on lpl.localit = ppl.localit_punct_lucru
-  left join judet jpl on jpl.judet = lpl.judet;
+  left join judet jpl on jpl.judet = lpl.judet
+ where d.data_anulare is null;
 
 -- Sold lines (invoices and cash receipts) of the period with cost, sale value and margin.
 create view view_adaos_sum_art as

@@ -124,8 +124,14 @@ TEST_F(Analysis, DefaultPeriods)
         QDate start, end;
     } cases[] = {
         {PeriodDefault::AccountingDates, {2024, 3, 1}, {2024, 3, 1}, {2024, 3, 31}},
-        {PeriodDefault::MonthBeforeAccounting, {2024, 3, 15}, {2024, 2, 29}, {2024, 3, 14}},
-        {PeriodDefault::MonthBeforeAccounting, {2024, 1, 1}, {2023, 12, 31}, {2023, 12, 31}},
+        // The accounting date to the end of its month, whatever glData_co_sf says (here the 14th of the next).
+        {PeriodDefault::AccountingDateToEndOfMonth, {2024, 3, 15}, {2024, 3, 15}, {2024, 3, 31}},
+        {PeriodDefault::AccountingDateToEndOfMonth, {2024, 2, 1}, {2024, 2, 1}, {2024, 2, 29}},
+        // The month of the day before the accounting date, up to that day.
+        {PeriodDefault::MonthBeforeAccounting, {2025, 7, 1}, {2025, 6, 1}, {2025, 6, 30}},
+        {PeriodDefault::MonthBeforeAccounting, {2024, 1, 1}, {2023, 12, 1}, {2023, 12, 31}},
+        {PeriodDefault::MonthBeforeAccounting, {2024, 3, 1}, {2024, 2, 1}, {2024, 2, 29}},
+        {PeriodDefault::MonthBeforeAccounting, {2024, 3, 15}, {2024, 3, 1}, {2024, 3, 14}},
         {PeriodDefault::YearToEndOfMonth, {}, {2024, 1, 1}, {2024, 1, 31}},
         {PeriodDefault::MonthToToday, {}, {2024, 1, 1}, {2024, 1, 31}},
         {PeriodDefault::YesterdayToday, {}, {2024, 1, 30}, {2024, 1, 31}},
@@ -248,4 +254,69 @@ TEST_F(Analysis, TwoClientsKeepSeparatePeriods)
     sql(db.name(), QStringLiteral("update data_list set data_incep = '2030-01-01'"));
     EXPECT_EQ(dm->query(db::Conn::pgConnGrid, mine).date(0, 0), QDate(2024, 3, 1));
     EXPECT_EQ(scalar(db.name(), QStringLiteral("select data_incep from data_list")).toDate(), QDate(2030, 1, 1));
+}
+
+// The search edits the row of data_list where there is one and adds it where the table is still
+// empty: the per-client view of the company database, and a plain table without rows.
+TEST_F(Analysis, SearchWritesDataListByAnUpdateElseAnInsert)
+{
+    const struct {
+        const char *what;
+        const char *setup;
+    } cases[] = {
+        {"per-client view", ""},
+        {"plain empty table",
+         "alter view data_list rename to data_list_vedere;"
+         "create table data_list (data_incep date not null, data_sf date, data_incep_f date, data_sf_f date,"
+         " data_incep_bal date, data_sf_bal date, moneda_raportare varchar(3), curs_raportare double precision)"},
+    };
+    for (const auto &c : cases) {
+        if (*c.setup)
+            sql(db.name(), QString::fromUtf8(c.setup));
+        AnalysisForm f(dataListSpec());
+        f.show();
+        const struct {
+            QDate start, end;
+            const char *currency, *rate;
+        } searches[] = {{{2025, 6, 1}, {2025, 6, 30}, "EUR", "5"}, {{2025, 7, 1}, {2025, 7, 15}, "USD", "4"}};
+        for (const auto &s : searches) {
+            f.dataIncep()->setDate(s.start);
+            f.dataSf()->setDate(s.end);
+            f.Edit2()->setText(QLatin1String(s.currency));
+            f.Edit3()->setText(QLatin1String(s.rate));
+            f.Cauta();
+            EXPECT_TRUE(h.sink->shown.empty()) << c.what << ": " << h.sink->texts().join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(f.rows().rowCount(), 1) << c.what << " " << s.currency;
+            EXPECT_EQ(f.rows().date(0, QStringLiteral("data_incep")), s.start) << c.what;
+            EXPECT_EQ(f.rows().date(0, QStringLiteral("data_sf")), s.end) << c.what;
+            EXPECT_EQ(f.rows().text(0, QStringLiteral("moneda_raportare")), QLatin1String(s.currency)) << c.what;
+            EXPECT_EQ(f.rows().toDouble(0, QStringLiteral("curs_raportare")), QByteArray(s.rate).toDouble()) << c.what;
+        }
+    }
+    // The second search edited the row the first one added.
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from data_list")).toInt(), 1);
+}
+
+// A listed quick-filter field that the result lacks is not offered; a choice of it falls back to
+// a field that filters.
+TEST_F(Analysis, QuickFilterOffersOnlyColumnsOfTheResult)
+{
+    AnalysisSpec spec = dataListSpec();
+    spec.quickFilterFields = {QStringLiteral("lipsa"), QStringLiteral("gol"), QStringLiteral("t")};
+    spec.preselectedFilterField = QStringLiteral("t");
+    AnalysisForm f(spec);
+    f.show();
+    f.ComboBox1()->setCurrentText(QStringLiteral("lipsa"));
+    f.Edit1()->setText(QStringLiteral("y"));
+    f.Cauta();
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    QStringList items;
+    for (int i = 0; i < f.ComboBox1()->count(); ++i)
+        items << f.ComboBox1()->itemText(i);
+    EXPECT_EQ(items, (QStringList{"gol", "t"}));
+    EXPECT_EQ(f.ComboBox1()->currentText(), QStringLiteral("t"));
+    // "y" is applied to "t" ('x'): no row is kept, where "lipsa" kept every row.
+    EXPECT_EQ(f.grid()->engine().rows().size(), 0u);
+    f.Edit1()->setText(QStringLiteral("x"));
+    EXPECT_EQ(f.grid()->engine().rows().size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/busy_bar.h"
 #include "ui/frm_export_grid.h"
 
 #include <QApplication>
@@ -19,7 +20,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 using analyses::AnalysisForm;
 using analyses::sales::SalesAnalysis;
@@ -196,22 +206,54 @@ TEST_F(Sales, MarkupBoxesSharedLayoutKeyAndTheCustomersAgeStart)
     auto dm = std::make_unique<db::TdmKUV>();
     dm->configureConnections(pg().host, db.name(), pg().port);
     gl().glUser = QStringLiteral("KUV");
-    const auto [start, end] = busyMonth(db);
     auto &registry = ui::FormRegistry::instance();
 
+    // March 2031, after the demo's year: an invoice sold at 100 lei what cost 80, a cash receipt
+    // sold at 30 what cost 10, and an invoice issued and then cancelled counts for nothing.
+    sql(db.name(), QStringLiteral(R"sql(
+insert into articol (articol, cod_art, um, proc_tva, da_nu_stocabil) values ('Articol adaos test', 'AT1', 'buc', 19, true);
+insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon, data_listare, data_anulare) values
+    ('2031-03-05', 'FactCI', 'MK1', 'Client persoană fizică', 119, '2031-03-05 10:00', null),
+    ('2031-03-06', 'B_Casa', 'MK2', 'Client persoană fizică', 35.70, '2031-03-06 10:00', null),
+    ('2031-03-07', 'FactCI', 'MK3', 'Client persoană fizică', 1190, '2031-03-07 10:00', '2031-03-07 11:00');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva, pret_stoc) values
+    ('2031-03-05', 'FactCI', 'MK1', 1, 'Articol adaos test', 2, 50, 19, 40),
+    ('2031-03-06', 'B_Casa', 'MK2', 1, 'Articol adaos test', 1, 30, 19, 10),
+    ('2031-03-07', 'FactCI', 'MK3', 1, 'Articol adaos test', 1, 1000, 19, 1);
+)sql"));
+    // Margin 40 on cost 90 and on sales 130.
+    const struct {
+        const char *form;
+        QDate start, end;
+        std::optional<double> stock, sales;
+    } cases[] = {
+        {"TfrmAnaliza_Vanzari_Produse", {2031, 3, 1}, {2031, 3, 31}, 44.44, 30.77},
+        {"TfrmAnaliza_Vanzari_Produse_Cumulat_CifraAfaceri", {2031, 3, 1}, {2031, 3, 31}, 44.44, 30.77},
+        {"TfrmAnaliza_Vanzari_Produse", {2031, 3, 5}, {2031, 3, 5}, 25, 20},
+        {"TfrmAnaliza_Vanzari_Produse", {2031, 3, 7}, {2031, 3, 8}, std::nullopt, std::nullopt},   // nothing sold: empty boxes
+    };
+    // A box's percentage, whichever decimal separator it shows; nullopt when empty.
+    auto percent = [](const QLineEdit *box) -> std::optional<double> {
+        if (box->text().isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const double v = QString(box->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        EXPECT_TRUE(ok) << box->text().toStdString();
+        return v;
+    };
+    for (const auto &c : cases) {
+        auto *f = qobject_cast<SalesAnalysis *>(registry.get(QLatin1String(c.form)));
+        ASSERT_NE(f, nullptr) << c.form;
+        f->show();
+        ASSERT_NE(f->markupStock(), nullptr) << c.form;
+        f->dataIncep()->setDate(c.start);
+        f->dataSf()->setDate(c.end);
+        f->Cauta();
+        ASSERT_TRUE(h.sink->shown.empty()) << c.form << ": " << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(percent(f->markupStock()), c.stock) << c.form << ' ' << c.start.toString().toStdString();
+        EXPECT_EQ(percent(f->markupSales()), c.sales) << c.form << ' ' << c.start.toString().toStdString();
+    }
     auto *produse = qobject_cast<SalesAnalysis *>(registry.get(QStringLiteral("TfrmAnaliza_Vanzari_Produse")));
-    produse->show();
-    produse->dataIncep()->setDate(start);
-    produse->dataSf()->setDate(end);
-    produse->Cauta();
-    ASSERT_NE(produse->markupStock(), nullptr);
-    // The boxes show the totals of the whole period, computed from the summed amounts.
-    const db::RowSet totals = dm->query(db::Conn::pgConnGrid, QStringLiteral(
-        "select round(sum(val_adaos_lei) / nullif(sum(val_stoc_pret_intrare_lei), 0) * 100, 2)::text, "
-        "round(sum(val_adaos_lei) / nullif(sum(val_stoc_pret_vinzare_lei), 0) * 100, 2)::text from view_adaos_sum_art_7"));
-    EXPECT_EQ(produse->markupStock()->text(), totals.text(0, 0));
-    EXPECT_EQ(produse->markupSales()->text(), totals.text(0, 1));
-    EXPECT_FALSE(produse->markupStock()->text().isEmpty());
 
     // Forms 2 and 4 share their layout key.
     EXPECT_EQ(produse->spec().layoutKey, QStringLiteral("vanzari_produse"));
@@ -234,4 +276,170 @@ TEST_F(Sales, MarkupBoxesSharedLayoutKeyAndTheCustomersAgeStart)
     EXPECT_EQ(cumulat->ComboBox1()->currentText(), QStringLiteral("articol"));
     EXPECT_EQ(cumulat->ComboBox1()->count(), 4);
     registry.destroyInstances();
+}
+
+// The quick filter offers only the listed fields that the form's result has: forms 6 and 7 list
+// "moneda" (and form 7 "partener") but do not return them.
+TEST_F(Sales, QuickFilterOffersOnlyFieldsTheResultHas)
+{
+    auto dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    gl().glUser = QStringLiteral("KUV");
+    const auto [start, end] = busyMonth(db);
+    gl().glData_co = QDateTime(start, QTime(0, 0));
+    gl().glData_co_incep = gl().glData_co;
+    gl().glData_co_sf = QDateTime(end, QTime(0, 0));
+    const struct {
+        const char *form;
+        QStringList offered;
+    } cases[] = {
+        {"TfrmAnaliza_Vanzari_Produse_Cumulat", {"partener", "articol", "cod_bare"}},
+        {"TfrmAnaliza_Vanzari_Produse_Cumulat_Furnizori", {"articol", "cod_bare"}},
+        {"TfrmAnaliza_Vanzari", {"nr_doc", "data_doc", "partener", "moneda", "cod_bare", "articol", "cod_art"}},
+    };
+    for (const auto &c : cases) {
+        auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
+        ASSERT_NE(f, nullptr) << c.form;
+        f->show();
+        f->dataIncep()->setDate(start);
+        f->dataSf()->setDate(end);
+        f->ComboBox1()->setCurrentText(QStringLiteral("cod_bare"));
+        f->Cauta();
+        ASSERT_TRUE(h.sink->shown.empty()) << c.form << ": " << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_GT(f->rows().rowCount(), 1) << c.form;
+        QStringList items;
+        for (int i = 0; i < f->ComboBox1()->count(); ++i)
+            items << f->ComboBox1()->itemText(i);
+        EXPECT_EQ(items, c.offered) << c.form;
+        EXPECT_EQ(f->ComboBox1()->currentText(), QStringLiteral("cod_bare")) << c.form;   // the operator's choice stays
+        // A text field offered filters: the last row's value keeps the rows that start with it.
+        for (const QString &field : {QStringLiteral("partener"), QStringLiteral("articol")}) {
+            if (!c.offered.contains(field))
+                continue;
+            f->ComboBox1()->setCurrentText(field);
+            const QString value = f->rows().text(f->rows().rowCount() - 1, field);
+            f->Edit1()->setText(value);
+            size_t expected = 0;
+            for (int r = 0; r < f->rows().rowCount(); ++r)
+                expected += f->rows().text(r, field).startsWith(value, Qt::CaseInsensitive) ? 1 : 0;
+            EXPECT_EQ(f->grid()->engine().rows().size(), expected) << c.form << ' ' << field.toStdString();
+            EXPECT_LT(expected, size_t(f->rows().rowCount())) << c.form << ' ' << field.toStdString();
+            f->Edit1()->clear();
+        }
+    }
+}
+
+// Default periods on show: form 3 from the accounting date to the end of its month, form 4 the
+// month before the accounting date.
+TEST_F(Sales, AccountingPeriodsOfTheMarkupForms)
+{
+    auto dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    const struct {
+        const char *form;
+        QDate co;
+        QDate start, end;
+    } cases[] = {
+        {"Tfrm_Analiza_Vanz_Adaos_Com", {2025, 7, 15}, {2025, 7, 15}, {2025, 7, 31}},
+        {"TfrmAnaliza_Vanzari_Produse_Nou", {2025, 7, 1}, {2025, 6, 1}, {2025, 6, 30}},
+    };
+    for (const auto &c : cases) {
+        gl().glData_co = QDateTime(c.co, QTime(0, 0));
+        gl().glData_co_incep = gl().glData_co;
+        gl().glData_co_sf = QDateTime(c.co.addMonths(1).addDays(-1), QTime(0, 0));
+        auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
+        ASSERT_NE(f, nullptr) << c.form;
+        f->show();
+        EXPECT_EQ(f->dataIncep()->date(), c.start) << c.form;
+        EXPECT_EQ(f->dataSf()->date(), c.end) << c.form;
+        f->close();
+    }
+}
+
+// The search of "Analiza Vanzari" while another session holds the sales lines for a second: the
+// bar in Panel1 keeps being drawn, the hourglass shows and the search button takes no click; then
+// the panel is hidden, the bar gone and the cursor restored.
+TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
+{
+    auto dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    gl().glUser = QStringLiteral("KUV");
+    auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QStringLiteral("TfrmAnaliza_Vanzari")));
+    ASSERT_NE(f, nullptr);
+    f->show();
+    const auto [start, end] = busyMonth(db);
+    f->dataIncep()->setDate(start);
+    f->dataSf()->setDate(end);
+    dm->query(db::Conn::pgConnGrid, QStringLiteral("select 1"));   // connected beforehand
+
+    std::atomic<bool> locked{false};
+    std::thread other([&, name = db.name()] {
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
+            c.setHostName(pg().host);
+            c.setPort(pg().port.toInt());
+            c.setDatabaseName(name);
+            c.setUserName(QStringLiteral("kuv"));
+            c.setPassword(QStringLiteral("tizvab"));
+            if (c.open()) {
+                QSqlQuery q(c);
+                q.exec(QStringLiteral("begin"));
+                q.exec(QStringLiteral("lock table doc_poz in access exclusive mode"));
+                locked = true;
+                q.exec(QStringLiteral("select pg_sleep(1)"));
+                q.exec(QStringLiteral("commit"));
+                c.close();
+            }
+            locked = true;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    });
+    while (!locked)
+        QThread::msleep(5);
+
+    struct Sample {
+        bool panel, hourglass, buttonEnabled;
+        int frames;
+    };
+    std::vector<Sample> samples;
+    QTimer probe;
+    probe.setInterval(100);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto *bar = f->Panel1()->findChild<ui::TAnimationThread *>();
+        const QCursor *cursor = QApplication::overrideCursor();
+        samples.push_back({f->Panel1()->isVisible(), cursor && cursor->shape() == Qt::WaitCursor, f->btnCauta()->isEnabled(),
+                           bar ? bar->framesPainted() : -1});
+        QTest::mouseClick(f->btnCauta(), Qt::LeftButton);   // refused while the search runs
+    });
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    f->btnCauta()->click();
+    const qint64 elapsed = clock.elapsed();
+    probe.stop();
+    other.join();
+
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(elapsed, 900);
+    // The last look may come after the panel was hidden, in the pending events processed at the end.
+    std::vector<Sample> waiting;
+    for (const Sample &s : samples) {
+        EXPECT_TRUE(s.hourglass);
+        EXPECT_FALSE(s.buttonEnabled);
+        if (s.panel)
+            waiting.push_back(s);
+    }
+    ASSERT_GE(waiting.size(), 5u);
+    for (const Sample &s : waiting)
+        EXPECT_GE(s.frames, 1);
+    // 25 ms a frame: a second of waiting draws dozens of frames, not one.
+    EXPECT_GE(waiting.back().frames, 20);
+    EXPECT_GT(waiting.back().frames, waiting.front().frames);
+
+    EXPECT_GT(f->rows().rowCount(), 0);
+    EXPECT_FALSE(f->Panel1()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f->btnCauta()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f->Panel1()->findChildren<ui::TAnimationThread *>().isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "analyses/sales/sales_forms.h"
 #include "analyses/sales/sales_queries.h"
 #include "db/dm_kuv.h"
 #include "test_support.h"
@@ -25,7 +26,7 @@ namespace {
 // Receipts RT1 (lei), RT5 (euro at 5), RT3, RT4; an order CT0 with a 5 % discount; invoices
 // T1 (lei, from CT0, trip CT-1, delivery point in Sibiu), T2 (euro at 5, with a return line),
 // T4 (not issued), T5 (euro, cost from the receipt RT5), T3 (made from the delivery note TA2);
-// a cash receipt TB1; delivery notes TA1 (not invoiced) and TA2; TX cancelled; RTX cancelled;
+// a cash receipt TB1; delivery notes TA1 (not invoiced) and TA2; TX issued and then cancelled; RTX cancelled;
 // documents of October outside the month.
 const char *const septembrie2031 = R"sql(
 insert into grupa_articol (grupa_articol, den_grupa_articol, grupa_articol_sup) values ('Grupa test', 'Test', 'Alimentare');
@@ -66,7 +67,7 @@ insert into doc (data_doc, tip_doc, nr_doc, partener, partener_punct_lucru, mone
     ('2031-09-05', 'AvizCI', 'TA1', 'Client Ăla SRL', null, 'Lei', 1, 32.70, '2031-09-05 10:00', null, 'M01', null, 'B1 Vânzări angro', 'ANA', null, null, null, null, null, null, 'Depozit Chitila'),
     ('2031-09-05', 'AvizCI', 'TA2', 'Client Ăla SRL', null, 'Lei', 1, 95.20, '2031-09-05 10:00', null, 'M01', null, 'B1 Vânzări angro', 'ANA', null, null, null, null, null, null, 'Depozit Chitila'),
     ('2031-09-06', 'FactCI', 'T3', 'Client Ăla SRL', null, 'Lei', 1, 95.20, '2031-09-06 10:00', null, 'M01', null, 'B1 Vânzări angro', 'ANA', null, null, null, '2031-09-05', 'AvizCI', 'TA2', 'Depozit Chitila'),
-    ('2031-09-07', 'FactCI', 'TX', 'Client Ăla SRL', null, 'Lei', 1, 654.00, null, '2031-09-07 12:00', 'M01', null, 'B1 Vânzări angro', 'ANA', null, null, null, null, null, null, 'Depozit Chitila'),
+    ('2031-09-07', 'FactCI', 'TX', 'Client Ăla SRL', null, 'Lei', 1, 654.00, '2031-09-07 10:00', '2031-09-07 12:00', 'M01', null, 'B1 Vânzări angro', 'ANA', null, null, null, null, null, null, 'Depozit Chitila'),
     ('2031-09-08', 'FactCI', 'T4', 'Gheorghe Gama', null, 'Lei', 1, 148.16, null, null, 'M01', null, null, null, null, null, null, null, null, null, 'Depozit Chitila'),
     ('2031-09-09', 'FactCI', 'T5', 'Client Beta SRL', null, 'EUR', 5, 8.72, '2031-09-09 10:00', null, 'M01', null, 'B1', null, null, null, null, null, null, null, 'Depozit Chitila'),
     ('2031-10-01', 'FactCI', 'TO', 'Client Beta SRL', null, 'Lei', 1, 1090.00, '2031-10-01 10:00', null, 'M01', null, 'B1', null, null, null, null, null, null, null, 'Depozit Chitila');
@@ -331,7 +332,7 @@ TEST_F(SalesQueries, SalesLinesWithSiteDepartmentDiscountsAndReportingCurrency)
         expectNum(rs, r, "val_poz_raportare", c.valPozRaportare, what);
         EXPECT_EQ(rs.text(r, "moneda_raportare"), QStringLiteral("EUR")) << what;
     }
-    // Not issued (T4, TX), not followed by a collection (notes, order, receipts), other months.
+    // Not issued (T4), cancelled (TX), not followed by a collection (notes, order, receipts), other months.
     for (const char *absent : {"T4", "TX", "TA1", "TA2", "CT0", "RT1", "TO"})
         EXPECT_LT(rowOf(rs, {{"nr_doc", QString::fromUtf8(absent)}}), 0) << absent;
     for (int r = 1; r < rs.rowCount(); ++r)
@@ -677,6 +678,109 @@ TEST_F(SalesQueries, AuctionLotsWithBuyersTotalConsignorsDueCollectedAndPaid)
         for (int c = 0; c < 14; ++c)
             expectNum(rs, r, cols[c], expected[r][c], "lot " + std::to_string(r + 1));
     }
+}
+
+// Every row of a result as text, in an order of its own, to compare two results.
+QStringList contents(const db::RowSet &rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rs.columnCount(); ++c)
+            cells << rs.columnName(c) + QLatin1Char('=') + (rs.isNull(r, c) ? QStringLiteral("<null>") : rs.text(r, c));
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+// An invoice issued and then cancelled is in no sales form: every form shows what it shows when
+// the invoice does not exist at all, while the same invoice not cancelled would change them.
+TEST_F(SalesQueries, AnInvoiceIssuedAndThenCancelledIsInNoSalesForm)
+{
+    load(septembrie2031);
+    period(d(2031, 9, 1), d(2031, 9, 30));
+    struct Query {
+        QString name;
+        QString sql;
+        db::Params params;
+    };
+    std::vector<Query> queries;
+    for (const QString &cls : analyses::sales::salesFormClasses()) {
+        const analyses::AnalysisSpec spec = analyses::sales::salesSpec(cls);
+        db::Params p;
+        if (!spec.startParam.isEmpty())
+            p[spec.startParam] = d(2031, 9, 1);
+        if (!spec.endParam.isEmpty())
+            p[spec.endParam] = d(2031, 9, 30);
+        queries.push_back({cls, spec.sql, p});
+    }
+    queries.push_back({QStringLiteral("markup totals"), QString::fromUtf8(sq::TfrmAnaliza_Vanzari_Produse_Totals_Query), {}});
+    auto snapshot = [&] {
+        std::vector<QStringList> out;
+        for (const Query &q : queries)
+            out.push_back(contents(dm->query(Conn::pgConnGrid, q.sql, q.params)));
+        return out;
+    };
+    ASSERT_EQ(scalar(db.name(), QStringLiteral("select count(*) from doc where nr_doc = 'TX' and data_listare is not null "
+                                                "and data_anulare > data_listare")).toInt(), 1);
+    const std::vector<QStringList> cancelled = snapshot();
+
+    // Not cancelled, the invoice reaches every form but the auctions and the suppliers' ranking.
+    sql(db.name(), QStringLiteral("update doc set data_anulare = null where nr_doc = 'TX'"));
+    const std::vector<QStringList> valid = snapshot();
+    const QStringList untouched{"TfrmAnalizaVinzariLicitatii", "TfrmTopVanzariFurnizori"};
+    for (size_t i = 0; i < queries.size(); ++i)
+        EXPECT_EQ(valid[i] == cancelled[i], untouched.contains(queries[i].name)) << queries[i].name.toStdString();
+
+    sql(db.name(), QStringLiteral("delete from doc_poz where nr_doc = 'TX'; delete from doc where nr_doc = 'TX'"));
+    const std::vector<QStringList> absent = snapshot();
+    for (size_t i = 0; i < queries.size(); ++i)
+        EXPECT_EQ(cancelled[i], absent[i]) << queries[i].name.toStdString();
+}
+
+// November 2031: a sale in lei whose line rounds to 4.01 sold, 2.00 cost and 2.00 margin (its
+// margin 2.001, not 4.01 - 2.00), and an invoice in euro at 4.9765.
+const char *const noiembrie2031 = R"sql(
+insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, val_mon, data_listare, magazie_sursa, eu_punct_lucru) values
+    ('2031-11-03', 'FactCI', 'TN1', 'Client Beta SRL', 'EUR', 4.9765, 10.01, '2031-11-03 10:00', 'M01', 'Depozit Chitila'),
+    ('2031-11-04', 'FactCI', 'TN2', 'Gheorghe Gama', 'Lei', 1, 4.37, '2031-11-04 10:00', 'M01', 'Depozit Chitila');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva, pret_stoc) values
+    ('2031-11-03', 'FactCI', 'TN1', 1, 'Serviciu test', 1, 8.41, 19, null),
+    ('2031-11-04', 'FactCI', 'TN2', 1, 'Ceai test', 3, 1.335, 9, 0.668);
+)sql";
+
+// Values the forms leave as they come are not rounded; form 7 rounds each line's margin before
+// summing it.
+TEST_F(SalesQueries, RoundedWhereTheFormRoundsAndNowhereElse)
+{
+    load(septembrie2031);
+    load(noiembrie2031);
+    period(d(2031, 11, 1), d(2031, 11, 30));
+    const db::Params dates{{"pDataIncep", d(2031, 11, 1)}, {"pDataSf", d(2031, 11, 30)}};
+
+    const db::RowSet c7 = run(sq::TfrmAnaliza_Vanzari_Produse_Cumulat_Furnizori_Query, dates);
+    ASSERT_EQ(c7.rowCount(), 1);   // the service is not stockable
+    expectNum(c7, 0, "val_vanzare", 4.01, "form 7");   // 4.005
+    expectNum(c7, 0, "val_stoc", 2.00, "form 7");      // 2.004
+    expectNum(c7, 0, "val_adaos", 2.00, "form 7");     // 2.001
+    expectNum(c7, 0, "proc_adaos_stoc", 100.00, "form 7");
+    expectNum(c7, 0, "proc_adaos_fact", 49.88, "form 7");   // 2.00 / 4.01
+
+    const db::RowSet c4 = run(sq::TfrmAnaliza_Vanzari_Produse_Nou_Query);
+    const int r4 = rowOf(c4, {{"nr_doc", QStringLiteral("TN2")}});
+    ASSERT_GE(r4, 0);
+    expectNum(c4, r4, "val_vanz_fara_tva_lei", 4.005, "form 4");
+    expectNum(c4, r4, "val_stoc_lei", 2.004, "form 4");
+    expectNum(c4, r4, "val_adaos_lei", 2.001, "form 4");
+    expectNum(c4, r4, "proc_adaos", 2.001 / 4.005 * 100, "form 4");   // 49.9625...
+    expectNum(c4, r4, "proc_adaos_brut", 99.85, "form 4");            // 99.8503, 2 decimals
+
+    const db::RowSet c12 = run(sq::TfrmAnalizaVanzariClientiPeDataVechimeClient_Query);
+    const int r12 = rowOf(c12, {{"partener", QStringLiteral("Client Beta SRL")}});
+    ASSERT_GE(r12, 0);
+    expectNum(c12, r12, "sum_val_mon", 10.01, "form 12");
+    expectNum(c12, r12, "sum_val_mon_lei", 49.814765, "form 12");   // 10.01 x 4.9765
 }
 
 // The other period views of the month: commercial markup and commission, price policy,

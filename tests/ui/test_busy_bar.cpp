@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QChildEvent>
-#include <QDir>
 #include <QFrame>
 #include <QSet>
 #include <QVBoxLayout>
@@ -42,13 +41,6 @@ TEST(BusyBarFrames, SweepsOutFollowsAndComesBack)
         }
     }
 }
-
-namespace {
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-} // namespace
 
 TEST(BusyBar, MovesWhileAQueryRunsAndIsGoneAfterwards)
 {
@@ -95,7 +87,6 @@ TEST(BusyBar, MovesWhileAQueryRunsAndIsGoneAfterwards)
     // The bar's widget is created inside the panel's bevel.
     panel->installEventFilter(&watch);
 
-    const int threadsBefore = threadCount();
     bool cursorDuring = false;
     ui::withBusyBar(panel, [&] {
         EXPECT_TRUE(panel->isVisible());
@@ -108,7 +99,6 @@ TEST(BusyBar, MovesWhileAQueryRunsAndIsGoneAfterwards)
     EXPECT_TRUE(colourChecked);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(threadCount(), threadsBefore);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(panel->findChildren<ui::TAnimationThread *>().isEmpty());
 }

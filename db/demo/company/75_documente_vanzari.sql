@@ -9,7 +9,7 @@
 -- first day, the opening stock); every sale takes its goods from the latest receipt of the
 -- article and keeps its cost; receipts hold what was sold from them plus what is left
 -- (cant_sold). Part of the invoices come from customer orders (negotiated discount) or from
--- delivery notes; a few are cancelled before being issued, a few are not issued yet, a few
+-- delivery notes; a few are issued and then cancelled, a few are not issued yet, a few
 -- are returns. Paintings are sold at two auctions
 -- from consignment receipts. Banks collect most invoices and pay the suppliers; the auction
 -- buyers pay in cash and the consignors are paid their due.
@@ -156,11 +156,11 @@ select v.data_doc, v.tip, v.nr_doc, v.partener, v.punct,
             else 'Depozit Chitila' end,
        v.moneda, v.curs, v.data_doc + v.zile_scad,
        v.data_doc + time '10:00' + (pg_temp.h(v.i, 12) % 480) * interval '1 minute',
-       case when v.tip = 'B_Casa'
-                 or (pg_temp.h(v.i, 13) % 50 <> 0 and not (v.tip = 'FactCI' and not v.storno and pg_temp.h(v.i, 14) % 100 = 0))
+       case when v.tip = 'B_Casa' or pg_temp.h(v.i, 13) % 50 <> 0
             then v.data_doc + time '10:05' + (pg_temp.h(v.i, 12) % 480) * interval '1 minute' end,
+       -- One invoice in a hundred is cancelled in the evening, most of them after being issued.
        case when v.tip = 'FactCI' and not v.storno and pg_temp.h(v.i, 14) % 100 = 0
-            then v.data_doc + time '18:00' end,
+            then v.data_doc + time '19:00' end,
        case when v.tip = 'B_Casa' then (array['M02', 'M03', 'M04'])[v.magazin] else 'M01' end,
        case when v.tip <> 'B_Casa' and extract(isodow from v.data_doc) < 6
             then 'C' || to_char(v.data_doc, 'YYMMDD') || '-' || (1 + v.i % 2)::text end,

@@ -26,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -38,6 +39,14 @@ namespace {
 QDate endOfMonth(const QDate &d)
 {
     return QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1);
+}
+
+// The first row of data_list, with the same values as the update of the search.
+QString dataListInsert(bool currency)
+{
+    return currency ? QStringLiteral("insert into data_list (data_incep, data_sf, moneda_raportare, curs_raportare) "
+                                     "values (:pDataIncep, :pDataSf, :pMoneda, :pCurs)")
+                    : QStringLiteral("insert into data_list (data_incep, data_sf) values (:pDataIncep, :pDataSf)");
 }
 
 } // namespace
@@ -65,9 +74,15 @@ std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
         return {s.glData_co.date(), s.glData_co_sf.date()};
     case PeriodDefault::AccountingDatesIncep:
         return {s.glData_co_incep.date(), s.glData_co_sf.date()};
-    case PeriodDefault::MonthBeforeAccounting: {
+    case PeriodDefault::AccountingDateToEndOfMonth: {
         const QDate co = s.glData_co.date();
-        return {QDate(co.year(), co.month(), 1).addDays(-1), co.addDays(-1)};
+        return {co, co.isValid() ? endOfMonth(co) : QDate()};
+    }
+    case PeriodDefault::MonthBeforeAccounting: {
+        // The day before the accounting date and its month up to it: with the accounting date on
+        // the first of a month, the whole previous month.
+        const QDate dayBefore = s.glData_co.date().addDays(-1);
+        return {dayBefore.isValid() ? QDate(dayBefore.year(), dayBefore.month(), 1) : QDate(), dayBefore};
     }
     case PeriodDefault::YearToEndOfMonth:
         return {QDate(today.year(), 1, 1), endOfMonth(today)};
@@ -300,7 +315,9 @@ void AnalysisForm::writeDataList(db::Conn conn)
             throw platform::KuvError(QString::fromUtf8(rateInvalidMessage));
         p[QStringLiteral("pCurs")] = rate->value;
     }
-    db::dmKUV().exec(conn, sql, p);
+    // The row is edited where there is one; a table without it gets it.
+    if (db::dmKUV().exec(conn, sql, p) == 0)
+        db::dmKUV().exec(conn, dataListInsert(m_currency != nullptr), p);
 }
 
 void AnalysisForm::loadRows(const db::RowSet &rows)
@@ -320,6 +337,7 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
     }
     if (m_spec.roleColumns)
         applyRoleColumns();
+    offerQuickFilterFields();
     m_grid->refreshSummaries();
     m_labelNo->setText(QStringLiteral("Nr.Inregistrari:") + QString::number(rows.rowCount()));
 }
@@ -390,6 +408,35 @@ void AnalysisForm::Cauta()
         }
         }
     });
+}
+
+void AnalysisForm::offerQuickFilterFields()
+{
+    // Only the listed fields that the result has: filtering on a column the grid lacks would keep
+    // every row without a word.
+    if (!m_quickField)
+        return;
+    QStringList offered;
+    for (const QString &field : m_spec.quickFilterFields)
+        if (m_grid->columnIndex(field) >= 0)
+            offered << field;
+    QStringList current;
+    for (int i = 0; i < m_quickField->count(); ++i)
+        current << m_quickField->itemText(i);
+    if (offered == current)
+        return;
+    const QString chosen = m_quickField->currentText();
+    {
+        const QSignalBlocker quiet(m_quickField);
+        m_quickField->clear();
+        m_quickField->addItems(offered);
+        if (offered.contains(chosen))
+            m_quickField->setCurrentText(chosen);
+        else if (offered.contains(m_spec.preselectedFilterField))
+            m_quickField->setCurrentText(m_spec.preselectedFilterField);
+    }
+    if (m_quickField->currentText() != chosen)
+        quickFilter();
 }
 
 void AnalysisForm::quickFilter()

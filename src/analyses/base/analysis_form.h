@@ -32,7 +32,8 @@ enum class PeriodDefault {
     AccountingMonthDb,     // data_co of 'Contabilitate' to the end of its month
     AccountingDates,       // glData_co to glData_co_sf
     AccountingDatesIncep,  // glData_co_incep to glData_co_sf
-    MonthBeforeAccounting, // first day of glData_co's month - 1 to glData_co - 1
+    AccountingDateToEndOfMonth, // glData_co to the last day of its month
+    MonthBeforeAccounting, // the first day of the month of glData_co - 1 day, to glData_co - 1 day
     YearToEndOfMonth,      // 1 January of this year to the end of this month
     MonthToToday,          // first day of this month to today
     YesterdayToday,
@@ -134,6 +135,7 @@ private:
     void writeDataList(db::Conn conn);
     void loadRows(const db::RowSet &rows);
     void quickFilter();
+    void offerQuickFilterFields();
 
     AnalysisSpec m_spec;
     QVBoxLayout *m_layout = nullptr;

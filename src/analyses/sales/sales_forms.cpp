@@ -52,7 +52,7 @@ const Declaration declarations[] = {
       "val_stoc_pret_vinzare_mon", "val_taxa_verde", "val_vanzare_net", "val_discount"},
      {"nr_doc", "data_doc", "partener", "moneda", "articol", "cod_bare", "cod_art"}, nullptr, true, true, true, true},
     {"Tfrm_Analiza_Vanz_Adaos_Com", "Analiza Vanzari Cu Adaos", Conn::pgConnGrid, Tfrm_Analiza_Vanz_Adaos_Com_Query, false,
-     Conn::pgConn, true, false, false, PD::AccountingDates, false, SK::Plain, "",
+     Conn::pgConn, true, false, false, PD::AccountingDateToEndOfMonth, false, SK::Plain, "",
      {"val_vanz_lei", "val_stoc", "val_adaos_lei", "val_vanzare_net", "val_discount"}, {}, nullptr, true, true, false, false},
     {"TfrmAnaliza_Vanzari_Produse_Nou", "Analiza Vanzari Produse (nou)", Conn::pgConnGrid, TfrmAnaliza_Vanzari_Produse_Nou_Query,
      true, Conn::pgConnGrid, false, false, false, PD::MonthBeforeAccounting, false, SK::Plain, "vanzari_produse",

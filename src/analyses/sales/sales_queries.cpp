@@ -127,8 +127,8 @@ select x.*,
                dp.cant * ss.pret_stoc / d.curs as val_stoc_mon,
                dp.cant * dp.pret * d.curs - coalesce(dp.cant * ss.pret_stoc, 0) as val_adaos_lei,
                dp.cant * dp.pret - coalesce(dp.cant * ss.pret_stoc / d.curs, 0) as val_adaos_mon,
-               round((dp.cant * dp.pret - coalesce(dp.cant * ss.pret_stoc / d.curs, 0))
-                     / nullif(dp.cant * dp.pret, 0) * 100, 2) as proc_adaos,
+               (dp.cant * dp.pret - coalesce(dp.cant * ss.pret_stoc / d.curs, 0))
+                 / nullif(dp.cant * dp.pret, 0) * 100 as proc_adaos,
                round((dp.cant * dp.pret * d.curs - coalesce(dp.cant * ss.pret_stoc, 0))
                      / nullif(dp.cant * ss.pret_stoc, 0) * 100, 2) as proc_adaos_brut
           from data_list dl
@@ -170,8 +170,7 @@ select v.articol, v.cod_bare, v.um, v.grupa_articol, v.partener, v.da_nu_holding
  order by v.articol, v.cod_bare, v.um, v.partener, v.an, v.luna
 )sql";
 
-// Each line rounded to 2 decimals before summing; its margin is the difference of the two
-// rounded values, so that the sums agree.
+// Each line's sale value, cost and margin rounded to 2 decimals before summing.
 const char *const TfrmAnaliza_Vanzari_Produse_Cumulat_Furnizori_Query = R"sql(
 select x.*,
        round(x.val_adaos / nullif(x.val_stoc, 0) * 100, 2) as proc_adaos_stoc,
@@ -182,7 +181,7 @@ select x.*,
                sum(v.cant) as cant,
                sum(round(v.val_stoc_pret_vinzare_lei, 2)) as val_vanzare,
                sum(round(v.val_stoc_pret_intrare_lei, 2)) as val_stoc,
-               sum(round(v.val_stoc_pret_vinzare_lei, 2) - round(v.val_stoc_pret_intrare_lei, 2)) as val_adaos
+               sum(round(v.val_adaos_lei, 2)) as val_adaos
           from view_adaos_sum_art v
           join articol a on a.articol = v.articol
          where a.da_nu_stocabil and v.data_doc between :pDataIncep and :pDataSf
@@ -230,7 +229,7 @@ const char *const TfrmAnalizaVanzariClientiPeDataVechimeClient_Query = R"sql(
 select d.moneda, d.partener, d.partener_punct_lucru, p.cod_cci, p.da_nu_persoana_juridica, p.data_ins,
        p.comisionar_default as comisionar,
        sum(d.val_mon) as sum_val_mon,
-       round(sum(d.val_mon * d.curs), 2) as sum_val_mon_lei,
+       sum(d.val_mon * d.curs) as sum_val_mon_lei,
        count(*) as nr_facturi
   from data_list dl
   join doc d on d.data_doc between (select l.data_incep from data_list l) and (select l.data_sf from data_list l)
