@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -104,17 +105,20 @@ public:
     int filterRowHeight = 0;
     QWidget *filterRow = nullptr;
 
-    void keyboardSearch(const QString &search) override
+    // Typing looks for a cell of the current column that starts with what was typed so far; a
+    // character that would find nothing is not taken. Moving to another cell ends the search.
+    void keyboardSearch(const QString &typed) override
     {
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        if (column < 0 || column >= m_grid->columns().size() || search.isEmpty())
+        if (column < 0 || column >= m_grid->columns().size() || typed.isEmpty())
             return;
         const auto &rows = m_grid->engine().rows();
         const int n = int(rows.size());
         if (n == 0)
             return;
+        const QString search = searchText() + typed;
         const GridLine here = m_grid->model()->line(currentIndex());
-        const int start = here.kind == GridLine::Data ? here.index : 0;
+        const int start = here.kind == GridLine::Data && here.index >= 0 ? here.index : 0;
         for (int k = 0; k < n; ++k) {
             const int pos = (start + k) % n;
             if (m_grid->cellText(pos, column).startsWith(search, Qt::CaseInsensitive)) {
@@ -124,15 +128,38 @@ public:
                 setCurrentIndex(idx);
                 scrollTo(idx);
                 m_search = search;
+                m_searchAt = idx;
                 viewport()->update();
                 return;
             }
         }
     }
-    const QString &searchText() const { return m_search; }
-    void clearSearch() { m_search.clear(); }
+    // The search typed so far, while the current cell is the one it found.
+    QString searchText() const
+    {
+        return m_searchAt.isValid() && QModelIndex(m_searchAt) == currentIndex() ? m_search : QString();
+    }
+    void clearSearch()
+    {
+        m_search.clear();
+        m_searchAt = QPersistentModelIndex();
+        viewport()->update();
+    }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!searchText().isEmpty() && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace)) {
+            if (event->key() == Qt::Key_Escape || m_search.size() == 1)
+                clearSearch();
+            else {
+                m_search.chop(1);
+                viewport()->update();
+            }
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
     void updateGeometries() override
     {
         QTreeView::updateGeometries();
@@ -153,6 +180,7 @@ protected:
 private:
     DataGrid *m_grid;
     QString m_search;
+    QPersistentModelIndex m_searchAt;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -164,9 +192,22 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        // Colours and fonts come from the model's roles; here only the cells' "..." buttons.
+        // Colours and fonts come from the model's roles; here the preview under data rows, the
+        // text found by the incremental search, and the cells' "..." buttons.
         QStyleOptionViewItem opt = option;
         const GridLine line = m_grid->model()->line(index);
+        if (line.kind == GridLine::Data && !m_grid->m_previewField.isEmpty()) {
+            const QRect preview(opt.rect.left(), opt.rect.bottom() - previewHeight() + 1, opt.rect.width(), previewHeight());
+            opt.rect.setBottom(preview.top() - 1);
+            paintPreview(p, preview, option.widget, line.index);
+        }
+        if (line.kind == GridLine::Data && index == m_grid->view()->currentIndex()) {
+            const QString search = m_grid->incrementalSearchText();
+            if (!search.isEmpty()) {
+                paintSearch(p, opt, index, search);
+                return;
+            }
+        }
         if (line.kind == GridLine::Data && index.column() < m_grid->columns().size()
             && m_grid->m_cellButtons.contains(m_grid->columns()[index.column()].field)) {
             const QRect button = buttonRect(opt.rect);
@@ -198,6 +239,14 @@ public:
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!m_grid->m_previewField.isEmpty() && m_grid->model()->line(index).kind == GridLine::Data)
+            size.setHeight(size.height() + previewHeight());
+        return size;
+    }
+
     static QRect buttonRect(const QRect &cell)
     {
         const int w = std::min(20, cell.width() / 2);
@@ -205,6 +254,60 @@ public:
     }
 
 private:
+    int previewHeight() const
+    {
+        const GridStyleSheet &st = m_grid->styleSheet();
+        return QFontMetrics(st.font(st.preview, m_grid->font())).height() + 4;
+    }
+
+    // The preview: one text across the whole row, each cell drawing its part of it.
+    void paintPreview(QPainter *p, const QRect &strip, const QWidget *widget, int position) const
+    {
+        const GridStyleSheet &st = m_grid->styleSheet();
+        const auto *tree = qobject_cast<const QTreeView *>(widget);
+        const int rowLeft = tree ? -tree->header()->offset() : strip.left();
+        p->save();
+        p->setClipRect(strip);
+        p->fillRect(strip, st.preview.background.isValid() ? st.preview.background : m_grid->palette().color(QPalette::Base));
+        p->setPen(st.preview.text.isValid() ? st.preview.text : m_grid->palette().color(QPalette::Text));
+        p->setFont(st.font(st.preview, m_grid->font()));
+        const QRect text(rowLeft + 16, strip.top(), std::max(strip.right() - rowLeft, 1 << 14), strip.height());
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_grid->previewText(position));
+        p->restore();
+    }
+
+    // A cell of the incremental search: its text, the part typed so far on the search's colours.
+    void paintSearch(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index, const QString &search) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QFontMetrics fm(opt.font);
+        const QString shown = fm.elidedText(text, opt.textElideMode, area.width());
+        const QRect textRect = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                                   QSize(fm.horizontalAdvance(shown), fm.height()), area);
+        const QString found = shown.left(std::min(search.size(), shown.size()));
+        const QRect foundRect(textRect.left(), textRect.top(), fm.horizontalAdvance(found), textRect.height());
+        const GridStyleSheet &st = m_grid->styleSheet();
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QColor plain = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        p->save();
+        p->setClipRect(opt.rect);
+        p->setFont(opt.font);
+        p->fillRect(foundRect, st.incSearch.background.isValid() ? st.incSearch.background : opt.palette.color(QPalette::Highlight));
+        p->setPen(plain);
+        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        p->setPen(st.incSearch.text.isValid() ? st.incSearch.text : opt.palette.color(QPalette::Text));
+        p->drawText(foundRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, found);
+        p->restore();
+    }
+
     DataGrid *m_grid;
 };
 
@@ -610,6 +713,13 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, footerUpdate);
     connect(m_view, &QTreeView::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex idx = m_view->indexAt(pos);
+        if (idx.isValid() && m_model->line(idx).kind == GridLine::GroupFooter) {
+            // a group footer offers its column's summaries, as the footer does
+            QMenu menu(this);
+            fillSummaryMenu(&menu, idx.column(), true);
+            menu.exec(m_view->viewport()->mapToGlobal(pos));
+            return;
+        }
         if (idx.isValid())
             m_view->setCurrentIndex(idx);
         if (!m_rowMenu->isEmpty())
@@ -633,7 +743,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
 DataGrid::~DataGrid()
 {
-    // Children go away after this body: no signal of theirs may reach the half-destroyed grid.
+    // Children go away after this body: no signal of theirs may reach the half-destroyed grid. A
+    // grid that is a window of its own is hidden now, while its columns still exist, since closing
+    // it later lays out its header again.
+    if (isWindow() && isVisible())
+        hide();
     disconnect(m_view->header(), nullptr, this, nullptr);
     disconnect(m_view->horizontalScrollBar(), nullptr, this, nullptr);
     disconnect(m_view, nullptr, this, nullptr);
@@ -973,7 +1087,7 @@ void DataGrid::setFixedColumnCount(int count)
         m_frozen->setSelectionModel(m_view->selectionModel());
         m_frozen->setItemDelegate(m_view->itemDelegate());
         m_frozen->setFocusPolicy(Qt::NoFocus);
-        m_frozen->setUniformRowHeights(true);
+        m_frozen->setUniformRowHeights(m_view->uniformRowHeights());
         m_frozen->setAllColumnsShowFocus(true);
         m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1121,7 +1235,16 @@ QVariant DataGrid::cachedSummary(int group, int column, SummaryKind kind) const
         first = m_engine.groups()[size_t(group)].first;
         last = m_engine.groups()[size_t(group)].last;
     }
-    const QVariant v = m_engine.summary(sourceColumn(column), kind, first, last);
+    QVariant v;
+    if (kind == SummaryKind::Ratio) {
+        const ColumnSpec &c = m_columns[column];
+        const int numerator = c.ratioNumerator.isEmpty() ? -1 : m_source->indexOf(c.ratioNumerator);
+        const int denominator = c.ratioDenominator.isEmpty() ? -1 : m_source->indexOf(c.ratioDenominator);
+        if (numerator >= 0 && denominator >= 0)
+            v = m_engine.ratio(numerator, denominator, c.ratioFactor, first, last);
+    } else {
+        v = m_engine.summary(sourceColumn(column), kind, first, last);
+    }
     m_summaryCache.insert(key, v);
     return v;
 }
@@ -1399,23 +1522,39 @@ void DataGrid::showFooterMenu(const QPoint &pos)
     if (logical < 0 || logical >= m_columns.size())
         return;
     QMenu menu(this);
+    fillSummaryMenu(&menu, logical, false);
+    menu.exec(m_footer->mapToGlobal(pos));
+}
+
+void DataGrid::fillSummaryMenu(QMenu *menu, int column, bool groupFooter)
+{
     const struct {
         const char *caption;
         SummaryKind kind;
-    } items[] = {{"Suma", SummaryKind::Sum},     {"Minim", SummaryKind::Min}, {"Maxim", SummaryKind::Max},
-                 {"Numar", SummaryKind::Count},  {"Medie", SummaryKind::Average}, {"Fara", SummaryKind::None}};
+    } items[] = {{"Suma", SummaryKind::Sum},    {"Minim", SummaryKind::Min},     {"Maxim", SummaryKind::Max},
+                 {"Numar", SummaryKind::Count}, {"Medie", SummaryKind::Average}, {"Raport", SummaryKind::Ratio},
+                 {"Fara", SummaryKind::None}};
+    const ColumnSpec &spec = m_columns[column];
+    const SummaryKind current = groupFooter ? spec.groupFooter : spec.footer;
     for (const auto &item : items) {
-        QAction *a = menu.addAction(QLatin1String(item.caption));
+        // the ratio only where the column names what it divides
+        if (item.kind == SummaryKind::Ratio && (spec.ratioNumerator.isEmpty() || spec.ratioDenominator.isEmpty()))
+            continue;
+        QAction *a = menu->addAction(QLatin1String(item.caption));
         a->setCheckable(true);
-        a->setChecked(m_columns[logical].footer == item.kind);
+        a->setChecked(current == item.kind);
         const SummaryKind kind = item.kind;
-        connect(a, &QAction::triggered, this, [this, logical, kind] {
-            m_columns[logical].footer = kind;
-            m_footer->update();
+        connect(a, &QAction::triggered, this, [this, column, kind, groupFooter] {
+            if (column >= m_columns.size())
+                return;
+            if (groupFooter)
+                m_columns[column].groupFooter = kind;
+            else
+                m_columns[column].footer = kind;
+            refreshSummaries();
             emit layoutChanged();
         });
     }
-    menu.exec(m_footer->mapToGlobal(pos));
 }
 
 void DataGrid::refreshSummaries()
@@ -1425,6 +1564,39 @@ void DataGrid::refreshSummaries()
     if (m_groupFootersVisible)
         emit m_model->dataChanged(m_model->index(0, 0), m_model->index(std::max(0, m_model->rowCount() - 1), std::max(0, m_model->columnCount() - 1)));
     m_view->viewport()->update();
+}
+
+void DataGrid::setPreviewField(const QString &field)
+{
+    m_previewField = field;
+    // data rows are taller than group rows with a preview
+    m_view->setUniformRowHeights(field.isEmpty());
+    m_view->doItemsLayout();
+    m_view->viewport()->update();
+    if (m_frozen) {
+        m_frozen->setUniformRowHeights(field.isEmpty());
+        m_frozen->doItemsLayout();
+    }
+}
+
+QString DataGrid::previewText(int position) const
+{
+    const int col = m_source && !m_previewField.isEmpty() ? m_source->indexOf(m_previewField) : -1;
+    if (col < 0 || position < 0 || position >= int(m_engine.rows().size()))
+        return {};
+    const int row = m_engine.rows()[size_t(position)];
+    if (m_source->isNull(row, col))
+        return {};
+    const ColType t = m_source->columnType(col);
+    if (t == ColType::Text)
+        return m_source->text(row, col);
+    const int column = columnIndex(m_previewField);
+    return displayText(m_source->value(row, col), t, column >= 0 ? m_columns[column].displayFormat : QString());
+}
+
+QString DataGrid::incrementalSearchText() const
+{
+    return m_view->searchText();
 }
 
 void DataGrid::setCellButton(const QString &field, std::function<void(int)> handler)
@@ -1458,6 +1630,11 @@ QByteArray DataGrid::saveLayout() const
         o[QStringLiteral("footerFormat")] = c.footerFormat;
         o[QStringLiteral("groupFooter")] = summaryKindName(c.groupFooter);
         o[QStringLiteral("groupFooterFormat")] = c.groupFooterFormat;
+        if (!c.ratioNumerator.isEmpty() || !c.ratioDenominator.isEmpty()) {
+            o[QStringLiteral("ratioNumerator")] = c.ratioNumerator;
+            o[QStringLiteral("ratioDenominator")] = c.ratioDenominator;
+            o[QStringLiteral("ratioFactor")] = c.ratioFactor;
+        }
         cols.append(o);
     }
     root[QStringLiteral("columns")] = cols;
@@ -1502,6 +1679,11 @@ void DataGrid::restoreLayout(const QByteArray &layout)
         c.footerFormat = o.value(QStringLiteral("footerFormat")).toString();
         c.groupFooter = summaryKindFromName(o.value(QStringLiteral("groupFooter")).toString());
         c.groupFooterFormat = o.value(QStringLiteral("groupFooterFormat")).toString();
+        if (o.contains(QStringLiteral("ratioNumerator"))) {
+            c.ratioNumerator = o.value(QStringLiteral("ratioNumerator")).toString();
+            c.ratioDenominator = o.value(QStringLiteral("ratioDenominator")).toString();
+            c.ratioFactor = o.value(QStringLiteral("ratioFactor")).toInt(1);
+        }
         order << i;
     }
     QList<SortKey> sort;

@@ -35,6 +35,11 @@ struct ColumnSpec {
     SummaryKind groupFooter = SummaryKind::None;
     QString groupFooterFormat;
     bool editable = false;
+    // The columns of the ratio summary (SummaryKind::Ratio): the sum of ratioNumerator over the sum
+    // of ratioDenominator, times ratioFactor (100 for a percentage).
+    QString ratioNumerator;
+    QString ratioDenominator;
+    int ratioFactor = 1;
 };
 
 // One line of the grid as shown (or as it would be shown with every group expanded).
@@ -158,6 +163,12 @@ public:
     void refreshSummaries();
     void printPreview();
 
+    // A text shown under each data row across the grid (the preview), from a column; empty: none.
+    void setPreviewField(const QString &field);
+    const QString &previewField() const { return m_previewField; }
+    // The text typed into the grid's incremental search, empty when none is going on.
+    QString incrementalSearchText() const;
+
     // Popup menu of data rows: forms add their own actions to it.
     QMenu *rowMenu() const { return m_rowMenu; }
     // A button "..." in the cells of a column; the handler gets the source row.
@@ -187,6 +198,7 @@ private:
     void sourceReset();
     void mapSourceColumns();
     QVariant cachedSummary(int group, int column, SummaryKind kind) const;
+    QString previewText(int position) const;
     void syncFrozen();
     void updateFrozenGeometry();
     void applyColumnsToView();
@@ -195,6 +207,8 @@ private:
     void updateGroupByBox();
     void showHeaderMenu(const QPoint &pos);
     void showFooterMenu(const QPoint &pos);
+    // The summaries the operator may choose for a column's footer (groupFooter: its group footers).
+    void fillSummaryMenu(QMenu *menu, int column, bool groupFooter);
     void sectionClicked(int logical);
     void filterRowEdited(int column, const QString &text);
 
@@ -224,6 +238,7 @@ private:
     QMenu *m_rowMenu = nullptr;
     bool m_rebuilding = false;
     QString m_printTitle;
+    QString m_previewField;
 };
 
 } // namespace ui

@@ -172,10 +172,14 @@ void Tfrm_Export_Grid::btnExportaClick()
     };
     QString kind;
     QString text;
+    int cutTexts = 0;
     try {
         if (!ExpGrid)
             throw platform::KuvError(QStringLiteral("Nu este data grila de exportat"));
-        writerOf(format)(*ExpGrid, target, expand, progress);
+        if (format == Excel)
+            cutTexts = exportXlsxCountingCutTexts(*ExpGrid, target, expand, progress);
+        else
+            writerOf(format)(*ExpGrid, target, expand, progress);
     } catch (const ExportError &e) {
         kind = e.kind();
         text = e.message();
@@ -199,6 +203,8 @@ void Tfrm_Export_Grid::btnExportaClick()
     sFileName = target;
     accept();
     platform::showMessage(QStringLiteral(" Export reusit in ") + sFileName);
+    if (cutTexts > 0)
+        platform::messages().show(cutTextsWarning(cutTexts), platform::MessageKind::Warning);
 }
 
 Tfrm_Export_Grid *frm_Export_Grid()

@@ -30,6 +30,7 @@ QString summaryKindName(SummaryKind kind)
     case SummaryKind::Max: return QStringLiteral("max");
     case SummaryKind::Count: return QStringLiteral("count");
     case SummaryKind::Average: return QStringLiteral("average");
+    case SummaryKind::Ratio: return QStringLiteral("ratio");
     case SummaryKind::None: break;
     }
     return QStringLiteral("none");
@@ -37,7 +38,8 @@ QString summaryKindName(SummaryKind kind)
 
 SummaryKind summaryKindFromName(const QString &name)
 {
-    for (SummaryKind k : {SummaryKind::Sum, SummaryKind::Min, SummaryKind::Max, SummaryKind::Count, SummaryKind::Average})
+    for (SummaryKind k : {SummaryKind::Sum, SummaryKind::Min, SummaryKind::Max, SummaryKind::Count, SummaryKind::Average,
+                          SummaryKind::Ratio})
         if (summaryKindName(k) == name)
             return k;
     return SummaryKind::None;
@@ -801,6 +803,100 @@ QVariant GridEngine::summary(int col, SummaryKind kind, int first, int last) con
         }
     }
     return best < 0 ? QVariant() : s.value(best, col);
+}
+
+namespace {
+
+// An exact sum as digits and a scale: whole numbers and decimal texts. False for anything else.
+bool exactNumber(const QVariant &v, __int128 *digits, int *scale)
+{
+    if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int) {
+        *digits = v.toLongLong();
+        *scale = 0;
+        return true;
+    }
+    if (v.metaType().id() != QMetaType::QString)
+        return false;
+    const QString t = v.toString();
+    __int128 value = 0;
+    int fraction = -1, count = 0;
+    qsizetype i = 0;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+')))
+        ++i;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.') && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (!c.isDigit() || ++count > 36)
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (count == 0)
+        return false;
+    *digits = negative ? -value : value;
+    *scale = std::max(fraction, 0);
+    return true;
+}
+
+__int128 power10(int n)
+{
+    __int128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+QString int128Text(__int128 v, int scale)
+{
+    const bool negative = v < 0;
+    unsigned __int128 m = negative ? (unsigned __int128)(-(v + 1)) + 1 : (unsigned __int128)v;
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(char('0' + int(m % 10))));
+        m /= 10;
+    } while (m != 0);
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits.prepend(QString(scale - digits.size() + 1, QLatin1Char('0')));
+        digits.insert(digits.size() - scale, QLatin1Char('.'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        if (digits.endsWith(QLatin1Char('.')))
+            digits.chop(1);
+    }
+    return negative && digits != QLatin1String("0") ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace
+
+QVariant GridEngine::ratio(int numerator, int denominator, int factor, int first, int last) const
+{
+    const QVariant n = summary(numerator, SummaryKind::Sum, first, last);
+    const QVariant d = summary(denominator, SummaryKind::Sum, first, last);
+    if (!n.isValid() || !d.isValid())
+        return {};
+    constexpr int places = 10;
+    __int128 nd = 0, dd = 0;
+    int ns = 0, ds = 0;
+    if (exactNumber(n, &nd, &ns) && exactNumber(d, &dd, &ds)) {
+        if (dd == 0)
+            return {};
+        // n / 10^ns / (d / 10^ds) * factor at ten places: n * factor * 10^(ds + places) / (d * 10^ns),
+        // when both fit the integer width
+        const double top = std::fabs(double(nd)) * std::fabs(double(factor)) * std::pow(10.0, ds + places);
+        const double bottom = std::fabs(double(dd)) * std::pow(10.0, ns);
+        if (top < 1e36 && bottom < 1e36)
+            return int128Text(nd * factor * power10(ds + places) / (dd * power10(ns)), places);
+    }
+    const double dn = n.toDouble(), dv = d.toDouble();
+    if (dv == 0)
+        return {};
+    return dn / dv * factor;
 }
 
 } // namespace ui

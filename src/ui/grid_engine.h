@@ -11,7 +11,8 @@
 
 namespace ui {
 
-enum class SummaryKind { None, Sum, Min, Max, Count, Average };
+// Ratio: the sum of one column over the sum of another (see GridEngine::ratio).
+enum class SummaryKind { None, Sum, Min, Max, Count, Average, Ratio };
 QString summaryKindName(SummaryKind kind);
 SummaryKind summaryKindFromName(const QString &name);
 
@@ -74,6 +75,11 @@ public:
     // A summary over rows()[first, last) of a source column: Sum/Min/Max/Average of the numbers
     // (exact for decimals), Count of the rows. Invalid for an empty range (Count gives 0).
     QVariant summary(int column, SummaryKind kind, int first, int last) const;
+    // The sum of the numerator column over the sum of the denominator column, times factor, over
+    // rows()[first, last): null when either sum is null or the denominator's is zero. Decimals and
+    // whole numbers give an exact decimal text (cut, not rounded, after ten decimals, so that any
+    // shorter display rounds it as the exact quotient); doubles give a double.
+    QVariant ratio(int numerator, int denominator, int factor, int first, int last) const;
 
     // Whether one source row passes a condition.
     bool matches(int row, const FilterCondition &condition) const;

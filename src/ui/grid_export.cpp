@@ -769,6 +769,7 @@ private:
     void writeString(lxw_row_t row, lxw_col_t col, QString text, lxw_format *f)
     {
         if (text.size() > 32767) { // the spreadsheet's longest text
+            ++m_cutTexts;
             text.truncate(32767);
             if (text.back().isHighSurrogate())
                 text.chop(1);
@@ -828,8 +829,13 @@ private:
         }
     }
 
+public:
+    int cutTexts() const { return m_cutTexts; }
+
+private:
     const Shown &m_shown;
     StagedFile &m_file;
+    int m_cutTexts = 0;
     QByteArray m_path;
     QByteArray m_tempFolder;
     lxw_workbook *m_book = nullptr;
@@ -840,6 +846,20 @@ private:
 } // namespace
 
 void exportXlsx(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress)
+{
+    exportXlsxCountingCutTexts(grid, path, expandAll, progress);
+}
+
+QString cutTextsWarning(int count)
+{
+    if (count <= 0)
+        return {};
+    if (count == 1)
+        return QStringLiteral("Un text mai lung de 32767 caractere a fost trunchiat.");
+    return QStringLiteral("%1 texte mai lungi de 32767 caractere au fost trunchiate.").arg(count);
+}
+
+int exportXlsxCountingCutTexts(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress)
 {
     const Shown shown(grid, expandAll, progress);
     const size_t rows = 1 + shown.lines.size() + (shown.footer ? 1 : 0);
@@ -855,12 +875,15 @@ void exportXlsx(const DataGrid &grid, const QString &path, bool expandAll, const
                               .arg(shown.columns.size())
                               .arg(LXW_COL_MAX));
     StagedFile file(path);
+    int cut = 0;
     {
         // Large grids are streamed row by row instead of being held whole in memory.
         XlsxWriter writer(shown, file, rows > 50000);
         writer.write();
+        cut = writer.cutTexts();
     }
     file.commit();
+    return cut;
 }
 
 } // namespace ui

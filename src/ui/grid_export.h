@@ -34,6 +34,12 @@ using ExportProgress = std::function<void()>;
 // Spreadsheet: numbers as numbers and dates as dates in the grid's display formats, group rows
 // grouped by level as the spreadsheet program's row outline.
 void exportXlsx(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress = {});
+// The same, giving the number of texts longer than a spreadsheet cell holds (32767 characters),
+// which were written cut to that length.
+int exportXlsxCountingCutTexts(const DataGrid &grid, const QString &path, bool expandAll,
+                               const ExportProgress &progress = {});
+// The warning about texts cut by a spreadsheet export; empty for none.
+QString cutTextsWarning(int count);
 // A table with the captions, group rows, group footers and footer.
 void exportHtml(const DataGrid &grid, const QString &path, bool expandAll, const ExportProgress &progress = {});
 // The cells as shown, a tab between them, without quotes (UTF-8, lines ending in CR LF).

@@ -11,6 +11,7 @@
 #include "ui/form_registry.h"
 #include "ui/busy_bar.h"
 #include "ui/frm_export_grid.h"
+#include "ui/grid_format.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -193,6 +194,17 @@ TEST_F(Sales, EveryFormSearchesItsPeriodAndKeepsOrClosesItsQueryWhenHidden)
         // every footer sum names a column the query returns
         for (const QString &sum : f->spec().footerSums)
             EXPECT_GE(f->rows().indexOf(sum), 0) << cls.toStdString() << " " << sum.toStdString();
+        // no percentage is summed; a ratio divides columns the query returns
+        for (const ui::ColumnSpec &c : f->grid()->columns()) {
+            if (!c.field.startsWith(QLatin1String("proc_")) && !c.field.contains(QLatin1String("_proc_")))
+                continue;
+            EXPECT_NE(c.footer, ui::SummaryKind::Sum) << cls.toStdString() << " " << c.field.toStdString();
+            EXPECT_NE(c.groupFooter, ui::SummaryKind::Sum) << cls.toStdString() << " " << c.field.toStdString();
+        }
+        for (const analyses::FooterRatio &r : f->spec().footerRatios) {
+            EXPECT_GE(f->rows().indexOf(r.numerator), 0) << cls.toStdString() << " " << r.numerator.toStdString();
+            EXPECT_GE(f->rows().indexOf(r.denominator), 0) << cls.toStdString() << " " << r.denominator.toStdString();
+        }
         const int rows = f->grid()->source()->rowCount();
         f->close();
         f->show();
@@ -442,4 +454,53 @@ TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
     EXPECT_TRUE(f->btnCauta()->isEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(f->Panel1()->findChildren<ui::TAnimationThread *>().isEmpty());
+}
+
+TEST_F(Sales, NewProductSalesFootersShowTheMarkupOfTheirRows)
+{
+    auto dm = std::make_unique<db::TdmKUV>();
+    dm->configureConnections(pg().host, db.name(), pg().port);
+    gl().glUser = QStringLiteral("KUV");
+    const auto [start, end] = busyMonth(db);
+    auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QStringLiteral("TfrmAnaliza_Vanzari_Produse_Nou")));
+    ASSERT_NE(f, nullptr);
+    f->show();
+    f->dataIncep()->setDate(start);
+    f->dataSf()->setDate(end);
+    f->Cauta();
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    const db::RowSet &rows = f->rows();
+    ASSERT_GT(rows.rowCount(), 1);
+    ui::DataGrid *grid = f->grid();
+    const int total = grid->columnIndex(QStringLiteral("total_proc_adaos_brut"));
+    const int line = grid->columnIndex(QStringLiteral("proc_adaos_brut"));
+    // Every row holds the markup of the whole result; the footers show it, not the rows' sum.
+    const QString markup = rows.text(0, QStringLiteral("total_proc_adaos_brut"));
+    ASSERT_FALSE(markup.isEmpty());
+    for (int r = 1; r < rows.rowCount(); ++r)
+        ASSERT_EQ(rows.text(r, QStringLiteral("total_proc_adaos_brut")), markup);
+    const QString shown = ui::formatDecimal(markup, QStringLiteral(",0.00;-,0.00"));
+    EXPECT_EQ(grid->footerText(total), shown);
+    EXPECT_EQ(grid->footerText(line), shown);
+
+    // Each partner's group footer: that partner's margin over its cost.
+    grid->setGroupBy({QStringLiteral("partener")});
+    grid->setGroupFootersVisible(true);
+    for (int g : grid->engine().topGroups()) {
+        const ui::GridGroup &group = grid->engine().groups()[size_t(g)];
+        double margin = 0, cost = 0;
+        for (int i = group.first; i < group.last; ++i) {
+            const int r = grid->engine().rows()[size_t(i)];
+            margin += rows.toDouble(r, QStringLiteral("val_adaos_lei"));
+            if (!rows.isNull(r, rows.indexOf(QStringLiteral("val_stoc_lei"))))
+                cost += rows.toDouble(r, QStringLiteral("val_stoc_lei"));
+        }
+        const QVariant v = grid->groupFooterValue(g, line);
+        if (cost == 0) {
+            EXPECT_FALSE(v.isValid()) << group.value.toString().toStdString();
+            continue;
+        }
+        EXPECT_NEAR(v.toDouble(), margin / cost * 100, 1e-6) << group.value.toString().toStdString();
+    }
+    ui::FormRegistry::instance().destroyInstances();
 }

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QScrollBar>
@@ -495,4 +497,271 @@ TEST(DataGrid, NumbersAndDatesAreSearchedAsShownAndTypedNumbersReadStrictly)
         EXPECT_EQ(column(g, 0), c.articles) << "column " << c.column << " typed " << c.typed;
     }
     g.setFilterRowVisible(false);
+}
+
+namespace {
+
+// Margins of sold lines: group, margin, cost (numeric(18,2)), the line's markup on cost as the
+// server gives it, and the same amounts as doubles.
+RowSet margins()
+{
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("grupa"), ColType::Text);
+    b.addColumn(QStringLiteral("adaos"), ColType::Decimal, 2);
+    b.addColumn(QStringLiteral("stoc"), ColType::Decimal, 2);
+    b.addColumn(QStringLiteral("proc"), ColType::Decimal, 2);
+    b.addColumn(QStringLiteral("adaos_d"), ColType::Double);
+    b.addColumn(QStringLiteral("stoc_d"), ColType::Double);
+    b.addColumn(QStringLiteral("cant"), ColType::Int);
+    const struct {
+        const char *grp, *adaos, *stoc, *proc;
+        int cant;
+    } rows[] = {
+        {"A", "19.46", "100.00", "19.46", 1}, {"A", "38.92", "200.00", "19.46", 2}, {"B", "5.00", "0.00", nullptr, 0},
+        {"B", "-5.00", nullptr, nullptr, 0},  {"C", "1.00", "3.00", "33.33", 8},
+    };
+    for (const auto &r : rows) {
+        b.set(0, QString::fromLatin1(r.grp));
+        b.set(1, QString::fromLatin1(r.adaos));
+        b.set(2, r.stoc ? QVariant(QString::fromLatin1(r.stoc)) : QVariant());
+        b.set(3, r.proc ? QVariant(QString::fromLatin1(r.proc)) : QVariant());
+        b.set(4, QString::fromLatin1(r.adaos).toDouble());
+        b.set(5, r.stoc ? QVariant(QString::fromLatin1(r.stoc).toDouble()) : QVariant());
+        b.set(6, r.cant);
+        b.endRow();
+    }
+    return b.finish();
+}
+
+// The markup column sums nothing: its footers divide the margin by the cost.
+QList<ColumnSpec> marginColumns()
+{
+    QList<ColumnSpec> c;
+    c << ColumnSpec{QStringLiteral("grupa")};
+    for (const char *field : {"adaos", "stoc"}) {
+        ColumnSpec s{QLatin1String(field)};
+        s.footer = s.groupFooter = SummaryKind::Sum;
+        s.footerFormat = QStringLiteral(",0.00;-,0.00");
+        c << s;
+    }
+    ColumnSpec p{QStringLiteral("proc")};
+    p.footer = p.groupFooter = SummaryKind::Ratio;
+    p.footerFormat = QStringLiteral(",0.00;-,0.00");
+    p.ratioNumerator = QStringLiteral("adaos");
+    p.ratioDenominator = QStringLiteral("stoc");
+    p.ratioFactor = 100;
+    c << p;
+    return c;
+}
+
+} // namespace
+
+TEST(GridEngine, RatioOfTwoSums)
+{
+    RowSetSource src;
+    src.setRows(margins());
+    GridEngine e;
+    e.setSource(&src);
+    e.rebuild();
+    const struct {
+        const char *numerator, *denominator;
+        int factor, first, last;
+        const char *expected; // nullptr: null
+    } cases[] = {
+        {"adaos", "stoc", 100, 0, 2, "19.46"},              // exact, as the lines hold it
+        {"adaos", "stoc", 100, 0, 5, "19.5973597359"},      // cut after ten places; a null cost adds nothing
+        {"adaos", "stoc", 1, 4, 5, "0.3333333333"},
+        {"adaos", "stoc", 1, 3, 5, "-1.3333333333"},        // cut toward zero
+        {"adaos", "stoc", 100, 2, 4, nullptr},              // the divisor sums to zero
+        {"adaos", "stoc", 100, 3, 4, nullptr},              // the divisor is null
+        {"stoc", "adaos", 1, 2, 4, nullptr},                // 0.00 over 0.00
+        {"stoc", "adaos", 1, 2, 3, "0"},                    // 0.00 over 5.00
+        {"adaos", "cant", 1, 0, 2, "19.46"},                // a decimal over whole numbers
+        {"cant", "adaos", 1, 3, 5, "-2"},
+        {"adaos_d", "stoc_d", 100, 2, 4, nullptr},          // doubles: zero divisor too
+    };
+    for (const auto &c : cases) {
+        const QVariant v = e.ratio(src.indexOf(QLatin1String(c.numerator)), src.indexOf(QLatin1String(c.denominator)),
+                                   c.factor, c.first, c.last);
+        const std::string what = std::string(c.numerator) + "/" + c.denominator + " " + std::to_string(c.first) + ".."
+                               + std::to_string(c.last);
+        if (!c.expected)
+            EXPECT_FALSE(v.isValid()) << what << " " << v.toString().toStdString();
+        else
+            EXPECT_EQ(v, QVariant(QLatin1String(c.expected))) << what << " " << v.toString().toStdString();
+    }
+    // Doubles divide as doubles.
+    const QVariant d = e.ratio(src.indexOf(QStringLiteral("adaos_d")), src.indexOf(QStringLiteral("stoc_d")), 100, 0, 2);
+    EXPECT_EQ(d.metaType().id(), QMetaType::Double);
+    EXPECT_NEAR(d.toDouble(), 19.46, 1e-9);
+    // An exact quotient rounds on its own digits when shown: 0.57 / 2.00 is 0.285, which a double
+    // holds as 0.28499999...
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("n"), ColType::Decimal, 2);
+    b.addColumn(QStringLiteral("d"), ColType::Decimal, 2);
+    b.set(0, QStringLiteral("0.57"));
+    b.set(1, QStringLiteral("2.00"));
+    b.endRow();
+    RowSetSource half;
+    half.setRows(b.finish());
+    GridEngine h;
+    h.setSource(&half);
+    h.rebuild();
+    RomanianLocale ro;
+    EXPECT_EQ(formatDecimal(h.ratio(0, 1, 1, 0, 1).toString(), QStringLiteral("0.00")), QStringLiteral("0,29"));
+}
+
+TEST(DataGrid, PercentageFootersDivideTheirSums)
+{
+    RomanianLocale ro;
+    DataGrid g;
+    g.setColumns(marginColumns());
+    g.setRows(margins());
+    g.setGroupBy({QStringLiteral("grupa")});
+    g.setGroupFootersVisible(true);
+    // Every line of group A holds 19.46: its footer too, not their sum 38.92.
+    QStringList footers;
+    for (const GridLine &l : g.lines(true))
+        if (l.kind == GridLine::GroupFooter)
+            footers << g.groupFooterText(l.index, 3);
+    EXPECT_EQ(footers, (QStringList{"19,46", "", "33,33"}));
+    EXPECT_EQ(g.footerText(3), QStringLiteral("19,60"));
+    EXPECT_EQ(g.footerText(1), QStringLiteral("59,38"));
+
+    // The ratio and its columns go with the layout.
+    const QByteArray layout = g.saveLayout();
+    DataGrid other;
+    QList<ColumnSpec> plain = marginColumns();
+    plain[3] = ColumnSpec{QStringLiteral("proc")};
+    other.setColumns(plain);
+    other.setRows(margins());
+    other.restoreLayout(layout);
+    EXPECT_EQ(other.column(QStringLiteral("proc")).footer, SummaryKind::Ratio);
+    EXPECT_EQ(other.footerText(3), QStringLiteral("19,60"));
+}
+
+namespace {
+// Picks the action of the popup menu that opens next, by its caption.
+void chooseInNextPopup(const QString &caption, QStringList *offered = nullptr)
+{
+    QTimer::singleShot(0, [caption, offered] {
+        QMenu *menu = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible())
+                menu = m;
+        if (!menu) {
+            ADD_FAILURE() << "no popup menu";
+            return;
+        }
+        for (QAction *a : menu->actions()) {
+            if (offered)
+                *offered << a->text();
+            if (a->text() == caption)
+                a->trigger();
+        }
+        menu->close();
+    });
+}
+} // namespace
+
+TEST(DataGrid, GroupFooterPopupChoosesTheGroupSummaries)
+{
+    RomanianLocale ro;
+    DataGrid g;
+    g.setColumns(marginColumns());
+    g.setRows(margins());
+    g.setGroupBy({QStringLiteral("grupa")});
+    g.setGroupFootersVisible(true);
+    g.resize(700, 400);
+    g.show();
+    g.expandAll();
+    QApplication::processEvents();
+    int changed = 0;
+    QObject::connect(&g, &DataGrid::layoutChanged, [&] { ++changed; });
+    const GridGroup &a = g.engine().groups()[size_t(g.engine().topGroups()[0])];
+    const int footerRow = a.last - a.first; // after the group's rows
+    const QModelIndex stock = g.model()->index(footerRow, 2, g.model()->indexOfGroup(g.engine().topGroups()[0]));
+    ASSERT_EQ(g.model()->line(stock).kind, GridLine::GroupFooter);
+    EXPECT_EQ(g.groupFooterText(g.model()->line(stock).index, 2), QStringLiteral("300,00"));
+    const QPoint at = g.view()->visualRect(stock).center();
+
+    QStringList offered;
+    chooseInNextPopup(QStringLiteral("Maxim"), &offered);
+    emit g.view()->customContextMenuRequested(at);
+    EXPECT_EQ(g.column(QStringLiteral("stoc")).groupFooter, SummaryKind::Max);
+    EXPECT_EQ(g.column(QStringLiteral("stoc")).footer, SummaryKind::Sum); // the grand footer keeps its own
+    EXPECT_EQ(g.model()->data(stock).toString(), QStringLiteral("200,00"));
+    EXPECT_EQ(changed, 1);
+    // A column without a ratio is not offered one; the markup column is.
+    EXPECT_EQ(offered, (QStringList{"Suma", "Minim", "Maxim", "Numar", "Medie", "Fara"}));
+    offered.clear();
+    const QPoint markup = g.view()->visualRect(stock.siblingAtColumn(3)).center();
+    chooseInNextPopup(QStringLiteral("Fara"), &offered);
+    emit g.view()->customContextMenuRequested(markup);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Raport")));
+    EXPECT_EQ(g.column(QStringLiteral("proc")).groupFooter, SummaryKind::None);
+    EXPECT_EQ(g.column(QStringLiteral("proc")).footer, SummaryKind::Ratio);
+    EXPECT_TRUE(g.model()->data(stock.siblingAtColumn(3)).toString().isEmpty());
+}
+
+namespace {
+bool hasColour(const QImage &shot, const QColor &c)
+{
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == c)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST(DataGrid, IncrementalSearchAndPreviewAreDrawnInTheirStyles)
+{
+    DataGrid g;
+    g.setStyleSheetName(QStringLiteral("GridAnaliza"));
+    g.setColumns(salesColumns());
+    g.setRows(sales());
+    g.resize(700, 360);
+    g.show();
+    QApplication::processEvents();
+    const QColor search(0xFE, 0xD5, 0x47), preview(0xFF, 0xFF, 0xE1);
+    auto shot = [&] {
+        QApplication::processEvents();
+        return g.view()->viewport()->grab().toImage();
+    };
+    EXPECT_FALSE(hasColour(shot(), search));
+    EXPECT_FALSE(hasColour(shot(), preview));
+
+    // Typed keys add up: "b" then "r" finds Brânză, the typed part on the search colour.
+    g.view()->setFocus();
+    g.view()->setCurrentIndex(g.model()->indexOfPosition(0, 0));
+    QTest::keyClicks(g.view(), QStringLiteral("br"));
+    EXPECT_EQ(g.currentSourceRow(), 2);
+    EXPECT_EQ(g.incrementalSearchText(), QStringLiteral("br"));
+    // (seen without the focus frame, which the style tints over the current row)
+    g.view()->clearFocus();
+    EXPECT_TRUE(hasColour(shot(), search));
+    g.view()->setFocus();
+    // A letter that finds nothing is not taken; Backspace takes one back, Escape ends the search.
+    QTest::keyClick(g.view(), Qt::Key_Q);
+    EXPECT_EQ(g.incrementalSearchText(), QStringLiteral("br"));
+    QTest::keyClick(g.view(), Qt::Key_Backspace);
+    EXPECT_EQ(g.incrementalSearchText(), QStringLiteral("b"));
+    QTest::keyClick(g.view(), Qt::Key_Escape);
+    EXPECT_TRUE(g.incrementalSearchText().isEmpty());
+    EXPECT_FALSE(hasColour(shot(), search));
+    // Moving to another row ends it too.
+    QTest::keyClicks(g.view(), QStringLiteral("l"));
+    EXPECT_EQ(g.incrementalSearchText(), QStringLiteral("l"));
+    g.setCurrentSourceRow(0);
+    EXPECT_TRUE(g.incrementalSearchText().isEmpty());
+
+    // The preview: a text under each data row, on the preview colour.
+    const int plainHeight = g.view()->visualRect(g.model()->indexOfPosition(0, 0)).height();
+    g.setPreviewField(QStringLiteral("grupa"));
+    const QImage withPreview = shot();
+    EXPECT_TRUE(hasColour(withPreview, preview));
+    EXPECT_GT(g.view()->visualRect(g.model()->indexOfPosition(0, 0)).height(), plainHeight);
+    g.setPreviewField({});
+    EXPECT_FALSE(hasColour(shot(), preview));
 }

@@ -1233,3 +1233,56 @@ TEST(GridExport, EndlessDatesShowAndExportAsInfinity)
                  {0, {E(), S("infinity"), S("-infinity")}}},
                 "endless dates");
 }
+
+TEST(ExportDialog, TextsLongerThanACellAreCutAndTold)
+{
+    testing_support::Harness h;
+    QTemporaryDir dir;
+    // Notes of the lengths around a spreadsheet cell's 32767 characters.
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("nr"), ColType::Int);
+    b.addColumn(QStringLiteral("nota"), ColType::Text);
+    const int lengths[] = {40000, 32767, 32768, 5};
+    for (int i = 0; i < 4; ++i) {
+        b.set(0, i);
+        b.set(1, QString(lengths[i], QLatin1Char('a' + i)));
+        b.endRow();
+    }
+    DataGrid grid;
+    grid.setRows(b.finish());
+    Tfrm_Export_Grid dialog;
+    dialog.ExpGrid = &grid;
+    SaveDialogStandIn save;
+    const struct {
+        Tfrm_Export_Grid::Format format;
+        QList<FilterCondition> filter;
+        QStringList messages; // after the success message
+    } cases[] = {
+        {Tfrm_Export_Grid::Excel, {}, {"2 texte mai lungi de 32767 caractere au fost trunchiate."}},
+        {Tfrm_Export_Grid::Excel, {{QStringLiteral("nr"), FilterOp::Less, 2}}, {"Un text mai lung de 32767 caractere a fost trunchiat."}},
+        {Tfrm_Export_Grid::Excel, {{QStringLiteral("nr"), FilterOp::Greater, 0}, {QStringLiteral("nr"), FilterOp::Less, 2}}, {}},
+        {Tfrm_Export_Grid::Csv, {}, {}}, // a text file holds any length
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        grid.setFilter(c.filter);
+        const QString chosen = dir.filePath(QStringLiteral("note%1").arg(++n));
+        save.answers = {chosen};
+        h.sink->shown.clear();
+        dialog.rgTipFisier()->setItemIndex(c.format);
+        dialog.show();
+        dialog.btnExportaClick();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << n;
+        EXPECT_EQ(h.sink->texts(), QStringList{QStringLiteral(" Export reusit in ") + dialog.sFileName} + c.messages) << n;
+        if (!c.messages.isEmpty())
+            EXPECT_EQ(h.sink->shown.back().kind, platform::MessageKind::Warning);
+        if (c.format == Tfrm_Export_Grid::Excel) {
+            // what fits stays whole, what does not is cut to the longest text a cell holds
+            const platform::XlsxSheet sheet = platform::readXlsxFirstSheet(dialog.sFileName);
+            for (int r = 1; r < sheet.rowCount(); ++r) {
+                const int nr = int(sheet.value(r, 0).toDouble());
+                EXPECT_EQ(sheet.value(r, 1).toString(), QString(std::min(lengths[nr], 32767), QLatin1Char('a' + nr))) << n;
+            }
+        }
+    }
+}

@@ -335,6 +335,20 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
             c.groupFooterFormat = m_spec.sumFormat;
         }
     }
+    for (const FooterRatio &ratio : m_spec.footerRatios) {
+        if (m_grid->columnIndex(ratio.field) < 0)
+            continue;
+        ui::ColumnSpec &c = m_grid->column(ratio.field);
+        c.ratioNumerator = ratio.numerator;
+        c.ratioDenominator = ratio.denominator;
+        c.ratioFactor = ratio.factor;
+        if (c.footer == ui::SummaryKind::None && c.footerFormat.isEmpty()) {
+            c.footer = ui::SummaryKind::Ratio;
+            c.footerFormat = m_spec.sumFormat;
+            c.groupFooter = ui::SummaryKind::Ratio;
+            c.groupFooterFormat = m_spec.sumFormat;
+        }
+    }
     if (m_spec.roleColumns)
         applyRoleColumns();
     offerQuickFilterFields();

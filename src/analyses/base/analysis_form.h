@@ -54,6 +54,15 @@ enum class SearchKind {
     Transaction, // data_list and the query in one transaction on pgConn
 };
 
+// A footer and group footers that divide two sums instead of summing their own column (a
+// percentage column: the sum of its numerator over the sum of its denominator, times 100).
+struct FooterRatio {
+    QString field;
+    QString numerator;
+    QString denominator;
+    int factor = 100;
+};
+
 // The declaration of an analysis form.
 struct AnalysisSpec {
     QString className;       // TfrmAnaliza_Vanzari
@@ -72,6 +81,7 @@ struct AnalysisSpec {
     SearchKind search = SearchKind::Plain;
     QString layoutKey;       // empty: no layout button
     QStringList footerSums;
+    QList<FooterRatio> footerRatios;
     QString sumFormat = QStringLiteral(",0.00;-,0.00");
     QStringList quickFilterFields;
     QString preselectedFilterField;

@@ -34,6 +34,8 @@ struct Declaration {
     bool translate;
     bool closeQueryOnHide;
     bool roleColumns;
+    // percentage columns: their footers divide the sums of two amount columns
+    std::initializer_list<FooterRatio> ratios = {};
 };
 
 using db::Conn;
@@ -56,8 +58,9 @@ const Declaration declarations[] = {
      {"val_vanz_lei", "val_stoc", "val_adaos_lei", "val_vanzare_net", "val_discount"}, {}, nullptr, true, true, false, false},
     {"TfrmAnaliza_Vanzari_Produse_Nou", "Analiza Vanzari Produse (nou)", Conn::pgConnGrid, TfrmAnaliza_Vanzari_Produse_Nou_Query,
      true, Conn::pgConnGrid, false, false, false, PD::MonthBeforeAccounting, false, SK::Plain, "vanzari_produse",
-     {"val_adaos_lei", "val_vanz_fara_tva_lei", "val_stoc_lei", "cant_vanz", "cant_um_coresp2", "total_proc_adaos_brut", "proc_adaos_brut"},
-     {}, nullptr, true, false, true, false},
+     {"val_adaos_lei", "val_vanz_fara_tva_lei", "val_stoc_lei", "cant_vanz", "cant_um_coresp2"},
+     {}, nullptr, true, false, true, false,
+     {{"total_proc_adaos_brut", "val_adaos_lei", "val_stoc_lei"}, {"proc_adaos_brut", "val_adaos_lei", "val_stoc_lei"}}},
     {"TfrmAnalizaVanzariProdusepePoliticidePret", "Analiza Vanzari Produse pe Politici de Pret", Conn::pgConn,
      TfrmAnalizaVanzariProdusepePoliticidePret_Query, true, Conn::pgConn, false, false, false, PD::None, false, SK::Transaction,
      "vanzari_produse_politici_pret", {"adaos", "discount_acordat", "val_poz_lei", "val_poz_stoc"}, {}, nullptr, true, false,
@@ -150,6 +153,7 @@ AnalysisSpec salesSpec(const QString &className)
     s.search = d->search;
     s.layoutKey = QLatin1String(d->layoutKey);
     s.footerSums = texts(d->sums);
+    s.footerRatios = QList<FooterRatio>(d->ratios.begin(), d->ratios.end());
     s.quickFilterFields = texts(d->quickFields);
     s.preselectedFilterField = d->preselected ? QLatin1String(d->preselected) : QString();
     s.printButton = d->print;
