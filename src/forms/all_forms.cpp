@@ -1,5 +1,6 @@
 #include "forms/all_forms.h"
 
+#include "analyses/base/analysis_registry.h"
 #include "analyses/sales/sales_forms.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
@@ -10,7 +11,7 @@ void registerAllForms()
 {
     masterdata::registerMoneyForms();
     masterdata::registerGeoForms();
-    analyses::sales::registerSalesForms();
+    analyses::registerAnalyses(analyses::sales::salesAnalyses());
 }
 
 } // namespace forms

@@ -1,4 +1,5 @@
 #include "analyses/base/analysis_form.h"
+#include "analyses/base/analysis_registry.h"
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
 #include "platform/clock.h"
@@ -47,6 +48,17 @@ AnalysisSpec dataListSpec()
     s.footerSums = {QStringLiteral("curs_raportare")};
     return s;
 }
+
+// A whole analysis in one declaration: the period through data_list, and two totals boxes read
+// from a row that exists only for periods before 2030.
+const AnalysisSpec periodTotals[] = {{
+    .className = "TfrmTestTotaluri",
+    .caption = "Test totaluri",
+    .sql = "select data_incep, data_sf from data_list",
+    .totals = {.sql = "select to_char(data_incep, 'DD.MM.YYYY') as incep, null::text as gol from data_list"
+                      " where data_incep < '2030-01-01'",
+               .boxes = {{.caption = "Inceput=", .field = "incep"}, {.caption = "Gol=", .field = "gol"}}},
+}};
 
 } // namespace
 
@@ -319,4 +331,49 @@ TEST_F(Analysis, QuickFilterOffersOnlyColumnsOfTheResult)
     EXPECT_EQ(f.grid()->engine().rows().size(), 0u);
     f.Edit1()->setText(QStringLiteral("x"));
     EXPECT_EQ(f.grid()->engine().rows().size(), 1u);
+}
+
+// Declared and registered in one line each, the form opens from the registry with its totals
+// boxes beside the period; every search empties them and fills them from the totals row read
+// after the period was written, and a search without that row leaves them empty.
+TEST_F(Analysis, ADeclaredAnalysisRegistersInOneLineAndFillsItsTotalsBoxes)
+{
+    analyses::registerAnalyses(periodTotals);
+    struct Forget {
+        ~Forget()
+        {
+            ui::FormRegistry::instance().destroyInstances();
+            ui::FormRegistry::instance().remove(QStringLiteral("TfrmTestTotaluri"));
+        }
+    } forget;
+    auto *f = ui::FormRegistry::instance().get<AnalysisForm>(QStringLiteral("TfrmTestTotaluri"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->objectName(), QStringLiteral("frmTestTotaluri"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Test totaluri"));
+    QLineEdit *start = f->totalsBox(QStringLiteral("incep"));
+    QLineEdit *empty = f->totalsBox(QStringLiteral("gol"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(f->totalsBox(QStringLiteral("data_incep")), nullptr);
+    EXPECT_TRUE(start->isReadOnly());
+    QStringList captions;
+    for (const QLabel *l : f->findChildren<QLabel *>())
+        captions << l->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Inceput=")) && captions.contains(QStringLiteral("Gol=")));
+
+    f->show();
+    const struct {
+        QDate start;
+        const char *shown;
+    } searches[] = {{{2024, 5, 1}, "01.05.2024"}, {{2031, 2, 1}, ""}, {{2025, 12, 31}, "31.12.2025"}};
+    for (const auto &c : searches) {
+        empty->setText(QStringLiteral("vechi"));
+        f->dataIncep()->setDate(c.start);
+        f->dataSf()->setDate(c.start.addDays(10));
+        f->Cauta();
+        ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(f->rows().rowCount(), 1);
+        EXPECT_EQ(start->text(), QLatin1String(c.shown)) << c.shown;
+        EXPECT_EQ(empty->text(), QString()) << c.shown;
+    }
 }

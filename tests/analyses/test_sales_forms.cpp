@@ -33,7 +33,6 @@
 #include <thread>
 
 using analyses::AnalysisForm;
-using analyses::sales::SalesAnalysis;
 using shell::gl;
 using testing_support::Harness;
 using testing_support::pg;
@@ -85,7 +84,7 @@ TEST_F(Sales, MenuSearchGroupExportLayoutAndBackAgain)
     shell::Session s = shell::startUp(db.parameters());
     s.menu->show();
     click(*s.menu, QStringLiteral("Analiza Vanzari"));
-    auto *form = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().instanceOf(QStringLiteral("TfrmAnaliza_Vanzari")));
+    auto *form = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().instanceOf(QStringLiteral("TfrmAnaliza_Vanzari")));
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->isVisible());
     // The accounting month of the database, "Lei" at 1.
@@ -183,7 +182,7 @@ TEST_F(Sales, EveryFormSearchesItsPeriodAndKeepsOrClosesItsQueryWhenHidden)
     const QStringList forms = analyses::sales::salesFormClasses();
     EXPECT_EQ(forms.size(), 17);
     for (const QString &cls : forms) {
-        auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(cls));
+        auto *f = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().get(cls));
         ASSERT_NE(f, nullptr) << cls.toStdString();
         f->show();
         f->dataIncep()->setDate(start);
@@ -254,18 +253,18 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_t
         return v;
     };
     for (const auto &c : cases) {
-        auto *f = qobject_cast<SalesAnalysis *>(registry.get(QLatin1String(c.form)));
+        auto *f = qobject_cast<AnalysisForm *>(registry.get(QLatin1String(c.form)));
         ASSERT_NE(f, nullptr) << c.form;
         f->show();
-        ASSERT_NE(f->markupStock(), nullptr) << c.form;
+        ASSERT_NE(f->totalsBox(QStringLiteral("proc_adaos_stoc")), nullptr) << c.form;
         f->dataIncep()->setDate(c.start);
         f->dataSf()->setDate(c.end);
         f->Cauta();
         ASSERT_TRUE(h.sink->shown.empty()) << c.form << ": " << h.sink->texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(percent(f->markupStock()), c.stock) << c.form << ' ' << c.start.toString().toStdString();
-        EXPECT_EQ(percent(f->markupSales()), c.sales) << c.form << ' ' << c.start.toString().toStdString();
+        EXPECT_EQ(percent(f->totalsBox(QStringLiteral("proc_adaos_stoc"))), c.stock) << c.form << ' ' << c.start.toString().toStdString();
+        EXPECT_EQ(percent(f->totalsBox(QStringLiteral("proc_adaos_fact"))), c.sales) << c.form << ' ' << c.start.toString().toStdString();
     }
-    auto *produse = qobject_cast<SalesAnalysis *>(registry.get(QStringLiteral("TfrmAnaliza_Vanzari_Produse")));
+    auto *produse = qobject_cast<AnalysisForm *>(registry.get(QStringLiteral("TfrmAnaliza_Vanzari_Produse")));
 
     // Forms 2 and 4 share their layout key.
     EXPECT_EQ(produse->spec().layoutKey, QStringLiteral("vanzari_produse"));
@@ -274,7 +273,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_t
               QStringLiteral("vanzari_produse_politici_pret"));
 
     // The customers' age form: the start keeps the operator's value, first 1 January 2012.
-    auto *age = qobject_cast<SalesAnalysis *>(registry.get(QStringLiteral("TfrmAnalizaVanzariClientiPeDataVechimeClient")));
+    auto *age = qobject_cast<AnalysisForm *>(registry.get(QStringLiteral("TfrmAnalizaVanzariClientiPeDataVechimeClient")));
     age->show();
     EXPECT_EQ(age->dataIncep()->date(), QDate(2012, 1, 1));
     EXPECT_EQ(age->dataSf()->date(), QDate::currentDate());
@@ -284,7 +283,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_t
     EXPECT_EQ(age->dataIncep()->date(), QDate(2020, 5, 1));
 
     // Quick-filter fields as the forms list them.
-    auto *cumulat = qobject_cast<SalesAnalysis *>(registry.get(QStringLiteral("TfrmAnaliza_Vanzari_Produse_Cumulat")));
+    auto *cumulat = qobject_cast<AnalysisForm *>(registry.get(QStringLiteral("TfrmAnaliza_Vanzari_Produse_Cumulat")));
     EXPECT_EQ(cumulat->ComboBox1()->currentText(), QStringLiteral("articol"));
     EXPECT_EQ(cumulat->ComboBox1()->count(), 4);
     registry.destroyInstances();
@@ -310,7 +309,7 @@ TEST_F(Sales, QuickFilterOffersOnlyFieldsTheResultHas)
         {"TfrmAnaliza_Vanzari", {"nr_doc", "data_doc", "partener", "moneda", "cod_bare", "articol", "cod_art"}},
     };
     for (const auto &c : cases) {
-        auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
+        auto *f = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
         ASSERT_NE(f, nullptr) << c.form;
         f->show();
         f->dataIncep()->setDate(start);
@@ -359,7 +358,7 @@ TEST_F(Sales, AccountingPeriodsOfTheMarkupForms)
         gl().glData_co = QDateTime(c.co, QTime(0, 0));
         gl().glData_co_incep = gl().glData_co;
         gl().glData_co_sf = QDateTime(c.co.addMonths(1).addDays(-1), QTime(0, 0));
-        auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
+        auto *f = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().get(QLatin1String(c.form)));
         ASSERT_NE(f, nullptr) << c.form;
         f->show();
         EXPECT_EQ(f->dataIncep()->date(), c.start) << c.form;
@@ -376,7 +375,7 @@ TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
     auto dm = std::make_unique<db::TdmKUV>();
     dm->configureConnections(pg().host, db.name(), pg().port);
     gl().glUser = QStringLiteral("KUV");
-    auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QStringLiteral("TfrmAnaliza_Vanzari")));
+    auto *f = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().get(QStringLiteral("TfrmAnaliza_Vanzari")));
     ASSERT_NE(f, nullptr);
     f->show();
     const auto [start, end] = busyMonth(db);
@@ -462,7 +461,7 @@ TEST_F(Sales, NewProductSalesFootersShowTheMarkupOfTheirRows)
     dm->configureConnections(pg().host, db.name(), pg().port);
     gl().glUser = QStringLiteral("KUV");
     const auto [start, end] = busyMonth(db);
-    auto *f = qobject_cast<SalesAnalysis *>(ui::FormRegistry::instance().get(QStringLiteral("TfrmAnaliza_Vanzari_Produse_Nou")));
+    auto *f = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().get(QStringLiteral("TfrmAnaliza_Vanzari_Produse_Nou")));
     ASSERT_NE(f, nullptr);
     f->show();
     f->dataIncep()->setDate(start);

@@ -49,6 +49,14 @@ QString dataListInsert(bool currency)
                     : QStringLiteral("insert into data_list (data_incep, data_sf) values (:pDataIncep, :pDataSf)");
 }
 
+// The declaration with what it leaves out filled in.
+AnalysisSpec completed(AnalysisSpec spec)
+{
+    if (spec.componentName.isEmpty() && spec.className.startsWith(QLatin1Char('T')))
+        spec.componentName = spec.className.mid(1);
+    return spec;
+}
+
 } // namespace
 
 std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
@@ -100,8 +108,9 @@ std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
     return {};
 }
 
-AnalysisForm::AnalysisForm(const AnalysisSpec &spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWidget(parent), m_spec(completed(declared))
 {
+    const AnalysisSpec &spec = m_spec;
     setObjectName(spec.componentName);
     setWindowTitle(spec.caption);
     resize(1000, 640);
@@ -211,6 +220,50 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &spec, QWidget *parent) : QWidget(
     m_labelNo->setObjectName(QStringLiteral("LabelNo"));
     bottom->addWidget(m_labelNo);
     m_layout->addLayout(bottom);
+    addTotalsBoxes();
+}
+
+void AnalysisForm::addTotalsBoxes()
+{
+    if (m_spec.totals.sql.isEmpty())
+        return;
+    // Beside the period box.
+    auto *box = new QGroupBox(this);
+    auto *bl = new QHBoxLayout(box);
+    for (const TotalsBox &declared : m_spec.totals.boxes) {
+        bl->addWidget(new QLabel(declared.caption, box));
+        auto *e = new QLineEdit(box);
+        e->setReadOnly(true);
+        e->setMaximumWidth(80);
+        bl->addWidget(e);
+        m_totalsBoxes << e;
+    }
+    m_top->insertWidget(1, box);
+}
+
+QLineEdit *AnalysisForm::totalsBox(const QString &field) const
+{
+    for (int i = 0; i < m_totalsBoxes.size(); ++i)
+        if (m_spec.totals.boxes[i].field == field)
+            return m_totalsBoxes[i];
+    return nullptr;
+}
+
+void AnalysisForm::clearTotals()
+{
+    for (QLineEdit *e : m_totalsBoxes)
+        e->clear();
+}
+
+void AnalysisForm::loadTotals()
+{
+    if (m_totalsBoxes.isEmpty())
+        return;
+    const db::RowSet totals = db::dmKUV().query(m_spec.conn, m_spec.totals.sql);
+    if (totals.isEmpty())
+        return;
+    for (int i = 0; i < m_totalsBoxes.size(); ++i)
+        m_totalsBoxes[i]->setText(totals.text(0, m_spec.totals.boxes[i].field));
 }
 
 AnalysisForm::~AnalysisForm() = default;
@@ -358,11 +411,13 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
 
 void AnalysisForm::runSearch()
 {
+    clearTotals();
     beforeSearch();
     if (m_spec.writeDataList)
         writeDataList(m_spec.dataListConn);
     loadRows(db::dmKUV().query(m_spec.conn, m_spec.sql, queryParams()));
     afterSearch();
+    loadTotals();
 }
 
 void AnalysisForm::Cauta()
@@ -405,12 +460,14 @@ void AnalysisForm::Cauta()
             db::TdmKUV &dm = db::dmKUV();
             dm.exec(db::Conn::pgConn, QStringLiteral("begin"));
             try {
+                clearTotals();
                 beforeSearch();
                 writeDataList(db::Conn::pgConn);
                 const db::RowSet rows = dm.query(db::Conn::pgConn, m_spec.sql, queryParams());
                 dm.exec(db::Conn::pgConn, QStringLiteral("commit"));
                 loadRows(rows);
                 afterSearch();
+                loadTotals();
             } catch (...) {
                 try {
                     dm.exec(db::Conn::pgConn, QStringLiteral("rollback"));

@@ -57,37 +57,54 @@ enum class SearchKind {
 // A footer and group footers that divide two sums instead of summing their own column (a
 // percentage column: the sum of its numerator over the sum of its denominator, times 100).
 struct FooterRatio {
-    QString field;
-    QString numerator;
-    QString denominator;
+    QString field{};
+    QString numerator{};
+    QString denominator{};
     int factor = 100;
 };
 
-// The declaration of an analysis form.
+// A read-only box beside the period, showing one column of the totals query's row.
+struct TotalsBox {
+    QString caption{}; // "%AdaosS="
+    QString field{};   // proc_adaos_stoc
+};
+
+// Totals of the whole result shown in boxes of their own: the search clears the boxes, and after
+// the main query reads one row of this query (on the form's connection) into them.
+struct TotalsQuery {
+    QString sql{};
+    QList<TotalsBox> boxes{};
+};
+
+// The declaration of an analysis form, written with designated initializers in this order; a
+// field left out keeps the default given here. Every member has an initializer, so leaving
+// fields out is deliberate and draws no warning.
 struct AnalysisSpec {
-    QString className;       // TfrmAnaliza_Vanzari
-    QString caption;
-    QString componentName;   // frmAnaliza_Vanzari: print title, role rights
+    QString className{};     // TfrmAnaliza_Vanzari
+    QString caption{};
+    QString componentName{}; // frmAnaliza_Vanzari (print title, role rights); empty: className without its "T"
     db::Conn conn = db::Conn::pgConnGrid;
-    QString sql;             // the main query; :pDataIncep/:pDataSf style parameters take the period
-    QString startParam;      // name of the start parameter in sql, if any
-    QString endParam;
+    QString sql{};           // the main query; :pDataIncep/:pDataSf style parameters take the period
+    TotalsQuery totals{};    // no sql: no totals boxes
+    // How the period reaches the server: the data_list row and/or parameters of the main query.
+    QString startParam{};    // name of the start parameter in sql, if any
+    QString endParam{};
     bool writeDataList = true;
     db::Conn dataListConn = db::Conn::pgConn;
     bool currency = false;   // reporting currency and rate
     PeriodDefault period = PeriodDefault::None;
     bool firstShowOnly = false;
-    QDate initialStart;      // the start before any default (first-show-only and keep-last forms)
+    QDate initialStart{};    // the start before any default (first-show-only and keep-last forms)
     SearchKind search = SearchKind::Plain;
-    QString layoutKey;       // empty: no layout button
-    QStringList footerSums;
-    QList<FooterRatio> footerRatios;
+    QString layoutKey{};     // empty: no layout button
+    QStringList footerSums{};
+    QList<FooterRatio> footerRatios{};
     QString sumFormat = QStringLiteral(",0.00;-,0.00");
-    QStringList quickFilterFields;
-    QString preselectedFilterField;
+    QStringList quickFilterFields{};
+    QString preselectedFilterField{};
     bool exportButtons = true;
     bool printButton = true;
-    bool translate = false;
+    bool translate = false;  // translates its captions on activation
     bool closeQueryOnHide = false;
     bool roleColumns = false;
     QString styleSheet = QStringLiteral("StandardKUV");
@@ -115,6 +132,8 @@ public:
     QLineEdit *Edit3() const { return m_rate; }
     QLabel *LabelNo() const { return m_labelNo; }
     QPushButton *btnCauta() const { return m_search; }
+    // The totals box of a field of the totals query; nullptr when the form has none.
+    QLineEdit *totalsBox(const QString &field) const;
     QFrame *Panel1() const { return m_panel; }
     ui::ExportBar *exportBar() const { return m_exportBar; }
     QHBoxLayout *topRow() const { return m_top; }
@@ -146,6 +165,9 @@ private:
     void loadRows(const db::RowSet &rows);
     void quickFilter();
     void offerQuickFilterFields();
+    void addTotalsBoxes();
+    void clearTotals();
+    void loadTotals();
 
     AnalysisSpec m_spec;
     QVBoxLayout *m_layout = nullptr;
@@ -161,6 +183,7 @@ private:
     QFrame *m_panel = nullptr;
     ui::ExportBar *m_exportBar = nullptr;
     QLabel *m_labelNo = nullptr;
+    QList<QLineEdit *> m_totalsBoxes; // in the order of m_spec.totals.boxes
     db::RowSet m_rows;
     bool m_searching = false;
     bool m_shownOnce = false;
