@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/grid_display_model.h"
 #include "ui/grid_engine.h"
 #include "ui/grid_style.h"
 #include "ui/translation_hook.h"
 
-#include <QAbstractItemModel>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -40,44 +40,6 @@ struct ColumnSpec {
     QString ratioNumerator;
     QString ratioDenominator;
     int ratioFactor = 1;
-};
-
-// One line of the grid as shown (or as it would be shown with every group expanded).
-struct GridLine {
-    enum Kind { Group, Data, GroupFooter } kind = Data;
-    int index = 0; // Group/GroupFooter: index into groups(); Data: position in the engine's rows()
-    int level = 0; // nesting depth (0 at the top)
-};
-
-class DataGrid;
-
-// The model behind the grid's tree: group rows, data rows and group footers.
-class GridDisplayModel : public QAbstractItemModel {
-    Q_OBJECT
-public:
-    explicit GridDisplayModel(DataGrid *grid);
-
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-
-    GridLine line(const QModelIndex &index) const;
-    QModelIndex indexOfGroup(int group, int column = 0) const;
-    QModelIndex indexOfPosition(int position, int column = 0) const;
-
-    void resetAll();
-    void refreshRow(int position);
-
-private:
-    int leafGroupOf(int position) const;
-    int groupChildCount(int group) const;
-    DataGrid *m_grid;
-    std::vector<int> m_leafGroups; // leaf groups in order (for data rows' parents)
 };
 
 // The one grid widget of the system: a source's rows with sorting, a filter row and a filter panel,
@@ -207,6 +169,7 @@ private:
     void updateGroupByBox();
     void showHeaderMenu(const QPoint &pos);
     void showFooterMenu(const QPoint &pos);
+    void showRowMenu(const QPoint &pos);
     // The summaries the operator may choose for a column's footer (groupFooter: its group footers).
     void fillSummaryMenu(QMenu *menu, int column, bool groupFooter);
     void sectionClicked(int logical);

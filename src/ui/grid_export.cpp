@@ -1,6 +1,6 @@
 #include "ui/grid_export.h"
 
-#include "platform/xlsx_reader.h"
+#include "formats/xlsx_reader.h"
 #include "ui/data_grid.h"
 
 #include <QDir>
@@ -716,7 +716,7 @@ private:
                                        reason(QString::fromUtf8(lxw_strerror(error)))));
         if (error != LXW_NO_ERROR)
             throw writeError(reason(QString::fromUtf8(lxw_strerror(error))), m_file.target());
-        const QString part = platform::incompleteXlsxPart(temp);
+        const QString part = formats::incompleteXlsxPart(temp);
         if (!part.isEmpty())
             throw writeError(reason(QStringLiteral("foaia de calcul a ramas incompleta (%1): discul este plin sau "
                                                    "fisierul depaseste marimea permisa")
@@ -804,10 +804,10 @@ private:
             check(worksheet_write_number(m_sheet, row, col, value.toDouble(), f));
             return;
         case QMetaType::QDate:
-            check(worksheet_write_number(m_sheet, row, col, platform::serialFromDate(value.toDate()), f));
+            check(worksheet_write_number(m_sheet, row, col, formats::serialFromDate(value.toDate()), f));
             return;
         case QMetaType::QDateTime:
-            check(worksheet_write_number(m_sheet, row, col, platform::serialFromDateTime(value.toDateTime()), f));
+            check(worksheet_write_number(m_sheet, row, col, formats::serialFromDateTime(value.toDateTime()), f));
             return;
         case QMetaType::QTime:
             check(worksheet_write_number(m_sheet, row, col, value.toTime().msecsSinceStartOfDay() / 86400000.0, f));

@@ -1,7 +1,7 @@
 #include "analyses/sales/sales_forms.h"
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
-#include "platform/xlsx_reader.h"
+#include "formats/xlsx_reader.h"
 #include "shell/frm_grid_style.h"
 #include "shell/frm_menu_analiza.h"
 #include "shell/login_state.h"
@@ -143,7 +143,7 @@ TEST_F(Sales, MenuSearchGroupExportLayoutAndBackAgain)
     dialog->ExpGrid = form->grid();
     dialog->btnExportaClick();
     ui::Tfrm_Export_Grid::setSaveDialog(previous);
-    const platform::XlsxSheet sheet = platform::readXlsxFirstSheet(chosen + QStringLiteral(".xlsx"));
+    const formats::XlsxSheet sheet = formats::readXlsxFirstSheet(chosen + QStringLiteral(".xlsx"));
     EXPECT_GT(sheet.rowCount(), int(form->grid()->engine().topGroups().size()));
 
     // The layout, saved under the form's key, survives hiding and showing again.

@@ -1,6 +1,6 @@
 #include "platform/folders.h"
 #include "platform/shell.h"
-#include "platform/xlsx_reader.h"
+#include "formats/xlsx_reader.h"
 #include "test_support.h"
 #include "ui/busy_bar.h"
 #include "ui/data_grid.h"
@@ -32,7 +32,7 @@
 
 using db::ColType;
 using db::RowSet;
-using platform::XlsxCell;
+using formats::XlsxCell;
 using namespace ui;
 
 namespace {
@@ -470,7 +470,7 @@ struct SheetRow {
     std::vector<Cell> cells;
 };
 
-void expectSheet(const platform::XlsxSheet &sheet, const std::vector<SheetRow> &rows, const char *name)
+void expectSheet(const formats::XlsxSheet &sheet, const std::vector<SheetRow> &rows, const char *name)
 {
     ASSERT_EQ(sheet.rowCount(), int(rows.size())) << name;
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -552,7 +552,7 @@ TEST(GridExport, SpreadsheetKeepsTypesFormatsAndGroupOutline)
         const QString path = exportName(dir, QStringLiteral("grila.xlsx"));
         exportXlsx(grid, path, c.expandAll);
         EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("grila.xlsx")}) << c.name;
-        expectSheet(platform::readXlsxFirstSheet(path), c.rows, c.name);
+        expectSheet(formats::readXlsxFirstSheet(path), c.rows, c.name);
     }
 }
 
@@ -578,7 +578,7 @@ TEST(GridExport, LargeSpreadsheetIsStreamedAndReadsBack)
     int ticks = 0;
     exportXlsx(grid, path, true, [&ticks] { ++ticks; });
     EXPECT_GT(ticks, 0);
-    const platform::XlsxSheet sheet = platform::readXlsxFirstSheet(path);
+    const formats::XlsxSheet sheet = formats::readXlsxFirstSheet(path);
     ASSERT_EQ(sheet.rowCount(), rows + 1);
     for (int r : {1, 2, 30000, rows}) {
         const int nr = rows - r;
@@ -586,7 +586,7 @@ TEST(GridExport, LargeSpreadsheetIsStreamedAndReadsBack)
         EXPECT_EQ(sheet.value(r, 1).toString(), QStringLiteral("Rând %1").arg(nr)) << r;
         ASSERT_NE(sheet.cell(r, 2), nullptr);
         EXPECT_EQ(sheet.cell(r, 2)->type, XlsxCell::Type::Date);
-        EXPECT_EQ(platform::dateTimeFromSerial(sheet.value(r, 2).toDouble()).date(), QDate(2024, 1, 1).addDays(nr % 366));
+        EXPECT_EQ(formats::dateTimeFromSerial(sheet.value(r, 2).toDouble()).date(), QDate(2024, 1, 1).addDays(nr % 366));
     }
 }
 
@@ -621,12 +621,12 @@ TEST(GridExport, SpreadsheetNumbersAndDatesDoNotFollowTheDesktopsDecimalSeparato
     QTemporaryDir dir;
     const QString path = exportName(dir, QStringLiteral("vanzari.xlsx"));
     exportXlsx(grid, path, true);
-    const platform::XlsxSheet sheet = platform::readXlsxFirstSheet(path);
+    const formats::XlsxSheet sheet = formats::readXlsxFirstSheet(path);
     ASSERT_EQ(sheet.rowCount(), 4);
     for (int r = 0; r < 2; ++r) {
         EXPECT_DOUBLE_EQ(sheet.value(r + 1, 0).toDouble(), QByteArray(rows[r].value).toDouble()) << r;
         EXPECT_DOUBLE_EQ(sheet.value(r + 1, 1).toDouble(), rows[r].rate) << r;
-        EXPECT_EQ(platform::dateTimeFromSerial(sheet.value(r + 1, 2).toDouble()), rows[r].moment) << r;
+        EXPECT_EQ(formats::dateTimeFromSerial(sheet.value(r + 1, 2).toDouble()), rows[r].moment) << r;
     }
     EXPECT_DOUBLE_EQ(sheet.value(3, 0).toDouble(), 300.45);
 }
@@ -654,9 +654,9 @@ TEST(GridExport, SpreadsheetFormatsFromGridFormats)
         }
         if (c.date) {
             EXPECT_EQ(spreadsheetDateFormat(QString::fromLatin1(c.grid)), QString::fromLatin1(c.date)) << c.grid;
-            EXPECT_TRUE(platform::isDateFormat(QString::fromLatin1(c.date))) << c.date;
+            EXPECT_TRUE(formats::isDateFormat(QString::fromLatin1(c.date))) << c.date;
         } else {
-            EXPECT_FALSE(platform::isDateFormat(QString::fromLatin1(c.number))) << c.number;
+            EXPECT_FALSE(formats::isDateFormat(QString::fromLatin1(c.number))) << c.number;
         }
     }
 }
@@ -675,8 +675,8 @@ TEST(XlsxReader, DayNumbersOfTheSpreadsheetCalendar)
         {{{2024, 3, 31}, {3, 30, 15, 250}}, 45382 + (3 * 3600 + 30 * 60 + 15.25) / 86400},
     };
     for (const auto &c : cases) {
-        EXPECT_NEAR(platform::serialFromDateTime(c.when), c.serial, 1e-9) << c.when.toString().toStdString();
-        EXPECT_EQ(platform::dateTimeFromSerial(c.serial), c.when) << c.serial;
+        EXPECT_NEAR(formats::serialFromDateTime(c.when), c.serial, 1e-9) << c.when.toString().toStdString();
+        EXPECT_EQ(formats::dateTimeFromSerial(c.serial), c.when) << c.serial;
     }
 }
 
@@ -690,7 +690,7 @@ TEST(XlsxReader, RefusesWhatIsNotASpreadsheet)
     f.close();
     for (const QString &path : {text, exportName(dir, QStringLiteral("lipsa.xlsx"))}) {
         try {
-            platform::readXlsxFirstSheet(path);
+            formats::readXlsxFirstSheet(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const platform::KuvError &e) {
             EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
@@ -1224,7 +1224,7 @@ TEST(GridExport, EndlessDatesShowAndExportAsInfinity)
 
     const QString sheet = exportName(dir, QStringLiteral("grila.xlsx"));
     exportXlsx(grid, sheet, true);
-    expectSheet(platform::readXlsxFirstSheet(sheet),
+    expectSheet(formats::readXlsxFirstSheet(sheet),
                 {{0, {S("Nume"), S("Data"), S("Ora")}},
                  {0, {S("gol")}},
                  {0, {S("jos"), S("-infinity"), S("-infinity")}},
@@ -1278,7 +1278,7 @@ TEST(ExportDialog, TextsLongerThanACellAreCutAndTold)
             EXPECT_EQ(h.sink->shown.back().kind, platform::MessageKind::Warning);
         if (c.format == Tfrm_Export_Grid::Excel) {
             // what fits stays whole, what does not is cut to the longest text a cell holds
-            const platform::XlsxSheet sheet = platform::readXlsxFirstSheet(dialog.sFileName);
+            const formats::XlsxSheet sheet = formats::readXlsxFirstSheet(dialog.sFileName);
             for (int r = 1; r < sheet.rowCount(); ++r) {
                 const int nr = int(sheet.value(r, 0).toDouble());
                 EXPECT_EQ(sheet.value(r, 1).toString(), QString(std::min(lengths[nr], 32767), QLatin1Char('a' + nr))) << n;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace platform {
+namespace formats {
 
 // One cell of a spreadsheet as stored.
 struct XlsxCell {
@@ -66,4 +66,4 @@ double serialFromDate(const QDate &value);
 // Whether a number format code shows a date or a time.
 bool isDateFormat(const QString &code);
 
-} // namespace platform
+} // namespace formats

@@ -1,4 +1,4 @@
-#include "platform/xlsx_reader.h"
+#include "formats/xlsx_reader.h"
 
 #include "platform/errors.h"
 
@@ -11,7 +11,10 @@
 #include <vector>
 #include <zip.h>
 
-namespace platform {
+namespace formats {
+
+using platform::KuvError;
+
 namespace {
 
 const QDate kSerialBase(1899, 12, 30);    // day 0 for days from 1900-03-01 on
@@ -510,4 +513,4 @@ bool isDateFormat(const QString &code)
     return false;
 }
 
-} // namespace platform
+} // namespace formats

@@ -1,0 +1,293 @@
+#pragma once
+
+// The pieces of DataGrid's view, shared by the grid's own source files only: the tree view with the
+// filter row and the incremental search, the delegate that paints previews, search hits and cell
+// buttons, and the footer line.
+
+#include "ui/data_grid.h"
+
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <algorithm>
+
+namespace ui {
+
+using db::ColType;
+
+inline bool numeric(ColType t)
+{
+    return t == ColType::Int || t == ColType::Double || t == ColType::Decimal;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree view: room for the filter row under the header, incremental search in the current column.
+
+class GridTreeView : public QTreeView {
+public:
+    explicit GridTreeView(DataGrid *grid) : QTreeView(grid), m_grid(grid) {}
+    int filterRowHeight = 0;
+    QWidget *filterRow = nullptr;
+
+    // Typing looks for a cell of the current column that starts with what was typed so far; a
+    // character that would find nothing is not taken. Moving to another cell ends the search.
+    void keyboardSearch(const QString &typed) override
+    {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        if (column < 0 || column >= m_grid->columns().size() || typed.isEmpty())
+            return;
+        const auto &rows = m_grid->engine().rows();
+        const int n = int(rows.size());
+        if (n == 0)
+            return;
+        const QString search = searchText() + typed;
+        const GridLine here = m_grid->model()->line(currentIndex());
+        const int start = here.kind == GridLine::Data && here.index >= 0 ? here.index : 0;
+        for (int k = 0; k < n; ++k) {
+            const int pos = (start + k) % n;
+            if (m_grid->cellText(pos, column).startsWith(search, Qt::CaseInsensitive)) {
+                const QModelIndex idx = m_grid->model()->indexOfPosition(pos, column);
+                for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+                    expand(p);
+                setCurrentIndex(idx);
+                scrollTo(idx);
+                m_search = search;
+                m_searchAt = idx;
+                viewport()->update();
+                return;
+            }
+        }
+    }
+    // The search typed so far, while the current cell is the one it found.
+    QString searchText() const
+    {
+        return m_searchAt.isValid() && QModelIndex(m_searchAt) == currentIndex() ? m_search : QString();
+    }
+    void clearSearch()
+    {
+        m_search.clear();
+        m_searchAt = QPersistentModelIndex();
+        viewport()->update();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!searchText().isEmpty() && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace)) {
+            if (event->key() == Qt::Key_Escape || m_search.size() == 1)
+                clearSearch();
+            else {
+                m_search.chop(1);
+                viewport()->update();
+            }
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+    void updateGeometries() override
+    {
+        QTreeView::updateGeometries();
+        const int headerHeight = header()->isHidden() ? 0 : header()->sizeHint().height();
+        setViewportMargins(0, headerHeight + filterRowHeight, 0, 0);
+        if (filterRow) {
+            filterRow->setGeometry(frameWidth(), frameWidth() + headerHeight, viewport()->width(), filterRowHeight);
+            filterRow->setVisible(filterRowHeight > 0);
+        }
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTreeView::scrollContentsBy(dx, dy);
+        if (dx != 0 && filterRow)
+            emit header()->geometriesChanged();
+    }
+
+private:
+    DataGrid *m_grid;
+    QString m_search;
+    QPersistentModelIndex m_searchAt;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Painting of the style sheet's element styles, and "..." buttons in cells.
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // Colours and fonts come from the model's roles; here the preview under data rows, the
+        // text found by the incremental search, and the cells' "..." buttons.
+        QStyleOptionViewItem opt = option;
+        const GridLine line = m_grid->model()->line(index);
+        if (line.kind == GridLine::Data && !m_grid->m_previewField.isEmpty()) {
+            const QRect preview(opt.rect.left(), opt.rect.bottom() - previewHeight() + 1, opt.rect.width(), previewHeight());
+            opt.rect.setBottom(preview.top() - 1);
+            paintPreview(p, preview, option.widget, line.index);
+        }
+        if (line.kind == GridLine::Data && index == m_grid->view()->currentIndex()) {
+            const QString search = m_grid->incrementalSearchText();
+            if (!search.isEmpty()) {
+                paintSearch(p, opt, index, search);
+                return;
+            }
+        }
+        if (line.kind == GridLine::Data && index.column() < m_grid->columns().size()
+            && m_grid->m_cellButtons.contains(m_grid->columns()[index.column()].field)) {
+            const QRect button = buttonRect(opt.rect);
+            opt.rect.setRight(button.left() - 1);
+            QStyledItemDelegate::paint(p, opt, index);
+            QStyleOptionButton b;
+            b.rect = button;
+            b.text = QStringLiteral("...");
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
+            return;
+        }
+        QStyledItemDelegate::paint(p, opt, index);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && index.column() < m_grid->columns().size()) {
+            const auto it = m_grid->m_cellButtons.constFind(m_grid->columns()[index.column()].field);
+            const GridLine line = m_grid->model()->line(index);
+            if (it != m_grid->m_cellButtons.constEnd() && line.kind == GridLine::Data
+                && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+                const int sourceRow = m_grid->engine().rows()[size_t(line.index)];
+                platform::guarded([&] { (*it)(sourceRow); });
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!m_grid->m_previewField.isEmpty() && m_grid->model()->line(index).kind == GridLine::Data)
+            size.setHeight(size.height() + previewHeight());
+        return size;
+    }
+
+    static QRect buttonRect(const QRect &cell)
+    {
+        const int w = std::min(20, cell.width() / 2);
+        return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+    }
+
+private:
+    int previewHeight() const
+    {
+        const GridStyleSheet &st = m_grid->styleSheet();
+        return QFontMetrics(st.font(st.preview, m_grid->font())).height() + 4;
+    }
+
+    // The preview: one text across the whole row, each cell drawing its part of it.
+    void paintPreview(QPainter *p, const QRect &strip, const QWidget *widget, int position) const
+    {
+        const GridStyleSheet &st = m_grid->styleSheet();
+        const auto *tree = qobject_cast<const QTreeView *>(widget);
+        const int rowLeft = tree ? -tree->header()->offset() : strip.left();
+        p->save();
+        p->setClipRect(strip);
+        p->fillRect(strip, st.preview.background.isValid() ? st.preview.background : m_grid->palette().color(QPalette::Base));
+        p->setPen(st.preview.text.isValid() ? st.preview.text : m_grid->palette().color(QPalette::Text));
+        p->setFont(st.font(st.preview, m_grid->font()));
+        const QRect text(rowLeft + 16, strip.top(), std::max(strip.right() - rowLeft, 1 << 14), strip.height());
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_grid->previewText(position));
+        p->restore();
+    }
+
+    // A cell of the incremental search: its text, the part typed so far on the search's colours.
+    void paintSearch(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index, const QString &search) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QFontMetrics fm(opt.font);
+        const QString shown = fm.elidedText(text, opt.textElideMode, area.width());
+        const QRect textRect = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                                   QSize(fm.horizontalAdvance(shown), fm.height()), area);
+        const QString found = shown.left(std::min(search.size(), shown.size()));
+        const QRect foundRect(textRect.left(), textRect.top(), fm.horizontalAdvance(found), textRect.height());
+        const GridStyleSheet &st = m_grid->styleSheet();
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QColor plain = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        p->save();
+        p->setClipRect(opt.rect);
+        p->setFont(opt.font);
+        p->fillRect(foundRect, st.incSearch.background.isValid() ? st.incSearch.background : opt.palette.color(QPalette::Highlight));
+        p->setPen(plain);
+        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        p->setPen(st.incSearch.text.isValid() ? st.incSearch.text : opt.palette.color(QPalette::Text));
+        p->drawText(foundRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, found);
+        p->restore();
+    }
+
+    DataGrid *m_grid;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The footer: one line of summaries under the columns.
+
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+
+    int columnAt(int x) const
+    {
+        QHeaderView *h = m_grid->view()->header();
+        return h->logicalIndexAt(x - offset());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const GridStyleSheet &st = m_grid->styleSheet();
+        p.fillRect(rect(), st.footer.background.isValid() ? st.footer.background : palette().color(QPalette::Button));
+        p.setPen(st.footer.text.isValid() ? st.footer.text : palette().color(QPalette::ButtonText));
+        p.setFont(st.font(st.footer, font()));
+        QHeaderView *h = m_grid->view()->header();
+        for (int logical = 0; logical < h->count(); ++logical) {
+            if (h->isSectionHidden(logical))
+                continue;
+            const int x = h->sectionViewportPosition(logical) + offset();
+            const QRect cell(x, 0, h->sectionSize(logical), height());
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            p.setPen(st.footer.text.isValid() ? st.footer.text : palette().color(QPalette::ButtonText));
+            const QString text = m_grid->footerText(logical);
+            if (!text.isEmpty()) {
+                const int col = m_grid->sourceColumn(logical);
+                const ColType t = col >= 0 ? m_grid->source()->columnType(col) : ColType::Text;
+                p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | (numeric(t) ? Qt::AlignRight : Qt::AlignLeft), text);
+            }
+        }
+    }
+
+private:
+    int offset() const { return m_grid->view()->frameWidth(); }
+    DataGrid *m_grid;
+};
+
+} // namespace ui

@@ -1,0 +1,292 @@
+#include "ui/grid_display_model.h"
+#include "ui/data_grid.h"
+#include "ui/data_grid_parts.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// internalId: kind in the top bits, index below.
+constexpr quintptr kindShift = 56;
+constexpr quintptr kGroup = 1, kData = 2, kFooter = 3;
+quintptr makeId(quintptr kind, int index) { return (kind << kindShift) | quintptr(index); }
+quintptr kindOf(quintptr id) { return id >> kindShift; }
+int indexOf(quintptr id) { return int(id & ((quintptr(1) << kindShift) - 1)); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The model.
+
+GridDisplayModel::GridDisplayModel(DataGrid *grid) : QAbstractItemModel(grid), m_grid(grid) {}
+
+void GridDisplayModel::resetAll()
+{
+    beginResetModel();
+    m_leafGroups.clear();
+    const auto &groups = m_grid->m_engine.groups();
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (groups[g].children.empty())
+            m_leafGroups.push_back(int(g));
+    endResetModel();
+}
+
+void GridDisplayModel::refreshRow(int position)
+{
+    const QModelIndex first = indexOfPosition(position, 0);
+    if (first.isValid())
+        emit dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+}
+
+int GridDisplayModel::leafGroupOf(int position) const
+{
+    const auto &groups = m_grid->m_engine.groups();
+    auto it = std::upper_bound(m_leafGroups.begin(), m_leafGroups.end(), position,
+                               [&](int pos, int g) { return pos < groups[size_t(g)].first; });
+    return it == m_leafGroups.begin() ? -1 : *(it - 1);
+}
+
+int GridDisplayModel::groupChildCount(int group) const
+{
+    const GridGroup &g = m_grid->m_engine.groups()[size_t(group)];
+    const int own = g.children.empty() ? g.last - g.first : int(g.children.size());
+    return own + (m_grid->m_groupFootersVisible ? 1 : 0);
+}
+
+QModelIndex GridDisplayModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= columnCount())
+        return {};
+    const auto &engine = m_grid->m_engine;
+    if (!parent.isValid()) {
+        if (engine.groups().empty())
+            return row < int(engine.rows().size()) ? createIndex(row, column, makeId(kData, row)) : QModelIndex();
+        return row < int(engine.topGroups().size()) ? createIndex(row, column, makeId(kGroup, engine.topGroups()[size_t(row)]))
+                                                    : QModelIndex();
+    }
+    if (kindOf(parent.internalId()) != kGroup)
+        return {};
+    const int group = indexOf(parent.internalId());
+    const GridGroup &g = engine.groups()[size_t(group)];
+    const int own = g.children.empty() ? g.last - g.first : int(g.children.size());
+    if (row < own)
+        return g.children.empty() ? createIndex(row, column, makeId(kData, g.first + row))
+                                  : createIndex(row, column, makeId(kGroup, g.children[size_t(row)]));
+    if (row == own && m_grid->m_groupFootersVisible)
+        return createIndex(row, column, makeId(kFooter, group));
+    return {};
+}
+
+QModelIndex GridDisplayModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    const auto &engine = m_grid->m_engine;
+    const quintptr id = child.internalId();
+    int parentGroup = -1;
+    switch (kindOf(id)) {
+    case kData:
+        if (engine.groups().empty())
+            return {};
+        parentGroup = leafGroupOf(indexOf(id));
+        break;
+    case kGroup:
+        parentGroup = engine.groups()[size_t(indexOf(id))].parent;
+        break;
+    case kFooter:
+        parentGroup = indexOf(id);
+        break;
+    default:
+        return {};
+    }
+    return parentGroup < 0 ? QModelIndex() : indexOfGroup(parentGroup);
+}
+
+QModelIndex GridDisplayModel::indexOfGroup(int group, int column) const
+{
+    const auto &engine = m_grid->m_engine;
+    const GridGroup &g = engine.groups()[size_t(group)];
+    int row;
+    if (g.parent < 0) {
+        row = int(std::find(engine.topGroups().begin(), engine.topGroups().end(), group) - engine.topGroups().begin());
+    } else {
+        const auto &siblings = engine.groups()[size_t(g.parent)].children;
+        row = int(std::find(siblings.begin(), siblings.end(), group) - siblings.begin());
+    }
+    return createIndex(row, column, makeId(kGroup, group));
+}
+
+QModelIndex GridDisplayModel::indexOfPosition(int position, int column) const
+{
+    const auto &engine = m_grid->m_engine;
+    if (position < 0 || position >= int(engine.rows().size()))
+        return {};
+    if (engine.groups().empty())
+        return createIndex(position, column, makeId(kData, position));
+    const int leaf = leafGroupOf(position);
+    return createIndex(position - engine.groups()[size_t(leaf)].first, column, makeId(kData, position));
+}
+
+int GridDisplayModel::rowCount(const QModelIndex &parent) const
+{
+    const auto &engine = m_grid->m_engine;
+    if (!parent.isValid())
+        return engine.groups().empty() ? int(engine.rows().size()) : int(engine.topGroups().size());
+    if (parent.column() > 0 || kindOf(parent.internalId()) != kGroup)
+        return 0;
+    return groupChildCount(indexOf(parent.internalId()));
+}
+
+int GridDisplayModel::columnCount(const QModelIndex &) const
+{
+    return int(m_grid->m_columns.size());
+}
+
+GridLine GridDisplayModel::line(const QModelIndex &index) const
+{
+    GridLine l;
+    if (!index.isValid())
+        return {GridLine::Data, -1, 0};
+    const quintptr id = index.internalId();
+    l.index = indexOf(id);
+    switch (kindOf(id)) {
+    case kGroup:
+        l.kind = GridLine::Group;
+        l.level = m_grid->m_engine.groups()[size_t(l.index)].level;
+        break;
+    case kFooter:
+        l.kind = GridLine::GroupFooter;
+        l.level = m_grid->m_engine.groups()[size_t(l.index)].level + 1;
+        break;
+    default:
+        l.kind = GridLine::Data;
+        l.level = int(m_grid->m_engine.groupBy().size());
+        break;
+    }
+    return l;
+}
+
+QVariant GridDisplayModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const GridLine l = line(index);
+    const int column = index.column();
+    const GridStyleSheet &st = m_grid->styleSheet();
+    auto colour = [](const QColor &c) { return c.isValid() ? QVariant(c) : QVariant(); };
+    switch (l.kind) {
+    case GridLine::Group:
+        if (role == Qt::DisplayRole && column == 0)
+            return m_grid->groupText(l.index);
+        if (role == Qt::FontRole)
+            return st.font(st.group, m_grid->font());
+        if (role == Qt::BackgroundRole)
+            return colour(st.group.background);
+        if (role == Qt::ForegroundRole)
+            return colour(st.group.text);
+        return {};
+    case GridLine::GroupFooter:
+        if (role == Qt::DisplayRole)
+            return m_grid->groupFooterText(l.index, column);
+        if (role == Qt::FontRole)
+            return st.font(st.groupSummary.bold ? st.groupSummary : st.footer, m_grid->font());
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::BackgroundRole)
+            return colour(st.footer.background);
+        if (role == Qt::ForegroundRole)
+            return colour(st.footer.text);
+        return {};
+    case GridLine::Data:
+        if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+            const ElementStyle &e = index.row() % 2 == 0 ? st.evenRows : st.oddRows;
+            const ElementStyle &base = e.background.isValid() ? e : st.content;
+            return colour(role == Qt::BackgroundRole ? base.background : base.text);
+        }
+        break;
+    }
+    const GridSource *s = m_grid->m_source;
+    const int col = m_grid->sourceColumn(index.column());
+    if (col < 0)
+        return {};
+    const int row = m_grid->m_engine.rows()[size_t(l.index)];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (s->columnType(col) == ColType::Bool)
+            return {};
+        return m_grid->cellText(l.index, column);
+    case Qt::EditRole:
+        return s->value(row, col);
+    case Qt::CheckStateRole:
+        if (s->columnType(col) == ColType::Bool)
+            return s->isNull(row, col) ? QVariant() : QVariant(s->integer(row, col) ? Qt::Checked : Qt::Unchecked);
+        return {};
+    case Qt::TextAlignmentRole:
+        return int((numeric(s->columnType(col)) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::FontRole: {
+        const ElementStyle &e = index.row() % 2 == 0 ? st.evenRows : st.oddRows;
+        return st.font(e, m_grid->font());
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant GridDisplayModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_grid->caption(section);
+    if (role == Qt::FontRole) {
+        const GridStyleSheet &st = m_grid->styleSheet();
+        return st.font(st.header, m_grid->font());
+    }
+    return {};
+}
+
+Qt::ItemFlags GridDisplayModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const GridLine l = line(index);
+    if (l.kind != GridLine::Data)
+        return f;
+    const GridSource *s = m_grid->m_source;
+    const ColumnSpec &spec = m_grid->m_columns[index.column()];
+    const int col = m_grid->sourceColumn(index.column());
+    const int row = m_grid->m_engine.rows()[size_t(l.index)];
+    if (col >= 0 && spec.editable && s->isEditable(row, col)) {
+        f |= Qt::ItemIsEditable;
+        if (s->columnType(col) == ColType::Bool)
+            f |= Qt::ItemIsUserCheckable;
+    }
+    return f;
+}
+
+bool GridDisplayModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const GridLine l = line(index);
+    if (l.kind != GridLine::Data)
+        return false;
+    GridSource *s = m_grid->m_source;
+    const int col = m_grid->sourceColumn(index.column());
+    if (col < 0)
+        return false;
+    const int row = m_grid->m_engine.rows()[size_t(l.index)];
+    QVariant v = value;
+    if (role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked;
+    else if (role != Qt::EditRole)
+        return false;
+    bool ok = false;
+    platform::guarded([&] { ok = s->setValue(row, col, v); });
+    if (ok)
+        emit dataChanged(index, index);
+    return ok;
+}
+
+} // namespace ui
