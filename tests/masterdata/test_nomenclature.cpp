@@ -474,7 +474,7 @@ TEST_F(Nomenclature, UnpostedGuardStopsOnlyARowWithChanges)
     spec.columns = {ui::NomenclatureColumn(QStringLiteral("zona"), QStringLiteral("Zona")),
                     ui::NomenclatureColumn(QStringLiteral("discontinued"), QStringLiteral("Inactiv"))};
     spec.guard = ui::CloseGuardKind::Unposted;
-    spec.unpostedMessage = QStringLiteral("Salvati modificarile !");
+    spec.guardMessage = QStringLiteral("Salvati modificarile !");
     NomenclatureForm f(spec);
     f.show();
     select(&f, QStringLiteral("zona"), QStringLiteral("Vest"));
