@@ -121,6 +121,7 @@ void EditableDataset::setCurrent(int row)
 {
     if (row == m_current || row < 0 || row >= m_rows.size())
         return;
+    detailsLetMasterMove();
     if (isEditing())
         post();
     m_current = row;
@@ -231,12 +232,15 @@ void EditableDataset::append()
 {
     if (m_spec.readOnly || m_spec.table.isEmpty() || !m_spec.canInsert)
         throw platform::KuvError(QStringLiteral("Cannot modify a read-only dataset"));
+    detailsLetMasterMove();
+    postPendingMaster();
     if (isEditing())
         post();
     m_rows.append(QVector<QVariant>(m_columns.size()));
     m_current = int(m_rows.size()) - 1;
     m_original = m_rows[m_current];
     setState(State::Insert);
+    takeMasterKey();
     if (onNewRecord)
         onNewRecord(*this);
     emit reset();

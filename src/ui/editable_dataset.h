@@ -4,6 +4,8 @@
 #include "db/database.h"
 #include "ui/grid_source.h"
 
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -73,6 +75,22 @@ public:
     std::function<void(EditableDataset &)> afterPost;
     std::function<void(EditableDataset &)> beforeDelete;
 
+    // Master-detail. Bound to a master, the dataset holds the rows of the master's current row:
+    // its parameters named like `detailFields` (default: the master's field names) take the
+    // master's `masterFields` (null while the master has no row or a new one not yet posted), and
+    // an open dataset is read again whenever the master moves to another row or its key changes.
+    // A new row takes the master's values into `detailFields`, after a pending master row is
+    // posted. Before the master leaves its row it asks `masterMayMove` (the detail's guard) and
+    // posts a detail row still in edit; a refusal or a failed post keeps the master where it is.
+    // A null master unbinds.
+    void setMaster(EditableDataset *master, const QStringList &masterFields, const QStringList &detailFields = {});
+    EditableDataset *master() const { return m_master; }
+    std::function<bool(EditableDataset &detail)> masterMayMove;
+
+    // All parameters at once, for a caller that puts them back later.
+    const db::Params &params() const { return m_params; }
+    void setParams(const db::Params &params) { m_params = params; }
+
     // GridSource
     int rowCount() const override { return int(m_rows.size()); }
     int columnCount() const override { return int(m_columns.size()); }
@@ -109,6 +127,17 @@ private:
     State m_state = State::Inactive;
     int m_current = -1;
     QVector<QVariant> m_original; // the row as read, while it is in edit
+
+    // master-detail
+    void followMaster(bool moved);
+    void detailsLetMasterMove();
+    void postPendingMaster();
+    void takeMasterKey();
+    QPointer<EditableDataset> m_master;
+    QStringList m_masterFields;
+    QStringList m_detailFields;
+    QList<QMetaObject::Connection> m_masterConnections;
+    QList<QPointer<EditableDataset>> m_details;
 };
 
 } // namespace ui

@@ -2,11 +2,13 @@
 
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/wait_cursor.h"
 #include "ui/form_registry.h"
 #include "ui/frm_export_grid.h"
 #include "ui/translation_hook.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -247,7 +249,7 @@ void NomenclatureForm::pickInto(const QString &field)
                                  [&](const NomenclatureColumn &c) { return c.field == field; });
     if (it == m_spec.columns.end() || it->picker.isEmpty())
         return;
-    NomenclatureForm *picker = openPicker(it->picker);
+    NomenclatureForm *picker = openPicker(it->picker, it->pickerCall ? it->pickerCall(*this) : PickerCall{});
     if (!picker)
         return; // cancelled: nothing changes
     const QStringList from = it->pickerFields.isEmpty() ? QStringList{field} : it->pickerFields;
@@ -256,12 +258,23 @@ void NomenclatureForm::pickInto(const QString &field)
         m_dataset->setField(to[i], picker->dataset().field(from[i]));
 }
 
+QString NomenclatureForm::guardMessage() const
+{
+    return m_spec.guardMessage.isEmpty() ? QString::fromUtf8(commitOrRollbackMessage) : m_spec.guardMessage;
+}
+
+void NomenclatureForm::followMaster(EditableDataset &master, const QStringList &masterFields, const QStringList &detailFields)
+{
+    m_dataset->masterMayMove = [this](EditableDataset &) { return mayClose(); };
+    m_dataset->setMaster(&master, masterFields, detailFields);
+}
+
 bool NomenclatureForm::mayClose()
 {
     switch (m_spec.guard) {
     case CloseGuardKind::Standard:
         if (m_dataset->isEditing()) {
-            platform::showMessage(QString::fromUtf8(commitOrRollbackMessage));
+            platform::showMessage(guardMessage());
             return false;
         }
         return true;
@@ -274,7 +287,7 @@ bool NomenclatureForm::mayClose()
         return true;
     case CloseGuardKind::Unposted:
         if (m_dataset->modified()) {
-            platform::showMessage(m_spec.unpostedMessage);
+            platform::showMessage(guardMessage());
             return false;
         }
         return true;
@@ -291,7 +304,7 @@ bool NomenclatureForm::mayShutDown()
             return true;
         show();
         raise();
-        platform::showMessage(QString::fromUtf8(commitOrRollbackMessage));
+        platform::showMessage(guardMessage());
         return false;
     }
     if (!mayClose()) {
@@ -366,15 +379,80 @@ void NomenclatureForm::done(int result)
         platform::guarded([this] { currentToVisible(false); });
         return;
     }
+    if (result == 1 && isModal() && !m_spec.handOver.cardClass.isEmpty() && !handOver())
+        return;
     QDialog::done(result);
 }
 
-NomenclatureForm *openPicker(const QString &formClass)
+bool NomenclatureForm::handOver()
+{
+    const HandOverSpec &h = m_spec.handOver;
+    platform::WaitCursor hourglass;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bool held = false;
+    const bool read = platform::guarded([&] {
+        auto *card = dynamic_cast<HandOverCard *>(FormRegistry::instance().get(h.cardClass));
+        if (!card)
+            throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(h.cardClass));
+        EditableDataset &ds = card->handOverDataset();
+        const QVariant chosen = m_dataset->field(h.key);
+        ds.close();
+        ds.setParam(h.param, chosen);
+        ds.open();
+        held = ds.current() >= 0 && (!ds.hasField(h.key) || ds.field(h.key) == chosen);
+    });
+    if (read && !held) {
+        // gone since the list was read: said so, and the list shows the table as it is now
+        platform::showMessage(QString::fromUtf8(rowGoneMessage));
+        platform::guarded([this] {
+            m_dataset->refresh();
+            currentToVisible(false);
+        });
+    }
+    return held;
+}
+
+NomenclatureForm *openPicker(const QString &formClass, const PickerCall &call)
 {
     auto *form = qobject_cast<NomenclatureForm *>(FormRegistry::instance().get(formClass));
     if (!form)
         throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(formClass));
-    return form->pick() == 1 ? form : nullptr;
+    EditableDataset &ds = form->dataset();
+    const bool ownQuery = !call.selectSql.isEmpty() || !call.params.isEmpty();
+    // The picker's own query and parameters come back whatever happens below.
+    struct Restore {
+        EditableDataset &ds;
+        bool active;
+        QString sql;
+        db::Params params;
+        ~Restore()
+        {
+            if (!active)
+                return;
+            ds.setSelectSql(sql);
+            ds.setParams(params);
+        }
+    } restore{ds, ownQuery, ds.spec().selectSql, ds.params()};
+    if (ownQuery) {
+        if (ds.isEditing()) {
+            // a row typed into the picker elsewhere is neither dropped nor offered in another list
+            platform::showMessage(form->guardMessage());
+            throw platform::SilentAbort{};
+        }
+        if (!call.selectSql.isEmpty())
+            ds.setSelectSql(call.selectSql);
+        for (auto it = call.params.begin(); it != call.params.end(); ++it)
+            ds.setParam(it.key(), it.value());
+        // nothing of another call's list is offered, not even when this call's read fails
+        ds.close();
+        ds.open();
+    }
+    if (call.beforeOpen)
+        call.beforeOpen(*form);
+    const int result = form->pick();
+    if (call.afterClose)
+        call.afterClose(*form, result);
+    return result == 1 ? form : nullptr;
 }
 
 } // namespace ui

@@ -19,17 +19,42 @@ class QVBoxLayout;
 namespace ui {
 
 enum class CloseGuardKind {
-    Standard,    // a row in edit or insert: "Apasati Commit sau RollBack.."
-    SharedCheck, // the same test through VerificareDs: "Tastati Commit sau RollBack.."
-    Unposted,    // only a row with changes not yet posted; the form's own message
+    Standard,    // a row in edit or insert: the guard message, "Apasati Commit sau RollBack.." unless declared
+    SharedCheck, // the same test through VerificareDs, always "Tastati Commit sau RollBack.."
+    Unposted,    // only a row with changes not yet posted; the guard message
     None,        // closes; a row in edit stays in edit in the hidden form
+};
+
+class NomenclatureForm;
+
+// How a picker is opened for one call. The call's query text and parameters replace the picker's
+// own while it is shown and are put back afterwards, whatever the answer (Ok, cancel, a failed read).
+struct PickerCall {
+    QString selectSql;  // a re-filtered picker: this call's query; empty: the picker's own
+    db::Params params;  // a parameterised picker: this call's parameter values
+    // Runs after the call's rows are read, right before the picker is shown.
+    std::function<void(NomenclatureForm &)> beforeOpen;
+    // Runs when the picker has closed, with its result, before its own query is put back.
+    std::function<void(NomenclatureForm &, int result)> afterClose;
+};
+
+// A list whose "Ok" loads the chosen key into a card's hidden dataset; callers read the choice
+// there. The card form is created when needed and is not shown.
+struct HandOverSpec {
+    QString cardClass; // registered form that is a HandOverCard; empty: no hand-over
+    QString param;     // the card dataset's key parameter
+    QString key;       // the list's field handed over (and the card's field that must hold it)
+};
+
+// A card form whose dataset receives the choice of a list.
+class HandOverCard {
+public:
+    virtual ~HandOverCard() = default;
+    virtual EditableDataset &handOverDataset() = 0;
 };
 
 // A column of a nomenclature form, and the picker its "..." button opens.
 struct NomenclatureColumn {
-    NomenclatureColumn(const QString &f = {}, const QString &c = {}, bool e = true, bool v = true, int w = 100)
-        : field(f), caption(c), editable(e), visible(v), width(w) {}
-
     QString field;
     QString caption;
     bool editable = true;
@@ -39,6 +64,9 @@ struct NomenclatureColumn {
     QString picker;            // form class of the picker
     QStringList pickerFields;  // fields of the picker's row copied ...
     QStringList targetFields;  // ... into these fields (default: the column's own field)
+    // How the picker is opened for the caller's current row (re-filtered, parameterised, hooks);
+    // empty: as it stands.
+    std::function<PickerCall(NomenclatureForm &caller)> pickerCall;
 };
 
 // The declaration of a nomenclature form: its table, columns, search box and close guard.
@@ -51,12 +79,13 @@ struct NomenclatureSpec {
     bool inactiveFilter = true;
     bool translate = true;
     CloseGuardKind guard = CloseGuardKind::Standard;
-    QString unpostedMessage;
+    QString guardMessage; // the close guard's text; empty: "Apasati Commit sau RollBack.."
     QString okCaption = QStringLiteral("Ok");
     bool filterRow = false;
     bool exportButtons = true;
     bool printButton = true;
     bool searchFocusOnShow = true;
+    HandOverSpec handOver;
 };
 
 // Guard messages.
@@ -94,6 +123,13 @@ public:
     // row on an empty dataset), without posting.
     void pickInto(const QString &field);
 
+    // Shows the rows of the master's current row: the dataset follows the master (see
+    // EditableDataset::setMaster), and the master leaves its row only when this form's close
+    // guard lets it.
+    void followMaster(EditableDataset &master, const QStringList &masterFields, const QStringList &detailFields = {});
+
+    // The text of the form's close guard.
+    QString guardMessage() const;
     // The close guard of the form's variant; true when it may close.
     bool mayClose() override;
     // At shutdown a pending row is asked about whatever the variant.
@@ -122,6 +158,8 @@ private:
     // or search change) or when the current row is hidden. A row in edit stays where it is.
     void currentToVisible(bool always);
     bool currentIsShown() const;
+    // "Ok" of a list with a hand-over: the card dataset holds the chosen row; false when it does not.
+    bool handOver();
 
     NomenclatureSpec m_spec;
     std::unique_ptr<EditableDataset> m_dataset;
@@ -142,6 +180,8 @@ private:
 };
 
 // Opens a picker form by class modally; the form when the operator chose a row, else nullptr.
-NomenclatureForm *openPicker(const QString &formClass);
+// A call with its own query or parameters reads them before the picker shows (a failed read
+// raises and the picker is not shown); the picker's own are put back in every case.
+NomenclatureForm *openPicker(const QString &formClass, const PickerCall &call = {});
 
 } // namespace ui

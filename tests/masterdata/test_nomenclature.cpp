@@ -1,3 +1,4 @@
+#include "db/db_error.h"
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
 #include "masterdata/geo/frm_geo.h"
@@ -9,6 +10,7 @@
 #include "ui/close_guard.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/nomenclature_decl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +28,7 @@ using testing_support::sql;
 using testing_support::TestDb;
 using ui::EditableDataset;
 using ui::NomenclatureForm;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -474,7 +477,7 @@ TEST_F(Nomenclature, UnpostedGuardStopsOnlyARowWithChanges)
     spec.columns = {ui::NomenclatureColumn(QStringLiteral("zona"), QStringLiteral("Zona")),
                     ui::NomenclatureColumn(QStringLiteral("discontinued"), QStringLiteral("Inactiv"))};
     spec.guard = ui::CloseGuardKind::Unposted;
-    spec.unpostedMessage = QStringLiteral("Salvati modificarile !");
+    spec.guardMessage = QStringLiteral("Salvati modificarile !");
     NomenclatureForm f(spec);
     f.show();
     select(&f, QStringLiteral("zona"), QStringLiteral("Vest"));
@@ -550,4 +553,321 @@ TEST_F(Nomenclature, RatesAreSearchedAsShownAndTypedDecimalsStayExact)
     }
     ds.cancel();
     EXPECT_EQ(scalar(db.name(), stored).toString(), QStringLiteral("0.0001"));
+}
+
+namespace {
+
+// The active counties of a zone (all zones: null), in the picker's order.
+QStringList activeCounties(const QString &db, const QVariant &zone)
+{
+    return scalar(db, QStringLiteral("select string_agg(judet, '|' order by judet) from judet "
+                                     "where not discontinued and (cast(:z as text) is null or zona = :z)"),
+                  {{"z", zone}})
+        .toString()
+        .split(QLatin1Char('|'));
+}
+
+const QString westCounties = u"select * from judet where zona = :zona order by judet"_s;
+
+} // namespace
+
+TEST_F(Nomenclature, APickerOpenedForOneCallShowsItsRowsAndGetsItsOwnQueryBack)
+{
+    const QStringList west = activeCounties(db.name(), QStringLiteral("Vest"));
+    const QStringList all = activeCounties(db.name(), QVariant());
+    ASSERT_GT(west.size(), 1);
+    ASSERT_GT(all.size(), west.size());
+    auto *judet = form<TfrmJudet>("TfrmJudet");
+    const QString ownSql = judet->dataset().spec().selectSql;
+
+    enum class Answer { Ok, Cancel, FailedRead };
+    for (const Answer answer : {Answer::Ok, Answer::Cancel, Answer::FailedRead}) {
+        SCOPED_TRACE(int(answer));
+        QStringList log;
+        ui::PickerCall call{
+            .selectSql = answer == Answer::FailedRead ? u"select * from judet where zona = :zona and nu_exista order by judet"_s : westCounties,
+            .params = {{u"zona"_s, u"Vest"_s}},
+            .beforeOpen = [&](NomenclatureForm &f) { log << u"before %1"_s.arg(f.dataset().rowCount()); },
+            .afterClose = [&](NomenclatureForm &, int result) { log << u"after %1"_s.arg(result); },
+        };
+        if (answer == Answer::FailedRead) {
+            EXPECT_THROW(ui::openPicker(u"TfrmJudet"_s, call), db::DbError);
+            EXPECT_TRUE(log.isEmpty()) << log.join(u", "_s).toStdString();
+        } else {
+            whenModal([&](QDialog *d) {
+                auto *f = static_cast<NomenclatureForm *>(d);
+                log << u"shown"_s;
+                EXPECT_EQ(shown(f, u"judet"_s), west);
+                select(f, u"judet"_s, west.constLast());
+                if (answer == Answer::Ok)
+                    f->okButton()->click();
+                else
+                    d->reject();
+            });
+            NomenclatureForm *chosen = ui::openPicker(u"TfrmJudet"_s, call);
+            EXPECT_EQ(chosen != nullptr, answer == Answer::Ok);
+            const int result = answer == Answer::Ok ? 1 : 0;
+            EXPECT_EQ(log, (QStringList{u"before %1"_s.arg(west.size()), u"shown"_s, u"after %1"_s.arg(result)}));
+            if (chosen) {
+                EXPECT_EQ(chosen->dataset().field(u"judet"_s).toString(), west.constLast());
+            }
+        }
+        // the picker's own query and parameters are back: the next opening shows every county
+        EXPECT_EQ(judet->dataset().spec().selectSql, ownSql);
+        EXPECT_FALSE(judet->dataset().params().contains(u"zona"_s));
+        whenModal([&](QDialog *d) {
+            EXPECT_EQ(shown(static_cast<NomenclatureForm *>(d), u"judet"_s), all);
+            d->reject();
+        });
+        EXPECT_EQ(ui::openPicker(u"TfrmJudet"_s), nullptr);
+    }
+    EXPECT_EQ(h.sink->texts(), QStringList{});
+
+    // A column declares how its picker is opened for the caller's row.
+    NomenclatureForm loc(ui::NomenclatureSpec{
+        .className = u"TfrmLocalitateVest"_s,
+        .caption = u"Localitate"_s,
+        .data = ui::table(u"localit"_s, u"select * from localit order by localit"_s),
+        .columns = {{.field = u"localit"_s, .caption = u"Localitate"_s},
+                    {.field = u"judet"_s,
+                     .caption = u"Judet"_s,
+                     .picker = u"TfrmJudet"_s,
+                     .pickerCall = [](NomenclatureForm &) { return ui::PickerCall{.selectSql = westCounties, .params = {{u"zona"_s, u"Vest"_s}}}; }},
+                    ui::inactiv()},
+    });
+    loc.show();
+    select(&loc, u"localit"_s, u"Pașcani"_s);
+    whenModal([&](QDialog *d) {
+        auto *f = static_cast<NomenclatureForm *>(d);
+        EXPECT_EQ(shown(f, u"judet"_s), west);
+        select(f, u"judet"_s, west.first());
+        f->okButton()->click();
+    });
+    loc.pickInto(u"judet"_s);
+    EXPECT_EQ(loc.dataset().field(u"judet"_s).toString(), west.first());
+    EXPECT_EQ(judet->dataset().spec().selectSql, ownSql);
+    loc.RollBack();
+}
+
+TEST_F(Nomenclature, TheCloseGuardSaysItsDeclaredText)
+{
+    const struct {
+        ui::CloseGuardKind guard;
+        const char *declared, *shown;
+    } cases[] = {
+        {ui::CloseGuardKind::Standard, "", "Apasati Commit sau RollBack.."},
+        {ui::CloseGuardKind::Standard, "Tastati Comit sau RollBack..", "Tastati Comit sau RollBack.."},
+        {ui::CloseGuardKind::Unposted, "Tastati Commit sau RollBack...", "Tastati Commit sau RollBack..."},
+    };
+    for (const auto &c : cases) {
+        h.sink->shown.clear();
+        NomenclatureForm f(ui::NomenclatureSpec{
+            .className = u"TfrmZonaGarda"_s,
+            .caption = u"Zone"_s,
+            .data = ui::table(u"zona"_s, u"select * from zona order by zona"_s),
+            .columns = {{.field = u"zona"_s, .caption = u"Zona"_s}, ui::inactiv()},
+            .guard = c.guard,
+            .guardMessage = QString::fromUtf8(c.declared),
+        });
+        f.show();
+        select(&f, u"zona"_s, u"Vest"_s);
+        f.dataset().setField(u"zona"_s, u"Apus"_s);
+        f.close();
+        EXPECT_TRUE(f.isVisible()) << c.shown;
+        EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(c.shown)});
+        f.RollBack();
+        f.close();
+        EXPECT_FALSE(f.isVisible()) << c.shown;
+    }
+}
+
+namespace {
+
+// The card whose hidden dataset receives the list's choice.
+class PartnerCardStandIn : public QWidget, public ui::HandOverCard {
+public:
+    ui::EditableDataset ds{ui::table(u"partener"_s, u"select * from partener where partener = :ppartener"_s)};
+    ui::EditableDataset &handOverDataset() override { return ds; }
+};
+
+} // namespace
+
+TEST_F(Nomenclature, OkOfAListHandsTheChosenKeyToTheCardDataset)
+{
+    sql(db.name(), QStringLiteral("insert into partener (partener) values ('Proba Predare SRL'), ('Proba Disparuta SRL')"));
+    ui::registerForm<PartnerCardStandIn>(u"TfrmPartenerFormaProba"_s);
+    auto *card = dynamic_cast<PartnerCardStandIn *>(ui::FormRegistry::instance().get(u"TfrmPartenerFormaProba"_s));
+    ASSERT_NE(card, nullptr);
+    const QString cardSql = card->ds.spec().selectSql;
+    NomenclatureForm list(ui::NomenclatureSpec{
+        .className = u"TfrmPartenerProba"_s,
+        .caption = u"Parteneri"_s,
+        .data = ui::table(u"partener"_s, u"select partener, discontinued from partener order by partener"_s),
+        .columns = {{.field = u"partener"_s, .caption = u"Partener"_s}, ui::inactiv()},
+        .handOver = {.cardClass = u"TfrmPartenerFormaProba"_s, .param = u"ppartener"_s, .key = u"partener"_s},
+    });
+
+    whenModal([&](QDialog *d) {
+        // The card cannot be read: its error, and the list stays open.
+        card->ds.setSelectSql(u"select * from partener where nu_exista = :ppartener"_s);
+        select(&list, u"partener"_s, u"Proba Predare SRL"_s);
+        list.okButton()->click();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(h.sink->shown.size(), 1u);
+        EXPECT_TRUE(h.sink->shown[0].text.contains(u"nu_exista"_s)) << h.sink->shown[0].text.toStdString();
+        card->ds.setSelectSql(cardSql);
+
+        // Deleted since the list was read: said so, the list read again, still open.
+        select(&list, u"partener"_s, u"Proba Disparuta SRL"_s);
+        sql(db.name(), QStringLiteral("delete from partener where partener = 'Proba Disparuta SRL'"));
+        list.okButton()->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(h.sink->texts().value(1), QString::fromUtf8(ui::rowGoneMessage));
+        EXPECT_EQ(rowOf(&list, u"partener"_s, u"Proba Disparuta SRL"_s), -1);
+
+        select(&list, u"partener"_s, u"Proba Predare SRL"_s);
+        list.okButton()->click();
+    });
+    ASSERT_EQ(list.pick(), 1);
+    EXPECT_EQ(h.sink->shown.size(), 2u);
+    EXPECT_EQ(card->ds.rowCount(), 1);
+    EXPECT_EQ(card->ds.field(u"partener"_s).toString(), u"Proba Predare SRL"_s);
+    EXPECT_FALSE(card->isVisible());
+
+    // Cancel leaves the card as it was.
+    whenModal([&](QDialog *d) {
+        select(&list, u"partener"_s, u"ALFA COMERȚ SRL"_s);
+        d->reject();
+    });
+    EXPECT_EQ(list.pick(), 0);
+    EXPECT_EQ(card->ds.field(u"partener"_s).toString(), u"Proba Predare SRL"_s);
+}
+
+TEST_F(Nomenclature, ADetailDatasetFollowsItsMaster)
+{
+    EditableDataset moneda(ui::table(u"moneda"_s, u"select * from moneda order by moneda"_s));
+    EditableDataset curs(ui::DatasetSpec{.selectSql = u"select * from curs where moneda = :moneda order by data_curs desc"_s,
+                                         .table = u"curs"_s,
+                                         .keys = {u"data_curs"_s, u"moneda"_s}});
+    moneda.open();
+    curs.setMaster(&moneda, {u"moneda"_s});
+    curs.open();
+    auto currencies = [&] {
+        QStringList out;
+        for (int r = 0; r < curs.rowCount(); ++r)
+            out << curs.value(r, curs.indexOf(u"moneda"_s)).toString();
+        out.removeDuplicates();
+        return out;
+    };
+    auto moveTo = [&](const QString &code) {
+        for (int r = 0; r < moneda.rowCount(); ++r)
+            if (moneda.value(r, moneda.indexOf(u"moneda"_s)).toString() == code)
+                moneda.setCurrent(r);
+    };
+
+    // Moving the master reads the detail again.
+    const struct {
+        const char *code;
+        QStringList rates;
+    } moves[] = {{"USD", {"USD"}}, {"CHF", {}}, {"EUR", {"EUR"}}};
+    for (const auto &m : moves) {
+        moveTo(QLatin1String(m.code));
+        EXPECT_EQ(currencies(), m.rates) << m.code;
+    }
+
+    // A new detail row takes the master's key.
+    const QDate day(2031, 3, 3);
+    curs.append();
+    EXPECT_EQ(curs.field(u"moneda"_s).toString(), u"EUR"_s);
+    curs.setField(u"data_curs"_s, day);
+    curs.setField(u"curs_bnr"_s, u"4.9"_s);
+    curs.post();
+    const QString stored = QStringLiteral("select string_agg(moneda || '=' || coalesce(curs_bnr::text, ''), ',' order by moneda) from curs where data_curs = :d");
+    EXPECT_EQ(scalar(db.name(), stored, {{"d", day}}).toString(), u"EUR=4.9000"_s);
+
+    // A master row not yet posted: the detail is empty, and adding to it posts the master first.
+    moneda.append();
+    EXPECT_EQ(curs.rowCount(), 0);
+    moneda.setField(u"moneda"_s, u"RON"_s);
+    curs.append();
+    EXPECT_EQ(moneda.state(), EditableDataset::State::Browse);
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from moneda where moneda = 'RON'")).toInt(), 1);
+    EXPECT_EQ(curs.field(u"moneda"_s).toString(), u"RON"_s);
+    curs.setField(u"data_curs"_s, day);
+    curs.post();
+    EXPECT_EQ(scalar(db.name(), stored, {{"d", day}}).toString(), u"EUR=4.9000,RON="_s);
+
+    // The detail's guard is asked before the master moves: a refusal keeps both where they are;
+    // consent posts the detail's pending row.
+    curs.setField(u"curs_bnr"_s, u"1"_s);
+    curs.masterMayMove = [](EditableDataset &) {
+        platform::showMessage(u"Apasati Commit sau RollBack.."_s);
+        return false;
+    };
+    EXPECT_THROW(moveTo(u"USD"_s), platform::SilentAbort);
+    EXPECT_EQ(moneda.field(u"moneda"_s).toString(), u"RON"_s);
+    EXPECT_EQ(curs.state(), EditableDataset::State::Edit);
+    EXPECT_THROW(moneda.append(), platform::SilentAbort);
+    EXPECT_EQ(moneda.field(u"moneda"_s).toString(), u"RON"_s);
+    EXPECT_EQ(h.sink->texts(), (QStringList{u"Apasati Commit sau RollBack.."_s, u"Apasati Commit sau RollBack.."_s}));
+    curs.masterMayMove = [](EditableDataset &) { return true; };
+    moveTo(u"USD"_s);
+    EXPECT_EQ(currencies(), QStringList{u"USD"_s});
+    EXPECT_EQ(scalar(db.name(), stored, {{"d", day}}).toString(), u"EUR=4.9000,RON=1.0000"_s);
+}
+
+TEST_F(Nomenclature, TheRatesWindowFollowsTheCurrencyListAndItsGuardHoldsTheList)
+{
+    auto *moneda = form<TfrmMoneda>("TfrmMoneda");
+    moneda->show();
+    select(moneda, u"moneda"_s, u"EUR"_s);
+    moneda->CursClick();
+    auto *curs = form<TfrmCurs>("TfrmCurs");
+    ASSERT_TRUE(curs->isVisible());
+    auto currencies = [](NomenclatureForm *f) {
+        QStringList c = shown(f, u"moneda"_s);
+        c.removeDuplicates();
+        return c;
+    };
+    EXPECT_EQ(currencies(curs), QStringList{"EUR"});
+    // moving the list re-reads the rates, no button needed
+    select(moneda, u"moneda"_s, u"USD"_s);
+    EXPECT_EQ(currencies(curs), QStringList{"USD"});
+    select(moneda, u"moneda"_s, u"CHF"_s);
+    EXPECT_EQ(currencies(curs), QStringList{});
+    // hidden, it reads nothing; shown again, the current currency's rates
+    curs->close();
+    EXPECT_FALSE(curs->dataset().isOpen());
+    select(moneda, u"moneda"_s, u"USD"_s);
+    EXPECT_FALSE(curs->dataset().isOpen());
+    moneda->CursClick();
+    EXPECT_EQ(currencies(curs), QStringList{"USD"});
+
+    // An editable detail with a row in edit: its close guard keeps the list on its row.
+    NomenclatureForm detail(ui::NomenclatureSpec{
+        .className = u"TfrmCursProba"_s,
+        .caption = u"Curs"_s,
+        .data = {.selectSql = u"select * from curs where moneda = :moneda order by data_curs desc"_s,
+                 .table = u"curs"_s,
+                 .keys = {u"data_curs"_s, u"moneda"_s}},
+        .columns = {{.field = u"data_curs"_s, .caption = u"DataCurs"_s},
+                    {.field = u"moneda"_s, .caption = u"Moneda"_s},
+                    {.field = u"curs_bnr"_s, .caption = u"CursBNR"_s}},
+        .inactiveFilter = false,
+    });
+    detail.followMaster(moneda->dataset(), {u"moneda"_s});
+    detail.show();
+    EXPECT_EQ(currencies(&detail), QStringList{"USD"});
+    detail.dataset().setField(u"curs_bnr"_s, u"7"_s);
+    const int usd = rowOf(moneda, u"moneda"_s, u"USD"_s);
+    moneda->grid()->setCurrentSourceRow(rowOf(moneda, u"moneda"_s, u"EUR"_s));
+    EXPECT_EQ(h.sink->texts(), QStringList{"Apasati Commit sau RollBack.."});
+    EXPECT_EQ(moneda->dataset().current(), usd);
+    EXPECT_EQ(moneda->grid()->currentSourceRow(), usd);
+    EXPECT_EQ(currencies(curs), QStringList{"USD"});
+    EXPECT_EQ(detail.dataset().state(), EditableDataset::State::Edit);
+    detail.RollBack();
+    select(moneda, u"moneda"_s, u"EUR"_s);
+    EXPECT_EQ(currencies(&detail), QStringList{"EUR"});
+    EXPECT_EQ(currencies(curs), QStringList{"EUR"});
 }

@@ -3,127 +3,119 @@
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "ui/form_registry.h"
+#include "ui/nomenclature_decl.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace masterdata {
 
+using namespace Qt::StringLiterals;
 using ui::CloseGuardKind;
-using ui::NomenclatureColumn;
+using ui::inactiv;
 using ui::NomenclatureSpec;
+using ui::pickerColumn;
+using ui::readOnlyQuery;
+using ui::table;
 
 namespace {
 
-NomenclatureSpec table(const char *className, const char *caption, const char *tableName, const char *selectSql)
-{
-    NomenclatureSpec s;
-    s.className = QLatin1String(className);
-    s.caption = QString::fromUtf8(caption);
-    s.data.selectSql = QString::fromUtf8(selectSql);
-    s.data.table = QLatin1String(tableName);
-    s.data.keys = {QLatin1String(tableName)};
-    return s;
-}
-
-NomenclatureColumn inactiv()
-{
-    return {QStringLiteral("discontinued"), QStringLiteral("Inactiv"), true, true, 60};
-}
-
-NomenclatureColumn pickerColumn(const char *field, const char *caption, const char *picker)
-{
-    NomenclatureColumn c{QLatin1String(field), QLatin1String(caption)};
-    c.picker = QLatin1String(picker);
-    return c;
-}
-
 NomenclatureSpec zonaSpec()
 {
-    NomenclatureSpec s = table("TfrmZona", "frmZona", "zona", "select * from zona order by zona");
-    s.columns = {{QStringLiteral("zona"), QStringLiteral("Zona"), true, true, 160}, inactiv()};
-    s.guard = CloseGuardKind::None;
-    return s;
+    return {
+        .className = u"TfrmZona"_s,
+        .caption = u"frmZona"_s,
+        .data = table(u"zona"_s, u"select * from zona order by zona"_s),
+        .columns = {{.field = u"zona"_s, .caption = u"Zona"_s, .width = 160}, inactiv()},
+        .guard = CloseGuardKind::None,
+    };
 }
 
 NomenclatureSpec judetSpec()
 {
-    NomenclatureSpec s = table("TfrmJudet", "Judet", "judet", "select * from judet order by judet");
-    s.columns = {{QStringLiteral("judet"), QStringLiteral("Judet"), true, true, 140},
-                 pickerColumn("zona", "Zona", "TfrmZona"),
-                 {QStringLiteral("cod_judet"), QStringLiteral("CodJudet")},
-                 {QStringLiteral("cod_postal_judet"), QStringLiteral("CodPostalJudet")},
-                 {QStringLiteral("cod_numeric_judet"), QString()},
-                 {QStringLiteral("reges_cod_judet"), QString()},
-                 inactiv()};
-    s.searchColumns = {QStringLiteral("judet"), QStringLiteral("zona")};
-    return s;
+    return {
+        .className = u"TfrmJudet"_s,
+        .caption = u"Judet"_s,
+        .data = table(u"judet"_s, u"select * from judet order by judet"_s),
+        .columns = {{.field = u"judet"_s, .caption = u"Judet"_s, .width = 140},
+                    pickerColumn(u"zona"_s, u"Zona"_s, u"TfrmZona"_s),
+                    {.field = u"cod_judet"_s, .caption = u"CodJudet"_s},
+                    {.field = u"cod_postal_judet"_s, .caption = u"CodPostalJudet"_s},
+                    {.field = u"cod_numeric_judet"_s},
+                    {.field = u"reges_cod_judet"_s},
+                    inactiv()},
+        .searchColumns = {u"judet"_s, u"zona"_s},
+    };
 }
 
 NomenclatureSpec localitateSpec()
 {
-    NomenclatureSpec s = table("TfrmLocalitate", "Localitate", "localit", "select * from localit order by localit");
-    s.columns = {{QStringLiteral("localit"), QStringLiteral("Localitate"), true, true, 200},
-                 pickerColumn("judet", "Judet", "TfrmJudet"), inactiv()};
-    s.searchColumns = {QStringLiteral("localit"), QStringLiteral("judet")};
-    s.filterRow = true;
-    return s;
+    return {
+        .className = u"TfrmLocalitate"_s,
+        .caption = u"Localitate"_s,
+        .data = table(u"localit"_s, u"select * from localit order by localit"_s),
+        .columns = {{.field = u"localit"_s, .caption = u"Localitate"_s, .width = 200},
+                    pickerColumn(u"judet"_s, u"Judet"_s, u"TfrmJudet"_s),
+                    inactiv()},
+        .searchColumns = {u"localit"_s, u"judet"_s},
+        .filterRow = true,
+    };
 }
 
 NomenclatureSpec localitateJudetTaraSpec()
 {
-    NomenclatureSpec s;
-    s.className = QStringLiteral("Tfrmlocalitate_judet_tara");
-    s.caption = QStringLiteral("frmlocalitate_judet_tara");
-    // The county code of each locality: one active county of the same name, in any letter case.
-    s.data.selectSql = QStringLiteral(
-        "select localitate_judet_tara.localitate, localitate_judet_tara.judet, "
-        "localitate_judet_tara.cod_postal_localitate, localitate_judet_tara.cod_iso_tara, judet.cod_judet "
-        "from localitate_judet_tara left join (select distinct on (upper(judet)) * from judet where not discontinued) "
-        "as judet on upper(localitate_judet_tara.judet) = upper(judet.judet) order by localitate");
-    s.data.readOnly = true;
-    s.columns = {{QStringLiteral("localitate"), QStringLiteral("Localitate"), false, true, 200},
-                 {QStringLiteral("judet"), QStringLiteral("Judet"), false},
-                 {QStringLiteral("cod_postal_localitate"), QStringLiteral("CodPostal"), false},
-                 {QStringLiteral("cod_iso_tara"), QStringLiteral("Cod ISO Tara"), false},
-                 {QStringLiteral("cod_judet"), QStringLiteral("CodJudet"), false}};
-    s.inactiveFilter = false;
-    s.guard = CloseGuardKind::None;
-    s.filterRow = true;
-    return s;
+    return {
+        .className = u"Tfrmlocalitate_judet_tara"_s,
+        .caption = u"frmlocalitate_judet_tara"_s,
+        // The county code of each locality: one active county of the same name, in any letter case.
+        .data = readOnlyQuery(
+            u"select localitate_judet_tara.localitate, localitate_judet_tara.judet, "
+            "localitate_judet_tara.cod_postal_localitate, localitate_judet_tara.cod_iso_tara, judet.cod_judet "
+            "from localitate_judet_tara left join (select distinct on (upper(judet)) * from judet where not discontinued) "
+            "as judet on upper(localitate_judet_tara.judet) = upper(judet.judet) order by localitate"_s),
+        .columns = {{.field = u"localitate"_s, .caption = u"Localitate"_s, .editable = false, .width = 200},
+                    {.field = u"judet"_s, .caption = u"Judet"_s, .editable = false},
+                    {.field = u"cod_postal_localitate"_s, .caption = u"CodPostal"_s, .editable = false},
+                    {.field = u"cod_iso_tara"_s, .caption = u"Cod ISO Tara"_s, .editable = false},
+                    {.field = u"cod_judet"_s, .caption = u"CodJudet"_s, .editable = false}},
+        .inactiveFilter = false,
+        .guard = CloseGuardKind::None,
+        .filterRow = true,
+    };
 }
 
 NomenclatureSpec taraSpec()
 {
-    NomenclatureSpec s = table("TfrmTara", "Tara", "tara", "select * from  tara order by tara");
-    s.data.refreshAfterPost = false;
-    s.columns = {{QStringLiteral("tara"), QStringLiteral("Tara (3)")},
-                 {QStringLiteral("da_nu_ue"), QStringLiteral("    UE"), true, true, 50},
-                 {QStringLiteral("den_tara"), QStringLiteral("DenumireTara"), true, true, 200},
-                 {QStringLiteral("tara_2"), QStringLiteral("Tara (2)")},
-                 {QStringLiteral("cod_tara"), QStringLiteral("CodTara")},
-                 inactiv()};
-    s.searchColumns = {QStringLiteral("tara"), QStringLiteral("den_tara")};
-    s.guard = CloseGuardKind::SharedCheck;
-    s.filterRow = true;
-    return s;
+    return {
+        .className = u"TfrmTara"_s,
+        .caption = u"Tara"_s,
+        .data = {.selectSql = u"select * from  tara order by tara"_s, .table = u"tara"_s, .keys = {u"tara"_s}, .refreshAfterPost = false},
+        .columns = {{.field = u"tara"_s, .caption = u"Tara (3)"_s},
+                    {.field = u"da_nu_ue"_s, .caption = u"    UE"_s, .width = 50},
+                    {.field = u"den_tara"_s, .caption = u"DenumireTara"_s, .width = 200},
+                    {.field = u"tara_2"_s, .caption = u"Tara (2)"_s},
+                    {.field = u"cod_tara"_s, .caption = u"CodTara"_s},
+                    inactiv()},
+        .searchColumns = {u"tara"_s, u"den_tara"_s},
+        .guard = CloseGuardKind::SharedCheck,
+        .filterRow = true,
+    };
 }
 
 NomenclatureSpec isoTaraSpec()
 {
-    NomenclatureSpec s;
-    s.className = QStringLiteral("TfrmIsoTara");
-    s.caption = QStringLiteral("frmIsoTara");
-    s.data.conn = db::Conn::pgConKuvGen;
-    s.data.selectSql = QStringLiteral("select tara, cod_tara from iso_tara order by tara");
-    s.data.readOnly = true;
-    s.columns = {{QStringLiteral("tara"), QStringLiteral("Tara"), false}, {QStringLiteral("cod_tara"), QStringLiteral("CodTara"), false}};
-    s.inactiveFilter = false;
-    s.translate = false;
-    s.guard = CloseGuardKind::None;
-    s.okCaption = QStringLiteral("OK");
-    s.filterRow = true;
-    return s;
+    return {
+        .className = u"TfrmIsoTara"_s,
+        .caption = u"frmIsoTara"_s,
+        .data = readOnlyQuery(u"select tara, cod_tara from iso_tara order by tara"_s, db::Conn::pgConKuvGen),
+        .columns = {{.field = u"tara"_s, .caption = u"Tara"_s, .editable = false},
+                    {.field = u"cod_tara"_s, .caption = u"CodTara"_s, .editable = false}},
+        .inactiveFilter = false,
+        .translate = false,
+        .guard = CloseGuardKind::None,
+        .okCaption = u"OK"_s,
+        .filterRow = true,
+    };
 }
 
 } // namespace

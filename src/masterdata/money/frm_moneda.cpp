@@ -7,8 +7,10 @@
 #include "platform/wait_cursor.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/nomenclature_decl.h"
 
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,41 +18,40 @@
 
 namespace masterdata {
 
-using ui::NomenclatureColumn;
+using namespace Qt::StringLiterals;
+using ui::inactiv;
+using ui::table;
 
 namespace {
 
 ui::NomenclatureSpec monedaSpec()
 {
-    ui::NomenclatureSpec s;
-    s.className = QStringLiteral("TfrmMoneda");
-    s.caption = QStringLiteral("Moneda");
-    s.data.selectSql = QStringLiteral("select * from moneda order by moneda");
-    s.data.table = QStringLiteral("moneda");
-    s.data.keys = {QStringLiteral("moneda")};
-    s.columns = {{QStringLiteral("moneda"), QStringLiteral("Moneda")},
-                 {QStringLiteral("den_moneda"), QStringLiteral("Denumire Moneda"), true, true, 200},
-                 {QStringLiteral("lim_sup_reg_inc_pl"), QStringLiteral("Limita Reglare")},
-                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv"), true, true, 60}};
-    return s;
+    return {
+        .className = u"TfrmMoneda"_s,
+        .caption = u"Moneda"_s,
+        .data = table(u"moneda"_s, u"select * from moneda order by moneda"_s),
+        .columns = {{.field = u"moneda"_s, .caption = u"Moneda"_s},
+                    {.field = u"den_moneda"_s, .caption = u"Denumire Moneda"_s, .width = 200},
+                    {.field = u"lim_sup_reg_inc_pl"_s, .caption = u"Limita Reglare"_s},
+                    inactiv()},
+    };
 }
 
 ui::NomenclatureSpec cursSpec()
 {
-    ui::NomenclatureSpec s;
-    s.className = QStringLiteral("TfrmCurs");
-    s.caption = QStringLiteral("Curs");
-    s.data.selectSql = QStringLiteral("select * from curs where moneda = :moneda order by data_curs desc");
-    s.data.readOnly = true;
-    s.columns = {{QStringLiteral("data_curs"), QStringLiteral("DataCurs")},
-                 {QStringLiteral("moneda"), QStringLiteral("Moneda")},
-                 {QStringLiteral("curs_bnr"), QStringLiteral("CursBNR")},
-                 {QStringLiteral("curs_contabil"), QStringLiteral("CursContabil")},
-                 {QStringLiteral("curs_vinzare"), QStringLiteral("CursVinzare")}};
-    s.searchColumns = {QStringLiteral("data_curs"), QStringLiteral("moneda")};
-    s.inactiveFilter = false;
-    s.filterRow = true;
-    return s;
+    return {
+        .className = u"TfrmCurs"_s,
+        .caption = u"Curs"_s,
+        .data = ui::readOnlyQuery(u"select * from curs where moneda = :moneda order by data_curs desc"_s),
+        .columns = {{.field = u"data_curs"_s, .caption = u"DataCurs"_s},
+                    {.field = u"moneda"_s, .caption = u"Moneda"_s},
+                    {.field = u"curs_bnr"_s, .caption = u"CursBNR"_s},
+                    {.field = u"curs_contabil"_s, .caption = u"CursContabil"_s},
+                    {.field = u"curs_vinzare"_s, .caption = u"CursVinzare"_s}},
+        .searchColumns = {u"data_curs"_s, u"moneda"_s},
+        .inactiveFilter = false,
+        .filterRow = true,
+    };
 }
 
 } // namespace
@@ -107,23 +108,26 @@ void TfrmMoneda::PreluareToateCursurileBNRClick()
 
 void TfrmMoneda::CursClick()
 {
-    auto *curs = ui::FormRegistry::instance().get<TfrmCurs>(QStringLiteral("TfrmCurs"));
-    curs->showCurrency(dataset().field(QStringLiteral("moneda")).toString());
+    // the rates window follows the currency chosen here from now on
+    auto *curs = ui::FormRegistry::instance().get<TfrmCurs>(u"TfrmCurs"_s);
+    curs->followMaster(dataset(), {u"moneda"_s});
+    if (curs->isVisible()) {
+        curs->raise();
+        curs->activateWindow();
+    } else {
+        curs->show();
+    }
 }
 
 TfrmCurs::TfrmCurs() : NomenclatureForm(cursSpec()) {}
 
-void TfrmCurs::showCurrency(const QString &moneda)
+void TfrmCurs::hideEvent(QHideEvent *event)
 {
-    dataset().setParam(QStringLiteral("moneda"), moneda);
-    if (isVisible()) {
-        // already on screen for another currency: read the new one's rates at once
-        dataset().open();
-        raise();
-        activateWindow();
-    } else {
-        show();
-    }
+    NomenclatureForm::hideEvent(event);
+    // a hidden window stops reading the rates of every currency the list moves to; it reads them
+    // again when shown
+    if (!event->spontaneous())
+        dataset().close();
 }
 
 void registerMoneyForms()

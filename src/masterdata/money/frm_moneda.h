@@ -17,6 +17,7 @@ public:
 
     void PreluareCursBNRClick();
     void PreluareToateCursurileBNRClick();
+    // Shows the rates window bound to this list's current currency.
     void CursClick();
 
 protected:
@@ -26,13 +27,15 @@ private:
     ui::DateEdit *m_dataCurs = nullptr;
 };
 
-// The stored rates of one currency, newest first.
+// The stored rates of one currency, newest first; opened from the currency list it shows the
+// rates of the list's current row.
 class TfrmCurs : public ui::NomenclatureForm {
     Q_OBJECT
 public:
     TfrmCurs();
-    // Shows the rates of a currency; an open window reads them again at once.
-    void showCurrency(const QString &moneda);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 };
 
 void registerMoneyForms();

@@ -1,0 +1,26 @@
+#include "ui/nomenclature_decl.h"
+
+namespace ui {
+
+DatasetSpec table(const QString &name, const QString &selectSql)
+{
+    return {.selectSql = selectSql, .table = name, .keys = {name}};
+}
+
+DatasetSpec readOnlyQuery(const QString &selectSql, db::Conn conn)
+{
+    return {.conn = conn, .selectSql = selectSql, .readOnly = true};
+}
+
+NomenclatureColumn inactiv()
+{
+    return {.field = QStringLiteral("discontinued"), .caption = QStringLiteral("Inactiv"), .width = 60};
+}
+
+NomenclatureColumn pickerColumn(const QString &field, const QString &caption, const QString &picker,
+                                const QStringList &pickerFields, const QStringList &targetFields)
+{
+    return {.field = field, .caption = caption, .picker = picker, .pickerFields = pickerFields, .targetFields = targetFields};
+}
+
+} // namespace ui
