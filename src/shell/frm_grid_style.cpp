@@ -31,38 +31,12 @@ namespace {
 
 using db::Conn;
 
-// A row is found again by where it was read (its ctid) and only while it is the version that was
-// read (its xmin): a row changed or deleted since is never written over.
-// The list: the two layout columns are only flagged here and read when needed.
+// The list, layouts included. A row is found again by where it was read (its ctid) and written
+// only while it is the version that was read (its xmin): a row changed or deleted since is never
+// written over.
 const char *const dsStyleSql =
-    "select ctid::text as ctid, xmin::text as xmin, grid_name, style_name, data_creare, emitent, discontinued, grid_style_lo, "
-    "grid_style_bytea is not null as are_bytea, grid_style_string is not null as are_string "
-    "from grid_style where grid_name = :pGrid order by style_name";
-
-const char *const layoutsSql =
-    "select grid_style_string, grid_style_bytea from grid_style "
-    "where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
-
-const char *const returnedColumns =
-    " returning ctid::text as ctid, xmin::text as xmin, grid_name, style_name, data_creare, emitent, discontinued, grid_style_lo, "
-    "grid_style_string, grid_style_bytea";
-
-const char *const insertSql =
-    "insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_string, discontinued, "
-    "grid_style_bytea) values (:grid_name, :style_name, :data_creare, :emitent, :grid_style_string, "
-    ":discontinued, :grid_style_bytea)";
-
-const char *const updateSql =
-    "update grid_style set style_name = :style_name, discontinued = :discontinued "
-    "where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
-
-const char *const updateWithLayoutSql =
-    "update grid_style set style_name = :style_name, discontinued = :discontinued, "
-    "grid_style_string = :grid_style_string, grid_style_bytea = :grid_style_bytea "
-    "where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
-
-const char *const deleteSql =
-    "delete from grid_style where ctid = cast(:ctid as tid) and xmin = cast(:xmin as xid)";
+    "select ctid::text as ctid, xmin::text as xmin, grid_name, style_name, data_creare, emitent, discontinued, "
+    "grid_style_lo, grid_style_string, grid_style_bytea from grid_style where grid_name = :pGrid order by style_name";
 
 // dsStyleUser: one row of the newest day of the operator's rows of a key.
 const char *const dsStyleUserSql =
@@ -74,11 +48,41 @@ const char *const formClass = "TfrmGridStyle";
 
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 QVariant nullBytes() { return QVariant(QMetaType::fromType<QByteArray>()); }
+QVariant nullBool() { return QVariant(QMetaType::fromType<bool>()); }
 
-QVariant column(const db::RowSet &rows, int row, const char *name)
+bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+// A record from the values of a row, by column name.
+template <typename Get>
+GridStyleRecord makeRecord(Get get)
 {
-    const int c = rows.indexOf(QLatin1String(name));
-    return c < 0 ? QVariant() : rows.value(row, c);
+    GridStyleRecord r;
+    r.ctid = get("ctid").toString();
+    r.xmin = get("xmin").toString();
+    r.gridName = get("grid_name").toString();
+    const QVariant name = get("style_name");
+    r.styleName = isNull(name) ? nullText() : QVariant(name.toString());
+    r.dataCreare = get("data_creare").toDate();
+    r.emitent = get("emitent").toString();
+    const QVariant discontinued = get("discontinued");
+    r.discontinued = isNull(discontinued) ? nullBool() : QVariant(discontinued.toBool());
+    r.lo = get("grid_style_lo");
+    const QVariant string = get("grid_style_string");
+    r.styleString = isNull(string) ? nullText() : QVariant(string.toString());
+    const QVariant bytea = get("grid_style_bytea");
+    r.styleBytea = isNull(bytea) ? nullBytes() : QVariant(bytea.toByteArray());
+    return r;
+}
+
+ui::DatasetSpec dsStyleSpec()
+{
+    ui::DatasetSpec spec;
+    spec.conn = Conn::pgConn;
+    spec.selectSql = QString::fromUtf8(dsStyleSql);
+    spec.table = QStringLiteral("grid_style");
+    spec.identity.byVersion = true;
+    spec.identity.changedMessage = QString::fromUtf8(TfrmGridStyle::changedMessage);
+    return spec;
 }
 
 } // namespace
@@ -86,61 +90,39 @@ QVariant column(const db::RowSet &rows, int row, const char *name)
 // ---------------------------------------------------------------------------------------------
 // GridStyleRows
 
+GridStyleRows::GridStyleRows(QObject *parent) : ui::GridSource(parent), m_ds(new ui::EditableDataset(dsStyleSpec(), this))
+{
+    connect(m_ds, &ui::GridSource::reset, this, &GridStyleRows::refilter);
+    connect(m_ds, &ui::GridSource::rowChanged, this, &GridStyleRows::datasetRowChanged);
+}
+
 GridStyleRecord GridStyleRows::fromRow(const db::RowSet &rows, int row)
 {
-    GridStyleRecord r;
-    r.ctid = column(rows, row, "ctid").toString();
-    r.xmin = column(rows, row, "xmin").toString();
-    r.gridName = rows.text(row, QStringLiteral("grid_name"));
-    r.styleName = rows.isNull(row, QStringLiteral("style_name")) ? nullText()
-                                                                  : QVariant(rows.text(row, QStringLiteral("style_name")));
-    r.dataCreare = rows.date(row, QStringLiteral("data_creare"));
-    r.emitent = rows.text(row, QStringLiteral("emitent"));
-    r.discontinued = rows.isNull(row, QStringLiteral("discontinued"))
-        ? QVariant(QMetaType::fromType<bool>())
-        : QVariant(rows.toBool(row, QStringLiteral("discontinued")));
-    r.lo = column(rows, row, "grid_style_lo");
-    if (rows.indexOf(QStringLiteral("grid_style_bytea")) >= 0) {
-        r.layoutsRead = true;
-        r.styleString = rows.isNull(row, QStringLiteral("grid_style_string"))
-            ? nullText()
-            : QVariant(rows.text(row, QStringLiteral("grid_style_string")));
-        r.styleBytea = rows.isNull(row, QStringLiteral("grid_style_bytea"))
-            ? nullBytes()
-            : QVariant(rows.value(row, QStringLiteral("grid_style_bytea")).toByteArray());
-        r.hasBytea = !r.styleBytea.isNull();
-        r.hasString = !r.styleString.isNull();
-    } else {
-        r.hasBytea = rows.toBool(row, QStringLiteral("are_bytea"));
-        r.hasString = rows.toBool(row, QStringLiteral("are_string"));
-    }
-    return r;
+    return makeRecord([&](const char *name) {
+        const int c = rows.indexOf(QLatin1String(name));
+        return c < 0 ? QVariant() : rows.value(row, c);
+    });
+}
+
+GridStyleRecord GridStyleRows::record(int row) const
+{
+    const int rec = recordOf(row);
+    return makeRecord([&](const char *name) {
+        const int c = m_ds->indexOf(QLatin1String(name));
+        return c < 0 || rec < 0 ? QVariant() : m_ds->value(rec, c);
+    });
 }
 
 void GridStyleRows::open(const QString &gridName)
 {
-    const db::RowSet rs = db::dmKUV().query(Conn::pgConn, QString::fromUtf8(dsStyleSql), {{QStringLiteral("pGrid"), gridName}});
-    std::vector<GridStyleRecord> records;
-    records.reserve(size_t(rs.rowCount()));
-    for (int r = 0; r < rs.rowCount(); ++r)
-        records.push_back(fromRow(rs, r));
-    m_records = std::move(records);
     m_gridName = gridName;
-    m_open = true;
-    m_state = State::Browse;
-    m_editRecord = -1;
-    m_layoutChanged = false;
-    refilter();
+    m_ds->setParam(QStringLiteral("pGrid"), gridName);
+    m_ds->open();
 }
 
 void GridStyleRows::close()
 {
-    m_records.clear();
-    m_open = false;
-    m_state = State::Browse;
-    m_editRecord = -1;
-    m_layoutChanged = false;
-    refilter();
+    m_ds->close();
 }
 
 void GridStyleRows::setFilter(Filter filter)
@@ -149,196 +131,79 @@ void GridStyleRows::setFilter(Filter filter)
     refilter();
 }
 
-bool GridStyleRows::passes(const GridStyleRecord &r) const
+bool GridStyleRows::passes(int rec) const
 {
+    if (m_ds->isEditing() && rec == m_ds->current())
+        return true;
+    const int c = m_ds->indexOf(QStringLiteral("discontinued"));
+    const bool null = c < 0 || m_ds->isNull(rec, c);
     switch (m_filter) {
-    case Filter::Active: return !r.discontinued.isNull() && !r.discontinued.toBool();
-    case Filter::Inactive: return !r.discontinued.isNull() && r.discontinued.toBool();
+    case Filter::Active: return !null && !m_ds->value(rec, c).toBool();
+    case Filter::Inactive: return !null && m_ds->value(rec, c).toBool();
     case Filter::All: return true;
     }
     return true;
 }
 
+std::vector<int> GridStyleRows::shownRecords() const
+{
+    std::vector<int> shown;
+    for (int rec = 0; rec < m_ds->rowCount(); ++rec)
+        if (passes(rec))
+            shown.push_back(rec);
+    return shown;
+}
+
 void GridStyleRows::refilter()
 {
     emit aboutToRefilter();
-    m_shown.clear();
-    for (int i = 0; i < int(m_records.size()); ++i)
-        if (passes(m_records[size_t(i)]) || (m_state != State::Browse && i == m_editRecord))
-            m_shown.push_back(i);
+    const int was = rowOfRecord(m_ds->current());
+    m_shown = shownRecords();
+    // When the current row went out of sight (filtered out, deleted) the row at its place becomes current.
+    if (m_ds->current() >= 0 && rowOfRecord(m_ds->current()) < 0 && !m_shown.empty())
+        m_ds->setCurrent(m_shown[size_t(std::clamp(was, 0, rowCount() - 1))]);
     emit reset();
+}
+
+void GridStyleRows::datasetRowChanged(int rec)
+{
+    if (shownRecords() != m_shown) {
+        refilter();
+        return;
+    }
+    const int row = rowOfRecord(rec);
+    if (row >= 0)
+        emit rowChanged(row);
 }
 
 int GridStyleRows::rowOfRecord(int rec) const
 {
-    for (int i = 0; i < int(m_shown.size()); ++i)
-        if (m_shown[size_t(i)] == rec)
-            return i;
-    return -1;
-}
-
-QString GridStyleRows::columnName(int col) const
-{
-    static const char *const names[columnTotal] = {"ctid",        "grid_name", "style_name",
-                                                   "data_creare",   "emitent",   "discontinued"};
-    return col >= 0 && col < columnTotal ? QLatin1String(names[col]) : QString();
-}
-
-db::ColType GridStyleRows::columnType(int col) const
-{
-    switch (col) {
-    case colDataCreare: return db::ColType::Date;
-    case colDiscontinued: return db::ColType::Bool;
-    default: return db::ColType::Text;
-    }
-}
-
-bool GridStyleRows::isNull(int row, int col) const
-{
-    return value(row, col).isNull();
-}
-
-QVariant GridStyleRows::value(int row, int col) const
-{
-    const GridStyleRecord &r = record(row);
-    switch (col) {
-    case colCtid: return r.ctid;
-    case colGridName: return r.gridName;
-    case colStyleName: return r.styleName;
-    case colDataCreare: return r.dataCreare.isValid() ? QVariant(r.dataCreare) : QVariant(QMetaType::fromType<QDate>());
-    case colEmitent: return r.emitent;
-    case colDiscontinued: return r.discontinued;
-    default: return {};
-    }
-}
-
-int64_t GridStyleRows::integer(int row, int col) const
-{
-    const QVariant v = value(row, col);
-    switch (columnType(col)) {
-    case db::ColType::Date: return v.toDate().toJulianDay();
-    case db::ColType::Bool: return v.toBool() ? 1 : 0;
-    default: return v.toLongLong();
-    }
-}
-
-double GridStyleRows::number(int row, int col) const
-{
-    return double(integer(row, col));
-}
-
-QString GridStyleRows::text(int row, int col) const
-{
-    return value(row, col).toString();
+    if (rec < 0)
+        return -1;
+    const auto it = std::find(m_shown.begin(), m_shown.end(), rec);
+    return it == m_shown.end() ? -1 : int(it - m_shown.begin());
 }
 
 bool GridStyleRows::isEditable(int row, int col) const
 {
     Q_UNUSED(row);
-    return col == colStyleName || col == colDiscontinued;
+    const QString name = columnName(col);
+    return name == QLatin1String("style_name") || name == QLatin1String("discontinued");
 }
 
 bool GridStyleRows::setValue(int row, int col, const QVariant &value)
 {
-    if (!isEditable(row, col) || row < 0 || row >= rowCount())
-        return false;
     const int rec = recordOf(row);
-    if (m_state != State::Browse && rec != m_editRecord) {
-        // The list posts a row when it is left; a change arriving for another row waits for that.
-        if (!platform::guarded([this] { post(); }))
-            return false;
-        row = rowOfRecord(rec);
-        if (row < 0)
-            return false;
-    }
-    edit(row);
-    GridStyleRecord &r = record(row);
-    if (col == colStyleName)
-        r.styleName = value.isNull() ? nullText() : QVariant(value.toString());
-    else
-        r.discontinued = value.isNull() ? QVariant(QMetaType::fromType<bool>()) : QVariant(value.toBool());
-    emit rowChanged(row);
-    return true;
+    if (rec < 0 || !isEditable(row, col))
+        return false;
+    // Another row in edit is written first; a refusal raises and nothing is typed.
+    return m_ds->setValue(rec, col, value);
 }
 
-void GridStyleRows::edit(int row)
+int GridStyleRows::append()
 {
-    if (m_state != State::Browse)
-        return;
-    m_editRecord = recordOf(row);
-    m_before = m_records[size_t(m_editRecord)];
-    m_layoutChanged = false;
-    m_state = State::Edit;
-}
-
-int GridStyleRows::append(const QString &gridName, const QString &user, const QDate &today)
-{
-    GridStyleRecord r;
-    r.gridName = gridName;
-    r.styleName = nullText();
-    r.dataCreare = today;
-    r.emitent = user;
-    r.discontinued = QVariant(false);
-    r.layoutsRead = true;
-    r.styleString = nullText();
-    r.styleBytea = nullBytes();
-    m_records.push_back(r);
-    m_editRecord = int(m_records.size()) - 1;
-    m_before = r;
-    m_layoutChanged = false;
-    m_state = State::Insert;
-    refilter();
-    return rowOfRecord(m_editRecord);
-}
-
-void GridStyleRows::post()
-{
-    if (m_state == State::Browse)
-        return;
-    GridStyleRecord &r = m_records[size_t(m_editRecord)];
-    if (r.emitent != gl().glUser)
-        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::modifyMessage));
-
-    db::Params p{{QStringLiteral("style_name"), r.styleName}, {QStringLiteral("discontinued"), r.discontinued}};
-    QString sql;
-    if (m_state == State::Insert) {
-        sql = QString::fromUtf8(insertSql);
-        p.insert(QStringLiteral("grid_name"), r.gridName);
-        p.insert(QStringLiteral("data_creare"), r.dataCreare);
-        p.insert(QStringLiteral("emitent"), r.emitent);
-        p.insert(QStringLiteral("grid_style_string"), r.styleString);
-        p.insert(QStringLiteral("grid_style_bytea"), r.styleBytea);
-    } else {
-        sql = QString::fromUtf8(m_layoutChanged ? updateWithLayoutSql : updateSql);
-        p.insert(QStringLiteral("ctid"), r.ctid);
-        p.insert(QStringLiteral("xmin"), r.xmin);
-        if (m_layoutChanged) {
-            p.insert(QStringLiteral("grid_style_string"), r.styleString);
-            p.insert(QStringLiteral("grid_style_bytea"), r.styleBytea);
-        }
-    }
-    const db::RowSet rs = db::dmKUV().query(Conn::pgConn, sql + QString::fromUtf8(returnedColumns), p);
-    if (rs.rowCount() != 1)
-        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::changedMessage));
-    m_records[size_t(m_editRecord)] = fromRow(rs, 0);
-    m_state = State::Browse;
-    m_layoutChanged = false;
-    refilter();
-}
-
-void GridStyleRows::cancel()
-{
-    if (m_state == State::Browse)
-        return;
-    const State was = m_state;
-    m_state = State::Browse;
-    if (was == State::Insert)
-        m_records.erase(m_records.begin() + m_editRecord);
-    else
-        m_records[size_t(m_editRecord)] = m_before;
-    m_editRecord = -1;
-    m_layoutChanged = false;
-    refilter();
+    m_ds->append();
+    return rowOfRecord(m_ds->current());
 }
 
 void GridStyleRows::remove(int row)
@@ -346,107 +211,41 @@ void GridStyleRows::remove(int row)
     const int rec = recordOf(row);
     if (rec < 0)
         return;
-    if (m_state == State::Insert && rec == m_editRecord) {
-        cancel();
-        return;
-    }
-    const GridStyleRecord &r = m_records[size_t(rec)];
-    if (r.emitent != gl().glUser)
-        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::deleteMessage));
-    const qint64 removed = db::dmKUV().exec(Conn::pgConn, QString::fromUtf8(deleteSql),
-                                            {{QStringLiteral("ctid"), r.ctid}, {QStringLiteral("xmin"), r.xmin}});
-    if (removed == 0) {
-        // Changed or deleted since it was read: the list is read again (unless a row waits in edit).
-        if (m_state == State::Browse)
-            open(m_gridName);
-        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::changedMessage));
-    }
-    if (m_state != State::Browse && rec != m_editRecord) {
-        // The row being changed moves up by one.
-        if (m_editRecord > rec)
-            --m_editRecord;
-    } else {
-        m_state = State::Browse;
-        m_editRecord = -1;
-        m_layoutChanged = false;
-    }
-    m_records.erase(m_records.begin() + rec);
-    refilter();
-}
-
-void GridStyleRows::readLayouts(int row)
-{
-    GridStyleRecord &r = record(row);
-    if (r.layoutsRead)
-        return;
-    const db::RowSet rs = r.hasBytea || r.hasString
-        ? db::dmKUV().query(Conn::pgConn, QString::fromUtf8(layoutsSql),
-                            {{QStringLiteral("ctid"), r.ctid}, {QStringLiteral("xmin"), r.xmin}})
-        : db::RowSet();
-    if (rs.rowCount() == 1) {
-        r.styleString = rs.isNull(0, 0) ? nullText() : QVariant(rs.text(0, 0));
-        r.styleBytea = rs.isNull(0, 1) ? nullBytes() : QVariant(rs.value(0, 1).toByteArray());
-    } else if (r.hasBytea || r.hasString) {
-        // changed or deleted since the list was read
-        throw platform::KuvError(QString::fromUtf8(TfrmGridStyle::changedMessage));
-    } else {
-        r.styleString = nullText();
-        r.styleBytea = nullBytes();
-    }
-    r.layoutsRead = true;
-    r.hasString = !r.styleString.isNull();
-    r.hasBytea = !r.styleBytea.isNull();
-    // A row being changed goes back to what was read, layouts included.
-    if (m_state == State::Edit && recordOf(row) == m_editRecord && !m_before.layoutsRead) {
-        m_before.layoutsRead = true;
-        m_before.styleString = r.styleString;
-        m_before.styleBytea = r.styleBytea;
-        m_before.hasString = r.hasString;
-        m_before.hasBytea = r.hasBytea;
-    }
+    m_ds->setCurrent(rec);
+    m_ds->remove();
 }
 
 void GridStyleRows::storeLayout(int row, const QByteArray &bytea)
 {
-    edit(row);
-    GridStyleRecord &r = record(row);
-    r.styleString = QVariant(QStringLiteral(" "));
-    r.styleBytea = QVariant(bytea);
-    r.discontinued = QVariant(false);
-    r.layoutsRead = true;
-    r.hasString = true;
-    r.hasBytea = true;
-    m_layoutChanged = true;
-    emit rowChanged(row);
+    m_ds->setCurrent(recordOf(row));
+    m_ds->setField(QStringLiteral("grid_style_string"), QStringLiteral(" "));
+    m_ds->setField(QStringLiteral("grid_style_bytea"), bytea);
+    m_ds->setField(QStringLiteral("discontinued"), false);
 }
 
 GridStyleRows::Snapshot GridStyleRows::snapshot() const
 {
     Snapshot s;
-    s.state = m_state;
-    s.record = m_editRecord;
-    if (m_state != State::Browse) {
-        s.values = m_records[size_t(m_editRecord)];
-        s.before = m_before;
-        s.layoutChanged = m_layoutChanged;
-    }
+    s.state = m_ds->state();
+    s.record = m_ds->current();
+    if (m_ds->isEditing())
+        for (int c = 0; c < m_ds->columnCount(); ++c)
+            s.values << m_ds->value(s.record, c);
     return s;
 }
 
 void GridStyleRows::restore(const Snapshot &s)
 {
-    if (s.state == State::Browse) {
-        cancel();
+    if (s.state != State::Edit && s.state != State::Insert) {
+        m_ds->cancel();
         return;
     }
     // Only the row that was in edit then can be in edit now.
-    if (m_state == State::Browse || m_editRecord != s.record)
+    if (!m_ds->isEditing() || m_ds->current() != s.record)
         return;
-    m_records[size_t(m_editRecord)] = s.values;
-    m_before = s.before;
-    m_layoutChanged = s.layoutChanged;
-    m_state = s.state;
-    refilter();
+    for (int c = 0; c < m_ds->columnCount() && c < s.values.size(); ++c)
+        if (!ui::sameFieldValue(m_ds->value(s.record, c), s.values[c]))
+            m_ds->setField(m_ds->columnName(c), s.values[c]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -522,16 +321,35 @@ TfrmGridStyle::TfrmGridStyle(QWidget *parent) : QWidget(parent)
     connect(m_rgFiltru, &ui::RadioGroup::itemIndexChanged, this,
             [this](int index) { platform::guarded([this, index] { setFilterIndex(index); }); });
 
-    // The list keeps its current row across every change of the shown rows; a row left while it
-    // is being changed is posted.
-    connect(m_rows, &GridStyleRows::aboutToRefilter, this, [this] {
-        if (!m_syncing) {
-            m_keepRow = currentRow();
-            m_keepRecord = m_rows->recordOf(m_keepRow);
-        }
-        m_syncing = true;
+    // The owner rules: anyone restores a layout, only its creator changes or deletes it.
+    ui::EditableDataset &ds = m_rows->dataset();
+    ds.beforePost = [](ui::EditableDataset &d) {
+        if (d.field(QStringLiteral("emitent")).toString() != gl().glUser)
+            throw platform::KuvError(QString::fromUtf8(modifyMessage));
+    };
+    ds.beforeDelete = [](ui::EditableDataset &d) {
+        if (d.field(QStringLiteral("emitent")).toString() != gl().glUser)
+            throw platform::KuvError(QString::fromUtf8(deleteMessage));
+    };
+    // A new row belongs to the operator, for the key of the grid that asked, dated today.
+    ds.onNewRecord = [this](ui::EditableDataset &d) {
+        d.setField(QStringLiteral("grid_name"), v_grid_name);
+        d.setField(QStringLiteral("data_creare"), platform::today());
+        d.setField(QStringLiteral("emitent"), gl().glUser);
+        d.setField(QStringLiteral("discontinued"), false);
+    };
+
+    // The list's current row is the dataset's: a row left while it is being changed is posted,
+    // and when that is refused the list goes back to it.
+    connect(m_rows, &GridStyleRows::aboutToRefilter, this, [this] { m_syncing = true; });
+    connect(m_rows, &ui::GridSource::reset, this, [this] {
+        m_syncing = false;
+        currentBack();
     });
-    connect(m_rows, &ui::GridSource::reset, this, &TfrmGridStyle::keepCurrent);
+    connect(&ds, &ui::EditableDataset::currentChanged, this, [this] {
+        if (!m_syncing)
+            currentBack();
+    });
     connect(m_list, &ui::DataGrid::currentRowChanged, this, &TfrmGridStyle::listRowChanged);
 }
 
@@ -558,22 +376,9 @@ void TfrmGridStyle::setCurrentRow(int row)
     m_list->setCurrentSourceRow(row);
 }
 
-void TfrmGridStyle::keepCurrent()
-{
-    // When the current record went away (deleted, filtered out) the row at its place becomes current.
-    int row = m_rows->editRow();
-    if (row < 0)
-        row = m_rows->rowOfRecord(m_keepRecord);
-    if (row < 0 && m_rows->rowCount() > 0)
-        row = std::clamp(m_keepRow, 0, m_rows->rowCount() - 1);
-    if (row >= 0)
-        m_list->setCurrentSourceRow(row);
-    m_syncing = false;
-}
-
 void TfrmGridStyle::currentBack()
 {
-    const int row = m_rows->editRow();
+    const int row = m_rows->currentRow();
     if (row < 0 || currentRow() == row)
         return;
     m_syncing = true;
@@ -583,12 +388,12 @@ void TfrmGridStyle::currentBack()
 
 void TfrmGridStyle::listRowChanged(int row)
 {
-    if (m_syncing || m_rows->state() == GridStyleRows::State::Browse)
+    if (m_syncing)
         return;
-    const int editRow = m_rows->editRow();
-    if (row == editRow)
+    const int rec = m_rows->recordOf(row);
+    if (rec < 0 || rec == m_rows->dataset().current())
         return;
-    if (!platform::guarded([this] { postList(); }))
+    if (!platform::guarded([this, rec] { m_rows->dataset().setCurrent(rec); }))
         QTimer::singleShot(0, this, &TfrmGridStyle::currentBack);
 }
 
@@ -646,7 +451,7 @@ void TfrmGridStyle::showEvent(QShowEvent *event)
 
 bool TfrmGridStyle::mayClose()
 {
-    if (m_rows->state() == GridStyleRows::State::Browse)
+    if (!m_rows->dataset().isEditing())
         return true;
     // A row in edit is written before the list closes; a refused change stays in edit with its message.
     if (platform::guarded([this] { postList(); }))
@@ -678,7 +483,7 @@ bool TfrmGridStyle::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->view() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
-        && m_rows->state() != GridStyleRows::State::Browse) {
+        && m_rows->dataset().isEditing()) {
         cancelEdit();
         return true;
     }
@@ -694,7 +499,7 @@ void TfrmGridStyle::setFilterIndex(int index)
 {
     if (index < 0 || index > 2)
         return;
-    if (m_rows->state() != GridStyleRows::State::Browse) {
+    if (m_rows->dataset().isEditing()) {
         try {
             postList();
         } catch (...) {
@@ -712,8 +517,8 @@ void TfrmGridStyle::setFilterIndex(int index)
 
 void TfrmGridStyle::addRow()
 {
-    postList();
-    const int row = m_rows->append(v_grid_name, gl().glUser, platform::today());
+    // a row in edit is written first
+    const int row = m_rows->append();
     m_list->setCurrentSourceRow(row);
 }
 
@@ -786,10 +591,9 @@ bool TfrmGridStyle::applyLayout(ui::DataGrid &grid, const QByteArray &layout)
     return true;
 }
 
-bool TfrmGridStyle::storedLayoutReadable(int row)
+bool TfrmGridStyle::storedLayoutReadable(int row) const
 {
-    m_rows->readLayouts(row);
-    const GridStyleRecord &r = m_rows->record(row);
+    const GridStyleRecord r = m_rows->record(row);
     if (!r.styleBytea.isNull())
         return layoutReadable(r.styleBytea.toByteArray(), *v_grid);
     // Neither layout nor legacy text (or only the blank of a migrated row): nothing to lose.
@@ -821,7 +625,7 @@ void TfrmGridStyle::Salveaza()
     }
     ownChange([&] {
         if (row < 0) {
-            row = m_rows->append(v_grid_name, gl().glUser, platform::today());
+            row = m_rows->append();
             m_list->setCurrentSourceRow(row);
         }
         m_rows->storeLayout(row, bytes);
@@ -843,7 +647,6 @@ void TfrmGridStyle::Restaureaza()
         platform::showMessage(QString::fromUtf8(invalidMessage));
         return;
     }
-    m_rows->readLayouts(row);
     const GridStyleRecord r = m_rows->record(row);
     if (!r.styleBytea.isNull()) {
         writeTemp(r.styleBytea.toByteArray());

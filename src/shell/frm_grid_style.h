@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/close_guard.h"
+#include "ui/editable_dataset.h"
 #include "ui/grid_source.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ class RadioGroup;
 
 namespace shell {
 
-// One row of table grid_style. The two layout columns of a listed row are read when first needed.
+// One row of table grid_style, as the store reads it.
 struct GridStyleRecord {
     QString ctid;           // where the row was read; empty while the row is being added
     QString xmin;           // the version of the row that was read
@@ -33,30 +34,29 @@ struct GridStyleRecord {
     QString emitent;
     QVariant discontinued;  // bool or null
     QVariant lo;            // grid_style_lo, kept as read
-    bool layoutsRead = false;
-    bool hasBytea = false;  // grid_style_bytea is not null (known before the layouts are read)
-    bool hasString = false; // grid_style_string is not null
     QVariant styleString;   // grid_style_string: text or null
     QVariant styleBytea;    // grid_style_bytea: bytes or null
 };
 
-// ds_style: the layouts of one grid key, editable one row at a time. A row being changed or added
-// is written by post() (one statement on the row as it was read, owner rule first); cancel() drops
-// the change. The
-// filter on "discontinued" hides rows, never the row being changed.
+// ds_style: the layouts of one grid key as the list shows them. The rows live in an editable
+// dataset that finds them by where they were read and writes them only while they are the version
+// read; this adds the filter on "discontinued", which hides rows but never the row being changed.
+// The dataset's current row is the list's current row.
 class GridStyleRows : public ui::GridSource {
     Q_OBJECT
 public:
-    enum class State { Browse, Edit, Insert };
+    using State = ui::EditableDataset::State;
     enum class Filter { Active, Inactive, All };
-    enum Column { colCtid, colGridName, colStyleName, colDataCreare, colEmitent, colDiscontinued, columnTotal };
 
-    using ui::GridSource::GridSource;
+    explicit GridStyleRows(QObject *parent = nullptr);
+
+    ui::EditableDataset &dataset() { return *m_ds; }
+    const ui::EditableDataset &dataset() const { return *m_ds; }
 
     // Reads the rows of a key (ordered by style_name); close() forgets them.
     void open(const QString &gridName);
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return m_ds->isOpen(); }
     const QString &gridName() const { return m_gridName; }
 
     void setFilter(Filter filter);
@@ -64,74 +64,65 @@ public:
 
     // Rows as shown (filtered); record() gives the row's values.
     int rowCount() const override { return int(m_shown.size()); }
-    int columnCount() const override { return columnTotal; }
-    QString columnName(int col) const override;
-    db::ColType columnType(int col) const override;
-    bool isNull(int row, int col) const override;
-    QVariant value(int row, int col) const override;
-    int64_t integer(int row, int col) const override;
-    double number(int row, int col) const override;
-    QString text(int row, int col) const override;
+    int columnCount() const override { return m_ds->columnCount(); }
+    QString columnName(int col) const override { return m_ds->columnName(col); }
+    db::ColType columnType(int col) const override { return m_ds->columnType(col); }
+    bool isNull(int row, int col) const override { return m_ds->isNull(recordOf(row), col); }
+    QVariant value(int row, int col) const override { return m_ds->value(recordOf(row), col); }
+    int64_t integer(int row, int col) const override { return m_ds->integer(recordOf(row), col); }
+    double number(int row, int col) const override { return m_ds->number(recordOf(row), col); }
+    QString text(int row, int col) const override { return m_ds->text(recordOf(row), col); }
     bool isEditable(int row, int col) const override;
     bool pinned(int row) const override { return row >= 0 && row == editRow(); }
+    int currentRow() const override { return rowOfRecord(m_ds->current()); }
     bool setValue(int row, int col, const QVariant &value) override;
 
-    const GridStyleRecord &record(int row) const { return m_records[size_t(m_shown[size_t(row)])]; }
-    GridStyleRecord &record(int row) { return m_records[size_t(m_shown[size_t(row)])]; }
-    // Shown rows and the records behind them (records keep their index until the list is reopened).
+    GridStyleRecord record(int row) const;
+    // Shown rows and the dataset's rows behind them.
     int recordOf(int row) const { return row < 0 || row >= rowCount() ? -1 : m_shown[size_t(row)]; }
     int rowOfRecord(int rec) const;
 
-    State state() const { return m_state; }
-    // The row being changed or added, -1 in browse state.
-    int editRow() const { return m_state == State::Browse ? -1 : rowOfRecord(m_editRecord); }
+    State state() const { return m_ds->state(); }
+    // The row being changed or added, -1 when none.
+    int editRow() const { return m_ds->isEditing() ? rowOfRecord(m_ds->current()) : -1; }
 
-    // Starts changing a row (nothing happens to the row already being changed or added).
-    void edit(int row);
-    // Adds a row owned by the operator for the key; returns its row.
-    int append(const QString &gridName, const QString &user, const QDate &today);
+    // Adds a row (its defaults come from the dataset's new-row hook); returns its row.
+    int append();
     // Writes the row being changed or added; raises (the row stays in edit) when refused.
-    void post();
+    void post() { m_ds->post(); }
     // Drops the change; a row being added disappears.
-    void cancel();
+    void cancel() { m_ds->cancel(); }
     // Deletes a row from the table (a row being added is only dropped).
     void remove(int row);
-    // Reads the two layout columns of a row, once.
-    void readLayouts(int row);
     // What keeping a layout writes into a row: the layout, a blank legacy text, active again.
     void storeLayout(int row, const QByteArray &bytea);
 
-    // What post() and cancel() need to put the row being changed back to an earlier moment.
+    // The row being changed as it is at one moment, to put it back there.
     struct Snapshot {
         State state = State::Browse;
         int record = -1;
-        GridStyleRecord values;
-        GridStyleRecord before;
-        bool layoutChanged = false;
+        QVector<QVariant> values;
     };
     Snapshot snapshot() const;
     void restore(const Snapshot &snapshot);
 
-    // Turns a result row of grid_style into a record (layout columns when selected).
+    // Turns a result row of grid_style into a record.
     static GridStyleRecord fromRow(const db::RowSet &rows, int row);
 
 signals:
-    // About to change the shown rows: the current row's record should be kept by the view.
+    // About to change the shown rows.
     void aboutToRefilter();
 
 private:
+    bool passes(int rec) const;
+    std::vector<int> shownRecords() const;
     void refilter();
-    bool passes(const GridStyleRecord &r) const;
+    void datasetRowChanged(int rec);
 
+    ui::EditableDataset *m_ds = nullptr;
     QString m_gridName;
-    bool m_open = false;
     Filter m_filter = Filter::All;
-    std::vector<GridStyleRecord> m_records;
     std::vector<int> m_shown;
-    State m_state = State::Browse;
-    int m_editRecord = -1;
-    GridStyleRecord m_before;      // the row as it was before the change
-    bool m_layoutChanged = false;  // the change includes the layout columns
 };
 
 // The grid-layout store: the named layouts of one grid key. "Salveaza" keeps the layout of the
@@ -208,11 +199,11 @@ private:
     void openList();
     void postList();
     void listRowChanged(int row);
-    void keepCurrent();
+    // Puts the list's current row on the dataset's.
     void currentBack();
     void writeTemp(const QByteArray &bytes) const;
     QByteArray readTemp() const;
-    bool storedLayoutReadable(int row);
+    bool storedLayoutReadable(int row) const;
     // Runs a change of the store's own on a row: when it is refused the row goes back as it was.
     template <typename Fn>
     void ownChange(Fn &&fn);
@@ -226,8 +217,6 @@ private:
     QToolButton *m_btnAdd = nullptr;
     QToolButton *m_btnDelete = nullptr;
     int m_filterIndex = 2;
-    int m_keepRow = -1;
-    int m_keepRecord = -1;
     bool m_syncing = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -85,7 +86,12 @@ TfrmMenuAnaliza::TfrmMenuAnaliza(db::TdmKUV &dm, QWidget *parent) : QWidget(pare
     m_tree->setIndentation(19);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_tree, 1);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this] { platform::guarded([this] { TreeView1Click(); }); });
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        // a leaf of a form not built yet is greyed and does nothing
+        if (item && !(item->flags() & Qt::ItemIsEnabled))
+            return;
+        platform::guarded([this] { TreeView1Click(); });
+    });
     // Expanding or collapsing a node selects it.
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { m_tree->setCurrentItem(item); });
     connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) { m_tree->setCurrentItem(item); });
@@ -149,6 +155,27 @@ void TfrmMenuAnaliza::buildTree(QTreeWidget *tree, const db::RowSet &rows)
     }
 }
 
+void TfrmMenuAnaliza::followUnbuiltLeaves()
+{
+    // A leaf whose form is not registered yet is greyed, and enables itself once it is. Leaves
+    // without a form of the table stay as they are.
+    auto update = [this](const QString &changedClass) {
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            QTreeWidgetItem *item = *it;
+            if (item->childCount() > 0)
+                continue;
+            const QString formClass = formClassForMenuId(nodeId(item));
+            if (formClass.isEmpty() || (!changedClass.isEmpty() && formClass != changedClass))
+                continue;
+            const bool built = ui::FormRegistry::instance().has(formClass);
+            item->setFlags(built ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+        }
+    };
+    update(QString());
+    connect(&ui::FormRegistry::instance().registrations(), &ui::FormRegistrations::changed, this,
+            [update](const QString &className) { update(className); });
+}
+
 void TfrmMenuAnaliza::FormCreate()
 {
     LoginState &s = gl();
@@ -171,6 +198,7 @@ void TfrmMenuAnaliza::FormCreate()
 
     // 4. the tree
     buildTree(m_tree, menu);
+    followUnbuiltLeaves();
 
     // 5. the caption prefix of every window
     m_hook = new CaptionPrefixHook(this);

@@ -58,6 +58,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void followUnbuiltLeaves();
 
     db::TdmKUV &m_dm;
     QTreeWidget *m_tree = nullptr;

@@ -888,4 +888,13 @@ void DataGrid::setCellButton(const QString &field, std::function<void(int)> hand
     m_view->viewport()->update();
 }
 
+void DataGrid::setCellButtonEnabled(const QString &field, bool enabled)
+{
+    if (enabled)
+        m_disabledCellButtons.remove(field);
+    else
+        m_disabledCellButtons.insert(field);
+    m_view->viewport()->update();
+}
+
 } // namespace ui

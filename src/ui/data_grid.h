@@ -6,6 +6,7 @@
 #include "ui/translation_hook.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -135,6 +136,9 @@ public:
     QMenu *rowMenu() const { return m_rowMenu; }
     // A button "..." in the cells of a column; the handler gets the source row.
     void setCellButton(const QString &field, std::function<void(int sourceRow)> handler);
+    // A column's "..." buttons shown disabled: drawn greyed, a click does nothing.
+    void setCellButtonEnabled(const QString &field, bool enabled);
+    bool cellButtonEnabled(const QString &field) const { return !m_disabledCellButtons.contains(field); }
 
     QTreeView *view() const;
     GridDisplayModel *model() const { return m_model; }
@@ -187,6 +191,7 @@ private:
     bool m_groupFootersVisible = false;
     int m_fixedColumns = 0;
     QHash<QString, std::function<void(int)>> m_cellButtons;
+    QSet<QString> m_disabledCellButtons;
 
     GridDisplayModel *m_model = nullptr;
     class GridTreeView *m_view = nullptr;

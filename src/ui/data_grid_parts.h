@@ -147,7 +147,9 @@ public:
             QStyleOptionButton b;
             b.rect = button;
             b.text = QStringLiteral("...");
-            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            b.state = m_grid->cellButtonEnabled(m_grid->columns()[index.column()].field)
+                ? QStyle::State_Enabled | QStyle::State_Raised
+                : QStyle::State_Raised;
             QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
             return;
         }
@@ -163,7 +165,8 @@ public:
             if (it != m_grid->m_cellButtons.constEnd() && line.kind == GridLine::Data
                 && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
                 const int sourceRow = m_grid->engine().rows()[size_t(line.index)];
-                platform::guarded([&] { (*it)(sourceRow); });
+                if (m_grid->cellButtonEnabled(it.key()))
+                    platform::guarded([&] { (*it)(sourceRow); });
                 return true;
             }
         }

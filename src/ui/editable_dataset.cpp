@@ -12,6 +12,13 @@ namespace ui {
 
 using db::ColType;
 
+bool sameFieldValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    return aNull || bNull ? aNull == bNull : a == b;
+}
+
 EditableDataset::EditableDataset(const DatasetSpec &spec, QObject *parent) : GridSource(parent), m_spec(spec) {}
 
 QString EditableDataset::quoted(const QString &identifier)
@@ -114,7 +121,10 @@ bool EditableDataset::modified() const
         return true;
     if (m_state != State::Edit || m_current < 0)
         return false;
-    return m_rows[m_current] != m_original;
+    for (int c = 0; c < m_original.size(); ++c)
+        if (!sameFieldValue(m_rows[m_current][c], m_original[c]))
+            return true;
+    return false;
 }
 
 void EditableDataset::setCurrent(int row)
@@ -191,6 +201,8 @@ QVariant EditableDataset::converted(int col, const QVariant &v) const
         out = v.toDateTime();
         ok = out.toDateTime().isValid();
         break;
+    case ColType::Bytes:
+        return v.toByteArray();
     default:
         return v.toString();
     }
@@ -257,8 +269,8 @@ void EditableDataset::post()
     QStringList columns, values, sets;
     db::Params params;
     for (int c = 0; c < m_columns.size(); ++c) {
-        const bool changed = m_state == State::Insert ? !(row[c].isNull() || !row[c].isValid()) : row[c] != m_original[c];
-        if (!changed)
+        const bool changed = m_state == State::Insert ? !(row[c].isNull() || !row[c].isValid()) : !sameFieldValue(row[c], m_original[c]);
+        if (!changed || isVersionColumn(c))
             continue;
         const QString p = QStringLiteral("p%1").arg(c);
         params[p] = row[c].isValid() ? row[c] : QVariant(QMetaType::fromType<QString>());
@@ -269,12 +281,14 @@ void EditableDataset::post()
     db::RowSet back;
     if (m_state == State::Insert) {
         const QString sql = columns.isEmpty()
-            ? QStringLiteral("insert into %1 default values returning *").arg(quoted(m_spec.table))
-            : QStringLiteral("insert into %1 (%2) values (%3) returning *").arg(quoted(m_spec.table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+            ? QStringLiteral("insert into %1 default values returning %2").arg(quoted(m_spec.table), returnedColumns())
+            : QStringLiteral("insert into %1 (%2) values (%3) returning %4").arg(quoted(m_spec.table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), returnedColumns());
         back = db::dmKUV().query(m_spec.conn, sql, params);
     } else if (!sets.isEmpty()) {
         // the row is found by the key it had when it was read
         QStringList where;
+        if (m_spec.identity.byVersion)
+            where << versionCondition(m_original, params);
         for (int k = 0; k < m_spec.keys.size(); ++k) {
             const int c = indexOf(m_spec.keys[k]);
             const QString p = QStringLiteral("k%1").arg(k);
@@ -283,11 +297,13 @@ void EditableDataset::post()
         }
         if (where.isEmpty())
             throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
-        const QString sql = QStringLiteral("update %1 set %2 where %3 returning *")
-                                .arg(quoted(m_spec.table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
+        const QString sql = QStringLiteral("update %1 set %2 where %3 returning %4")
+                                .arg(quoted(m_spec.table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")), returnedColumns());
         back = db::dmKUV().query(m_spec.conn, sql, params);
         if (back.isEmpty())
-            throw platform::KuvError(QStringLiteral("Inregistrarea nu mai exista in baza de date"));
+            throw platform::KuvError(m_spec.identity.changedMessage.isEmpty()
+                                         ? QStringLiteral("Inregistrarea nu mai exista in baza de date")
+                                         : m_spec.identity.changedMessage);
     }
     if (m_spec.refreshAfterPost && !back.isEmpty())
         m_rows[m_current] = rowFromResult(back, 0);
@@ -333,6 +349,8 @@ void EditableDataset::remove()
         beforeDelete(*this);
     QStringList where;
     db::Params params;
+    if (m_spec.identity.byVersion)
+        where << versionCondition(m_rows[m_current], params);
     for (int k = 0; k < m_spec.keys.size(); ++k) {
         const QString p = QStringLiteral("k%1").arg(k);
         where << quoted(m_spec.keys[k]) + QStringLiteral(" = :") + p;
@@ -344,12 +362,36 @@ void EditableDataset::remove()
     if (removed == 0) {
         // changed or deleted by someone else since it was read: the operator sees the table as it is now
         refresh();
-        throw platform::KuvError(QString::fromUtf8(rowGoneMessage));
+        throw platform::KuvError(m_spec.identity.changedMessage.isEmpty() ? QString::fromUtf8(rowGoneMessage)
+                                                                           : m_spec.identity.changedMessage);
     }
     m_rows.removeAt(m_current);
     m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
     emit reset();
     emit currentChanged(m_current);
+}
+
+bool EditableDataset::isVersionColumn(int col) const
+{
+    return m_spec.identity.byVersion
+        && (m_columns[col] == QLatin1String("ctid") || m_columns[col] == QLatin1String("xmin"));
+}
+
+QString EditableDataset::versionCondition(const QVector<QVariant> &row, db::Params &params) const
+{
+    const int ctid = indexOf(QStringLiteral("ctid"));
+    const int xmin = indexOf(QStringLiteral("xmin"));
+    if (ctid < 0 || xmin < 0)
+        throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
+    params[QStringLiteral("vctid")] = row[ctid].toString();
+    params[QStringLiteral("vxmin")] = row[xmin].toString();
+    return QStringLiteral("ctid = cast(:vctid as tid) and xmin = cast(:vxmin as xid)");
+}
+
+QString EditableDataset::returnedColumns() const
+{
+    // a row written by version is read back with where it is now and its new version
+    return m_spec.identity.byVersion ? QStringLiteral("ctid::text as ctid, xmin::text as xmin, *") : QStringLiteral("*");
 }
 
 bool EditableDataset::isNull(int row, int col) const

@@ -15,6 +15,20 @@ namespace ui {
 // A delete that found its row no more (changed or deleted since it was read).
 inline constexpr const char *rowGoneMessage = "Inregistrarea a fost modificata sau stearsa intre timp. Datele au fost recitite.";
 
+// Whether a field holds the same value as another: a null differs from every value (false, 0 and
+// an empty text included).
+bool sameFieldValue(const QVariant &a, const QVariant &b);
+
+// How a dataset finds a row again when it writes or deletes it. By default by the table's key
+// columns. A table without a key finds its rows by where they were read (`ctid`) and writes them
+// only while they are still the version that was read (`xmin`): the select reads both as text
+// columns of those names, and a row changed or deleted since is refused, never written over.
+struct RowIdentity {
+    bool byVersion = false;
+    // The message of a write or delete refused because the row changed since; empty: the usual ones.
+    QString changedMessage;
+};
+
 // Where a dataset reads its rows and where it writes them.
 struct DatasetSpec {
     db::Conn conn = db::Conn::pgConn;
@@ -25,6 +39,7 @@ struct DatasetSpec {
     bool readOnly = false;
     bool canInsert = true;
     bool canDelete = true;
+    RowIdentity identity;
 };
 
 // The rows of one query, edited one row at a time: a change puts the row in edit (or starts a new
@@ -118,6 +133,10 @@ private:
     QVariantMap keyOf(const QVector<QVariant> &row) const;
     int findKey(const QVariantMap &key) const;
     static QString quoted(const QString &identifier);
+    // Row identity by version: the condition finding a row as it was read, and what writes read back.
+    bool isVersionColumn(int col) const;
+    QString versionCondition(const QVector<QVariant> &row, db::Params &params) const;
+    QString returnedColumns() const;
 
     DatasetSpec m_spec;
     db::Params m_params;

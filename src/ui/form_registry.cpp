@@ -11,13 +11,16 @@ FormRegistry &FormRegistry::instance()
 void FormRegistry::add(const QString &className, Factory factory)
 {
     m_factories.insert(className, std::move(factory));
+    emit m_registrations.changed(className, true);
 }
 
 void FormRegistry::remove(const QString &className)
 {
-    m_factories.remove(className);
+    const bool had = m_factories.remove(className) > 0;
     if (QWidget *w = m_instances.take(className))
         delete w;
+    if (had)
+        emit m_registrations.changed(className, false);
 }
 
 bool FormRegistry::has(const QString &className) const

@@ -9,6 +9,13 @@
 
 namespace ui {
 
+// Tells when a form class is registered or removed.
+class FormRegistrations : public QObject {
+    Q_OBJECT
+signals:
+    void changed(const QString &className, bool registered);
+};
+
 // The forms of the system by class name: each is created once, on first use, with no parent
 // (owned by the application), and kept until the process ends; closing a form only hides it.
 class FormRegistry {
@@ -21,6 +28,8 @@ public:
     void remove(const QString &className);
     bool has(const QString &className) const;
     QStringList classNames() const;
+    // Where registrations and removals are told.
+    FormRegistrations &registrations() { return m_registrations; }
 
     // The one instance, or nullptr while it has not been created.
     QWidget *instanceOf(const QString &className) const;
@@ -41,6 +50,7 @@ public:
 private:
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_instances;
+    FormRegistrations m_registrations;
 };
 
 // Registers a form class whose default constructor builds it.

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
+#include "ui/form_availability.h"
 #include "ui/form_registry.h"
 #include "ui/frm_export_grid.h"
 #include "ui/translation_hook.h"
@@ -81,6 +82,7 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
                 m_dataset->setCurrent(row);
                 pickInto(field);
             });
+            enableWhenRegistered(m_grid, field, c.picker);
         }
     }
     m_grid->setColumns(columns);

@@ -258,6 +258,40 @@ TEST_F(Menu, DispatchCreatesEachFormOnceByItsExactId)
     registry.destroyInstances();
 }
 
+TEST_F(Menu, LeavesOfUnbuiltFormsAreGreyedUntilTheirFormIsRegistered)
+{
+    shell::Session s = shell::startUp(db.parameters());
+    s.menu->show();
+    auto &registry = ui::FormRegistry::instance();
+    const auto enabled = [&](const char *id) {
+        QTreeWidgetItem *item = findById(s.menu->tree(), QLatin1String(id));
+        return item && (item->flags() & Qt::ItemIsEnabled);
+    };
+    // every leaf of the table is greyed exactly when its form is missing
+    for (const shell::MenuDispatch &row : shell::menuDispatchTable())
+        EXPECT_EQ(enabled(row.id), registry.has(QLatin1String(row.formClass))) << row.id;
+    ASSERT_FALSE(registry.has(QStringLiteral("TfrmAnaliza_cumparari")));
+    ASSERT_FALSE(enabled("Analiza Cumparari"));
+    // a click on a greyed leaf opens nothing, not even the row that was current before
+    TestForms forms;
+    forms.add(QStringLiteral("TfrmAnaliza_Vanzari"));
+    click(*s.menu, findById(s.menu->tree(), QStringLiteral("Analiza Vanzari")));
+    registry.instanceOf(QStringLiteral("TfrmAnaliza_Vanzari"))->hide();
+    click(*s.menu, findById(s.menu->tree(), QStringLiteral("Analiza Cumparari")));
+    EXPECT_FALSE(registry.instanceOf(QStringLiteral("TfrmAnaliza_Vanzari"))->isVisible());
+
+    {
+        TestForms standIn;
+        standIn.add(QStringLiteral("TfrmAnaliza_cumparari"));
+        EXPECT_TRUE(enabled("Analiza Cumparari"));
+        click(*s.menu, findById(s.menu->tree(), QStringLiteral("Analiza Cumparari")));
+        EXPECT_EQ(standIn.created.value(QStringLiteral("TfrmAnaliza_cumparari")), 1);
+    }
+    EXPECT_FALSE(enabled("Analiza Cumparari"));
+    EXPECT_TRUE(h.sink->shown.empty());
+    registry.destroyInstances();
+}
+
 TEST_F(Menu, ExpandingOrCollapsingSelectsTheNode)
 {
     shell::Session s = shell::startUp(db.parameters());

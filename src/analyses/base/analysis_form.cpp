@@ -10,6 +10,7 @@
 #include "shell/login_state.h"
 #include "ui/busy_bar.h"
 #include "ui/date_edit.h"
+#include "ui/form_availability.h"
 #include "ui/frm_export_grid.h"
 #include "ui/nomenclature_form.h"
 #include "ui/translation_hook.h"
@@ -153,6 +154,7 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
         cl->addWidget(m_rate);
         m_top->addWidget(cur);
         connect(pick, &QPushButton::clicked, this, [this] { platform::guarded([this] { pickCurrency(); }); });
+        ui::enableWhenRegistered(pick, QStringLiteral("TfrmMoneda"));
     }
 
     if (!spec.quickFilterFields.isEmpty()) {

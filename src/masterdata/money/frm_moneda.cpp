@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "ui/date_edit.h"
+#include "ui/form_availability.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
 
@@ -76,6 +77,7 @@ TfrmMoneda::TfrmMoneda() : NomenclatureForm(monedaSpec())
     connect(one, &QPushButton::clicked, this, [this] { platform::guarded([this] { PreluareCursBNRClick(); }); });
     connect(all, &QPushButton::clicked, this, [this] { platform::guarded([this] { PreluareToateCursurileBNRClick(); }); });
     connect(curs, &QPushButton::clicked, this, [this] { platform::guarded([this] { CursClick(); }); });
+    ui::enableWhenRegistered(curs, QStringLiteral("TfrmCurs"));
 }
 
 void TfrmMoneda::FormShow()
