@@ -357,7 +357,7 @@ TEST_F(SalesQueries, SoldLinesWithMarkupDealerMarkdownAndTotals)
         {"T1", "1", 50.00, 33.33, 58.86},       // 60 x 1.09 x (1 - 10/100)
         {"T1", "2", 60.00, 37.50, 190.40},      // GROSIST: 0
         {"T1", "3", std::nullopt, std::nullopt, 0},  // nothing sold, nothing cost
-        {"T2", "1", 87.50, 46.67, 32.70},       // "7.5" is not a whole number: 0
+        {"T2", "1", 87.50, 46.67, 30.2475},     // 32.70 x (1 - 7.5/100): "7.5" reads 7.5
         {"T2", "2", std::nullopt, 100.00, 10.355},  // no cost; "5 " reads 5
         {"T2", "3", 87.50, 46.67, -16.35},      // the return; "" reads 0
         {"T5", "1", 99.95, 49.99, 21.79455},    // cost from the euro receipt: 3 x 0.66666 x 5

@@ -74,7 +74,7 @@ select v.*,
        v.cant * a.greutate_neta as greutate,
        v.val_stoc_pret_vinzare_lei / nullif(v.cant, 0) as pret_vinzare1,
        v.val_stoc_pret_vinzare_lei * (1 + v.proc_tva / 100)
-         * (1 - case when v.tip_dealer ~ '^[0-9]*(\.[0-9]*)?([eE][-+]?[0-9]{1,4})?[ \t\n\r\f\v]*$'
+         * (1 - case when v.tip_dealer ~ '^[0-9]*(\.[0-9]*){0,1}([eE][-+]{0,1}[0-9]{1,4}){0,1}[ \t\n\r\f\v]*$'
                      then ('0' || v.tip_dealer)::numeric
                      else 0 end / 100) as valoare_vanzare,
        case when eu.cod_cci in ('RO32182660', '32182660') then v.val_taxa_verde
