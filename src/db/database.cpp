@@ -121,11 +121,11 @@ namespace {
 
 QString errorText(const QSqlError &e)
 {
-    QString text = e.databaseText().trimmed();
+    QString text = plainErrorLines(e.databaseText());
     if (text.isEmpty())
-        text = e.driverText().trimmed();
+        text = plainErrorLines(e.driverText());
     if (text.isEmpty())
-        text = e.text().trimmed();
+        text = plainErrorLines(e.text());
     return text;
 }
 
@@ -263,8 +263,7 @@ public:
         if (!settings.contains(c))
             throw DbError(QStringLiteral("Conexiunea %1 nu este configurata").arg(connName(c)));
         if (names.contains(c)) {
-            QSqlDatabase d = database(c);
-            if (d.isOpen())
+            if (QSqlDatabase d = database(c); d.isOpen())
                 return d;
             drop(c);
         }
@@ -294,6 +293,8 @@ public:
         d.setNumericalPrecisionPolicy(s.exactDecimals || odbc ? QSql::HighPrecision : QSql::LowPrecisionDouble);
         if (!d.open()) {
             const QSqlError e = d.lastError();
+            // The handle is let go before the connection is removed, so that Qt has nothing to warn of.
+            d = QSqlDatabase();
             drop(c);
             raise(e);
         }

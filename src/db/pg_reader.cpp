@@ -251,7 +251,7 @@ private:
 
 QString connectionError(PGconn *conn)
 {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return plainErrorLines(QString::fromUtf8(PQerrorMessage(conn)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/errors.h"
+#include "platform/qt_translations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,10 +14,12 @@ namespace platform {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // No display name: a window's title is its caption as the system writes it, nothing appended.
     setApplicationName(QStringLiteral("AnalizaAfacere"));
-    setApplicationDisplayName(QStringLiteral("Analiza Afacere"));
     setQuitOnLastWindowClosed(false);
     keepCNumericLocale();
+    // Qt's own dialogs speak the workstation's language.
+    installQtTranslations(QLocale::system());
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -27,6 +30,11 @@ bool Application::notify(QObject *receiver, QEvent *event)
         handleException(std::current_exception());
         return false;
     }
+}
+
+QString applicationTitle()
+{
+    return QStringLiteral("Analiza Afacere");
 }
 
 void keepCNumericLocale()

@@ -12,6 +12,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// The program's name as the operator reads it, the title of its message boxes. It is not Qt's
+// application display name: Qt would append that to every window's title.
+QString applicationTitle();
+
 // Puts the C library's numeric locale back to "C" (the application object sets every category from
 // the environment): files and statements never depend on the operator's decimal separator.
 void keepCNumericLocale();

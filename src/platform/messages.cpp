@@ -1,5 +1,7 @@
 #include "platform/messages.h"
 
+#include "platform/application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,7 +14,7 @@ public:
     void show(const QString &text, MessageKind kind) override
     {
         QWidget *parent = QApplication::activeWindow();
-        const QString title = QApplication::applicationDisplayName();
+        const QString title = applicationTitle();
         switch (kind) {
         case MessageKind::Information:
             QMessageBox::information(parent, title, text);
@@ -28,7 +30,7 @@ public:
 
     bool ask(const QString &text) override
     {
-        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+        QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton,
                         QApplication::activeWindow());
         QPushButton *yes = box.addButton(QStringLiteral("Da"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("Nu"), QMessageBox::NoRole);

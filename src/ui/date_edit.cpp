@@ -1,5 +1,10 @@
 #include "ui/date_edit.h"
 
+#include "platform/messages.h"
+
+#include <QFocusEvent>
+#include <QTimer>
+
 namespace ui {
 
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
@@ -22,6 +27,34 @@ void DateEdit::setDate(const QDate &date)
 bool DateEdit::isEmpty() const
 {
     return text().trimmed().isEmpty();
+}
+
+QString DateEdit::invalidDateMessage(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid date").arg(text.trimmed());
+}
+
+void DateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Going to another window or a pop-up is not leaving the box.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (isEmpty() || date().isValid() || m_refusalPending)
+        return;
+    // Said once the focus has settled, not inside its move.
+    m_refusalPending = true;
+    QTimer::singleShot(0, this, [this] { refuse(); });
+}
+
+void DateEdit::refuse()
+{
+    m_refusalPending = false;
+    if (isEmpty() || date().isValid() || !isVisible())
+        return;
+    platform::messages().show(invalidDateMessage(text()), platform::MessageKind::Error);
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
 }
 
 } // namespace ui

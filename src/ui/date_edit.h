@@ -5,7 +5,8 @@
 
 namespace ui {
 
-// A date typed as dd.mm.yyyy that may also be left empty.
+// A date typed as dd.mm.yyyy that may also be left empty. Left with a text that is no date
+// (31.02.2026), the box refuses it: it says so and takes the focus back.
 class DateEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -14,6 +15,19 @@ public:
     QDate date() const;
     void setDate(const QDate &date);
     bool isEmpty() const;
+    // A text that is no date was left behind and the box has not said so yet.
+    bool refusalPending() const { return m_refusalPending; }
+
+    // The message of a text that is no date.
+    static QString invalidDateMessage(const QString &text);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void refuse();
+
+    bool m_refusalPending = false;
 };
 
 } // namespace ui

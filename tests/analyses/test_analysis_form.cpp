@@ -9,6 +9,8 @@
 #include "ui/form_registry.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QTest>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +232,108 @@ TEST_F(Analysis, RoleColumnsHideListedColumnsAndSkipUnknownOnes)
     EXPECT_TRUE(f.grid()->view()->isColumnHidden(f.grid()->columnIndex(QStringLiteral("t"))));
     EXPECT_FALSE(f.grid()->view()->isColumnHidden(f.grid()->columnIndex(QStringLiteral("gol"))));
     EXPECT_TRUE(h.sink->shown.empty());
+}
+
+// An empty or impossible period stops the search with the box named, before anything is written;
+// the server never sees an empty date.
+TEST_F(Analysis, AnEmptyOrImpossiblePeriodStopsTheSearchNamingTheBox)
+{
+    const QString stored = QStringLiteral("select coalesce(data_incep::text, '') || '/' || coalesce(data_sf::text, '') from data_list");
+    const struct {
+        const char *start, *end, *message;
+        SearchKind search;
+    } cases[] = {
+        {"", "31.03.2024", "Completati data de inceput!", SearchKind::Busy},
+        {"01.03.2024", "", "Completati data de sfarsit!", SearchKind::Busy},
+        {"", "", "Completati data de inceput!", SearchKind::Busy},
+        {"31.02.2026", "31.03.2026", "Completati data de inceput!", SearchKind::Busy},
+        {"01.03.2024", "32.13.2024", "Completati data de sfarsit!", SearchKind::Busy},
+        {"  ", "31.03.2024", "Completati data de inceput!", SearchKind::Cursor},
+        {"01.03.2024", "1.3.24", "Completati data de sfarsit!", SearchKind::Plain},
+        {"", "31.03.2024", "Completati data de inceput!", SearchKind::Transaction},
+    };
+    for (const auto &c : cases) {
+        AnalysisSpec spec = dataListSpec();
+        spec.search = c.search;
+        spec.currency = c.search == SearchKind::Busy;
+        spec.sql = QStringLiteral("select data_incep, data_sf, 'x'::text as t, null::text as gol from data_list");
+        spec.footerSums.clear();
+        AnalysisForm f(spec);
+        f.show();
+        const QString before = scalar(db.name(), stored).toString();
+        h.sink->shown.clear();
+        f.dataIncep()->setText(QLatin1String(c.start));
+        f.dataSf()->setText(QLatin1String(c.end));
+        f.Cauta();
+        const std::string what = std::string(c.start) + " - " + c.end;
+        EXPECT_EQ(h.sink->texts(), QStringList{QLatin1String(c.message)}) << what;
+        EXPECT_EQ(f.rows().columnCount(), 0) << what << ": the query must not run";
+        EXPECT_EQ(scalar(db.name(), stored).toString(), before) << what;
+    }
+}
+
+// Left with a text that is no date, a date box says so once the focus has settled; going to another
+// window is not leaving it. A search clicked meanwhile leaves the word to the box.
+TEST_F(Analysis, ADateBoxRefusesAnImpossibleDateAsItIsLeft)
+{
+    AnalysisSpec spec = dataListSpec();
+    spec.currency = false;
+    AnalysisForm f(spec);
+    f.show();
+    ui::DateEdit *box = f.dataIncep();
+    auto leave = [box](Qt::FocusReason reason) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(box, &out);
+    };
+    const struct {
+        const char *text;
+        Qt::FocusReason reason;
+        QStringList said;
+    } cases[] = {
+        {"31.02.2026", Qt::TabFocusReason, {"'31.02.2026' is not a valid date"}},
+        {"29.02.2023", Qt::MouseFocusReason, {"'29.02.2023' is not a valid date"}},
+        {"abc", Qt::BacktabFocusReason, {"'abc' is not a valid date"}},
+        {"29.02.2024", Qt::TabFocusReason, {}},
+        {"", Qt::TabFocusReason, {}},
+        {"31.02.2026", Qt::ActiveWindowFocusReason, {}},
+    };
+    for (const auto &c : cases) {
+        h.sink->shown.clear();
+        box->setText(QLatin1String(c.text));
+        leave(c.reason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h.sink->texts(), c.said) << c.text;
+        EXPECT_FALSE(box->refusalPending()) << c.text;
+    }
+
+    // Clicking "Cauta" out of an impossible date: one message, the box's own, and no search.
+    h.sink->shown.clear();
+    box->setText(QStringLiteral("31.02.2026"));
+    leave(Qt::MouseFocusReason);
+    f.Cauta();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.sink->texts(), QStringList{QStringLiteral("'31.02.2026' is not a valid date")});
+    EXPECT_EQ(f.rows().columnCount(), 0);
+}
+
+// Enter in either period box searches, as the button does.
+TEST_F(Analysis, EnterInAPeriodBoxSearches)
+{
+    AnalysisSpec spec = dataListSpec();
+    spec.currency = false;
+    AnalysisForm f(spec);
+    f.show();
+    const struct {
+        ui::DateEdit *box;
+        QDate start;
+    } cases[] = {{f.dataIncep(), QDate(2024, 3, 5)}, {f.dataSf(), QDate(2024, 3, 9)}};
+    for (const auto &c : cases) {
+        f.dataIncep()->setDate(c.start);
+        QTest::keyClick(c.box, Qt::Key_Return);
+        EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(f.rows().rowCount(), 1);
+        EXPECT_EQ(f.rows().date(0, QStringLiteral("data_incep")), c.start);
+    }
 }
 
 TEST_F(Analysis, TransactionSearchLeavesDataListUnchangedWhenTheViewFails)

@@ -15,6 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -502,4 +505,67 @@ TEST_F(Sales, NewProductSalesFootersShowTheMarkupOfTheirRows)
         EXPECT_NEAR(v.toDouble(), margin / cost * 100, 1e-6) << group.value.toString().toStdString();
     }
     ui::FormRegistry::instance().destroyInstances();
+}
+
+// Every layout the demo holds restores onto the grid of the form that keeps layouts under its key,
+// and the one of the earlier kind (text only) moves into the layout column as it is restored.
+TEST_F(Sales, EveryDemoLayoutRestoresAndTheLegacyOneMigrates)
+{
+    const db::RowSet demo = sql(db.name(), QStringLiteral(
+        "select grid_name, style_name, grid_style_bytea is null as legacy, "
+        "coalesce(convert_from(grid_style_bytea, 'UTF8'), grid_style_string) as layout "
+        "from grid_style order by grid_name, style_name"));
+    ASSERT_GT(demo.rowCount(), 0);
+    int legacyRows = 0;
+    shell::Session s = shell::startUp(db.parameters());
+    s.menu->show();
+    for (int r = 0; r < demo.rowCount(); ++r) {
+        const QString key = demo.text(r, QStringLiteral("grid_name"));
+        const QString name = demo.text(r, QStringLiteral("style_name"));
+        const std::string what = (key + QLatin1Char('/') + name).toStdString();
+        QString formClass;
+        for (const QString &cls : analyses::sales::salesFormClasses())
+            if (analyses::sales::salesSpec(cls).layoutKey == key)
+                formClass = cls;
+        ASSERT_FALSE(formClass.isEmpty()) << what << ": no form keeps layouts under this key";
+        auto *form = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().get(formClass));
+        ASSERT_NE(form, nullptr) << what;
+        form->show();
+        form->btnCauta()->click();
+        ASSERT_TRUE(h.sink->shown.empty()) << what << ": " << h.sink->texts().join(QLatin1Char('\n')).toStdString();
+        form->grid()->setGroupBy({});
+
+        ASSERT_TRUE(shell::showGridStyle(key, form->grid())) << what;
+        shell::TfrmGridStyle &store = shell::frmGridStyle();
+        int row = -1;
+        for (int i = 0; i < store.rows()->rowCount(); ++i)
+            if (store.rows()->record(i).styleName.toString() == name)
+                row = i;
+        ASSERT_GE(row, 0) << what;
+        store.setCurrentRow(row);
+        store.restoreButton()->click();
+        EXPECT_TRUE(h.sink->shown.empty()) << what << ": " << h.sink->texts().join(QLatin1Char('\n')).toStdString();
+        QStringList grouped;
+        for (const QJsonValue &v : QJsonDocument::fromJson(demo.text(r, QStringLiteral("layout")).toUtf8())
+                                       .object().value(QStringLiteral("groupBy")).toArray())
+            grouped << v.toString();
+        ASSERT_FALSE(grouped.isEmpty()) << what;
+        EXPECT_EQ(form->grid()->engine().groupBy(), grouped) << what;
+        EXPECT_TRUE(form->grid()->groupFootersVisible()) << what;
+
+        if (demo.toBool(r, QStringLiteral("legacy"))) {
+            ++legacyRows;
+            const db::RowSet after = sql(db.name(), QStringLiteral(
+                "select grid_style_string, discontinued, convert_from(grid_style_bytea, 'UTF8') as layout "
+                "from grid_style where grid_name = :k and style_name = :n"), {{"k", key}, {"n", name}});
+            ASSERT_EQ(after.rowCount(), 1) << what;
+            EXPECT_EQ(after.text(0, QStringLiteral("grid_style_string")), QStringLiteral(" ")) << what;
+            EXPECT_FALSE(after.isNull(0, QStringLiteral("discontinued"))) << what;
+            EXPECT_FALSE(after.toBool(0, QStringLiteral("discontinued"))) << what;
+            EXPECT_EQ(after.text(0, QStringLiteral("layout")), demo.text(r, QStringLiteral("layout"))) << what;
+        }
+        store.close();
+        form->close();
+    }
+    EXPECT_EQ(legacyRows, 1);
 }

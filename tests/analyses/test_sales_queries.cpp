@@ -357,7 +357,7 @@ TEST_F(SalesQueries, SoldLinesWithMarkupDealerMarkdownAndTotals)
         {"T1", "1", 50.00, 33.33, 58.86},       // 60 x 1.09 x (1 - 10/100)
         {"T1", "2", 60.00, 37.50, 190.40},      // GROSIST: 0
         {"T1", "3", std::nullopt, std::nullopt, 0},  // nothing sold, nothing cost
-        {"T2", "1", 87.50, 46.67, 32.70},       // "7.5" is not a whole number: 0
+        {"T2", "1", 87.50, 46.67, 30.2475},     // 32.70 x (1 - 7.5/100): "7.5" reads 7.5
         {"T2", "2", std::nullopt, 100.00, 10.355},  // no cost; "5 " reads 5
         {"T2", "3", 87.50, 46.67, -16.35},      // the return; "" reads 0
         {"T5", "1", 99.95, 49.99, 21.79455},    // cost from the euro receipt: 3 x 0.66666 x 5
@@ -425,18 +425,20 @@ TEST_F(SalesQueries, SoldLinesWithMarkupDealerMarkdownAndTotals)
     EXPECT_EQ(run(sq::TfrmAnaliza_Vanzari_Produse_Totals_Query).rowCount(), 0);
 }
 
-// The dealer type of the line as the markdown of the value with VAT: a whole number after a
-// leading "0" keeps its meaning, anything else counts 0 instead of failing the query.
-TEST_F(SalesQueries, DealerTypeReadAsAWholeNumberElseZero)
+// The dealer type of the line as the markdown of the value with VAT: whatever reads as a number
+// after a leading "0" keeps its meaning (".5" is 0.5 %), anything else counts 0 instead of failing
+// the query.
+TEST_F(SalesQueries, DealerTypeReadAsANumberElseZero)
 {
     load(septembrie2031);
     const struct {
         const char *tipDealer;  // nullptr: NULL
         double valoare;         // of a sale of 100 lei without VAT
     } cases[] = {
-        {"10", 90}, {"5 ", 95}, {"007", 93}, {"", 100}, {nullptr, 100}, {"GROSIST", 100}, {"7.5", 100},
-        {" 5", 100}, {"-5", 100}, {"+5", 100}, {"1e2", 100}, {"99999999999", 100},
-        {"2147483647", 100 * (1 - 2147483647 / 100.0)},
+        {"10", 90}, {"5 ", 95}, {"5\t", 95}, {"007", 93}, {"", 100}, {nullptr, 100}, {"A", 100}, {"GROSIST", 100},
+        {".5", 99.5}, {"12.5", 87.5}, {"7.", 93}, {".", 100}, {"1e2", 0}, {"25E-1", 97.5},
+        {" 5", 100}, {"-5", 100}, {"+5", 100}, {"1,5", 100}, {"1.2.3", 100}, {".5e", 100}, {"5\u00a0", 100},
+        {"1e10000", 100}, {"99999999999", 100 * (1 - 99999999999 / 100.0)},
     };
     sql(db.name(), QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon) "
                                   "values ('2031-07-01', 'FactCI', 'TD', 'Gheorghe Gama', 0)"));

@@ -2,9 +2,19 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "platform/qt_translations.h"
+#include "platform/application.h"
 #include "test_support.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QEvent>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -181,4 +191,74 @@ TEST(Locale, CLibrariesWriteNumbersWithAPointWhateverTheDesktopUses)
     EXPECT_DOUBLE_EQ(std::strtod("4.9765", nullptr), 4.9765);
     if (qEnvironmentVariable("LANG").startsWith(QLatin1String("ro_RO")))
         EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+}
+
+namespace {
+
+// The texts of a dialog's push buttons, without their accelerator marks.
+QStringList buttonTexts(const QWidget &dialog)
+{
+    QStringList texts;
+    for (const QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
+        if (qobject_cast<const QPushButton *>(b))
+            texts << b->text().remove(QLatin1Char('&'));
+    return texts;
+}
+
+// Puts back the translations of the workstation's language when a test is done.
+struct SystemTranslations {
+    ~SystemTranslations() { platform::installQtTranslations(QLocale::system()); }
+};
+
+} // namespace
+
+// Qt's own dialogs speak the language they are given: Romanian from the system's own texts (Qt
+// ships none), another language from Qt's translations, and English where there is none.
+TEST(QtTranslations, DialogButtonsInTheWorkstationsLanguageElseEnglish)
+{
+    const SystemTranslations restore;
+    const struct {
+        QLocale locale;
+        QStringList yesNo, save, print; // save: the file dialog's accept button; print: its title and button
+        QString cancel;
+    } cases[] = {
+        {QLocale(QLocale::Romanian, QLocale::Romania), {"Da", "Nu"}, {"Salvare"}, {"Imprimare", "Imprimare"}, "Renunta"},
+        {QLocale(QLocale::German, QLocale::Germany), {"Ja", "Nein"}, {"Speichern"}, {"Drucken", "Drucken"}, "Abbrechen"},
+        {QLocale(QLocale::Swahili, QLocale::Kenya), {"Yes", "No"}, {"Save"}, {"Print", "Print"}, "Cancel"},
+    };
+    for (const auto &c : cases) {
+        const QString what = c.locale.name();
+        const QStringList loaded = platform::installQtTranslations(c.locale);
+
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(buttonTexts(box), c.yesNo) << what.toStdString() << " loaded " << loaded.join(' ').toStdString();
+
+        QFileDialog save(nullptr, QString(), QDir::tempPath(), QStringLiteral("Excel (*.xlsx)"));
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        const QStringList saveButtons = buttonTexts(save);
+        EXPECT_TRUE(saveButtons.contains(c.save[0])) << what.toStdString() << ": " << saveButtons.join('|').toStdString();
+        EXPECT_TRUE(saveButtons.contains(c.cancel)) << what.toStdString() << ": " << saveButtons.join('|').toStdString();
+
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        EXPECT_EQ(print.windowTitle(), c.print[0]) << what.toStdString();
+        EXPECT_TRUE(buttonTexts(print).contains(c.print[1])) << what.toStdString() << ": " << buttonTexts(print).join('|').toStdString();
+    }
+}
+
+// The application as made at start-up takes the workstation's language.
+TEST(QtTranslations, TheApplicationTakesTheSystemsLanguage)
+{
+    const bool romanian = QLocale::system().language() == QLocale::Romanian;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), romanian ? QStringLiteral("&Da") : QStringLiteral("&Yes"))
+        << QLocale::system().name().toStdString();
+}
+
+// Qt appends a display name set on the application to every window's title; the system's titles
+// are the form's caption alone, so none is set, and message boxes carry the program's name.
+TEST(WindowTitles, NoDisplayNameAppendedToCaptions)
+{
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(platform::applicationTitle(), QStringLiteral("Analiza Afacere"));
 }

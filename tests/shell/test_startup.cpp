@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -58,6 +59,36 @@ QString deadPort()
     s.close();
     return port;
 }
+
+// Qt's warnings while it lives, from any thread.
+class WarningLog {
+public:
+    WarningLog() { m_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    static QStringList taken()
+    {
+        QMutexLocker lock(&mutex());
+        return std::exchange(lines(), {});
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        QMutexLocker lock(&mutex());
+        lines() << text;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 
 // A window with unsaved edits.
 class EditingForm : public QWidget, public ui::CloseGuard {
@@ -285,12 +316,21 @@ TEST_F(StartUp, BadInputsEndWithTheReasonAndNothingLogged)
     };
     for (const auto &c : cases) {
         h.sink->shown.clear();
-        shell::Session s;
-        EXPECT_EQ(shell::startOrReport(c.parameters, s), 1) << c.what;
+        const WarningLog warnings;
+        {
+            shell::Session s;
+            EXPECT_EQ(shell::startOrReport(c.parameters, s), 1) << c.what;
+            EXPECT_EQ(s.menu, nullptr) << c.what;
+        }
+        // The connections that failed are gone without Qt's "still in use" complaint.
+        EXPECT_EQ(WarningLog::taken().filter(QStringLiteral("removeDatabase")), QStringList()) << c.what;
         ASSERT_EQ(h.sink->shown.size(), 1u) << c.what;
         EXPECT_TRUE(h.sink->shown[0].text.contains(c.message)) << c.what << ": " << h.sink->shown[0].text.toStdString();
+        // libpq indents its hints with a tab; the operator reads plain lines.
+        EXPECT_FALSE(h.sink->shown[0].text.contains(QLatin1Char('\t'))) << c.what << ": " << h.sink->shown[0].text.toStdString();
+        for (const QString &line : h.sink->shown[0].text.split(QLatin1Char('\n')))
+            EXPECT_EQ(line, line.trimmed()) << c.what;
         EXPECT_EQ(h.sink->shown[0].kind, platform::MessageKind::Error) << c.what;
-        EXPECT_EQ(s.menu, nullptr) << c.what;
         if (!c.logDb.isEmpty()) {
             EXPECT_EQ(scalar(c.logDb, QStringLiteral("select count(*) from super_login_log_apl")).toInt(), 0) << c.what;
         }

@@ -24,13 +24,3 @@ values
      'Brașov', 'Str. Mureșenilor nr. 2', null, null, 0, 'Lei', 'PERSOANE FIZICE', 1000);
 
 update partener set cod_cci_ro = 'RO30000001' where partener = 'GAMMA IMPORT GMBH';
-
-insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_string, discontinued, grid_style_bytea)
-values
-    ('vanzari', 'Pe parteneri', current_date - 10, 'KUV', ' ', false,
-     convert_to(E'[grid]\nGroupByColumns=partener\nSortColumns=val_poz_lei desc\n', 'UTF8')),
-    ('vanzari', 'Pe articole', current_date - 2, 'KUV', ' ', false,
-     convert_to(E'[grid]\nGroupByColumns=articol\nSortColumns=cant desc\n', 'UTF8')),
-    ('vanzari', 'Vechi', current_date - 400, 'ANA', E'[grid]\nGroupByColumns=gr_partener\n', null, null),
-    ('ArticolCautare', 'Implicit', current_date - 5, 'ANA', ' ', false,
-     convert_to(E'[grid]\nVisibleColumns=articol,um,proc_tva,cod_art\n', 'UTF8'));

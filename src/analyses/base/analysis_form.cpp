@@ -134,6 +134,9 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
     pl->addWidget(m_search);
     m_top->addWidget(period);
     connect(m_search, &QPushButton::clicked, this, &AnalysisForm::Cauta);
+    // Enter in a period box searches, as the button does.
+    connect(m_start, &QLineEdit::returnPressed, this, &AnalysisForm::Cauta);
+    connect(m_end, &QLineEdit::returnPressed, this, &AnalysisForm::Cauta);
 
     if (spec.currency) {
         auto *cur = new QGroupBox(this);
@@ -334,6 +337,18 @@ void AnalysisForm::pickCurrency()
 
 void AnalysisForm::validate()
 {
+    // A period box left with a text that is no date says so itself; an empty or impossible date
+    // stops the search with the box named, before anything reaches the server.
+    for (ui::DateEdit *box : {m_start, m_end}) {
+        if (box->refusalPending())
+            throw platform::SilentAbort{};
+        if (!box->date().isValid()) {
+            platform::showMessage(QString::fromUtf8(box == m_start ? startDateMissingMessage : endDateMissingMessage));
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+            throw platform::SilentAbort{};
+        }
+    }
     if (!m_currency)
         return;
     if (m_currency->text().trimmed().isEmpty()) {
@@ -458,6 +473,7 @@ void AnalysisForm::Cauta()
             runSearch();
             break;
         case SearchKind::Transaction: {
+            validate();
             platform::WaitCursor hourglass;
             db::TdmKUV &dm = db::dmKUV();
             dm.exec(db::Conn::pgConn, QStringLiteral("begin"));

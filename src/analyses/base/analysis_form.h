@@ -113,6 +113,8 @@ struct AnalysisSpec {
 
 inline constexpr const char *currencyMissingMessage = "Completati moneda de referinta !";
 inline constexpr const char *rateInvalidMessage = "Completati cursul de referinta pozitiv !";
+inline constexpr const char *startDateMissingMessage = "Completati data de inceput!";
+inline constexpr const char *endDateMissingMessage = "Completati data de sfarsit!";
 
 // The common shape of the analyses: a period, a search that writes data_list and reads the form's
 // query into the grid, totals, a quick filter, export, print and the layout store.

@@ -57,8 +57,9 @@ select v.*,
  order by v.articol
 )sql";
 
-// N of the dealer markdown: the line's tip_dealer read as a whole number after a leading "0"
-// (so an empty text is 0); a text that is not a whole number counts as 0.
+// N of the dealer markdown: the line's tip_dealer read as a number after a leading "0" (so an empty
+// text is 0, ".5" is 0.5 and "12.5" is 12.5); a text that is no number counts as 0, and so does one
+// whose exponent has five or more digits, which the server's numbers could not always hold.
 const char *const TfrmAnaliza_Vanzari_Produse_Query = R"sql(
 select v.*,
        a.coef_um_coresp, a.coef_um_coresp2, a.greutate_neta, a.da_nu_stocabil, a.furnizor, a.producator, a.brand,
@@ -73,9 +74,8 @@ select v.*,
        v.cant * a.greutate_neta as greutate,
        v.val_stoc_pret_vinzare_lei / nullif(v.cant, 0) as pret_vinzare1,
        v.val_stoc_pret_vinzare_lei * (1 + v.proc_tva / 100)
-         * (1 - case when v.tip_dealer ~ '^[0-9]*[[:space:]]*$'
-                     then case when ('0' || v.tip_dealer)::numeric <= 2147483647
-                               then ('0' || v.tip_dealer)::numeric else 0 end
+         * (1 - case when v.tip_dealer ~ '^[0-9]*(\.[0-9]*){0,1}([eE][-+]{0,1}[0-9]{1,4}){0,1}[ \t\n\r\f\v]*$'
+                     then ('0' || v.tip_dealer)::numeric
                      else 0 end / 100) as valoare_vanzare,
        case when eu.cod_cci in ('RO32182660', '32182660') then v.val_taxa_verde
             else round(a.greutate_neta * v.val_taxa_verde, 3) end as valoare_taxa_verde_calc,
