@@ -2,6 +2,10 @@
 #include "platform/messages.h"
 #include "platform/process.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +20,15 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();
+
+    // Every test process has a home of its own: the layout store's working file lives in the
+    // Documents folder, and the same case runs at once in several zones and locales.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kuv-test-home-XXXXXX"));
+    if (home.isValid()) {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DOCUMENTS_DIR");
+    }
 
     platform::prepareEnvironment();
     platform::Application app(argc, argv);
