@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMap>
-#include <QPointer>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -418,7 +417,7 @@ void Database::run(const std::function<void()> &task)
     };
     auto state = std::make_shared<State>();
     QEventLoop loop;
-    QPointer<QEventLoop> loopPtr(&loop);
+    QEventLoop *loopPtr = &loop;
     const bool onUiThread = QCoreApplication::instance()
         && QThread::currentThread() == QCoreApplication::instance()->thread();
 
@@ -433,9 +432,13 @@ void Database::run(const std::function<void()> &task)
                 state->error = std::current_exception();
             }
             state->done = true;
-            state->finished.release();
+            // The caller's loop lives until the semaphore is released: the quit is posted first.
+            // A caller that saw the statement done without waiting returns on the release and its
+            // loop takes the unread quit with it; released first, the loop could be gone (and its
+            // stack reused) while the quit is being posted to it.
             if (onUiThread)
-                QMetaObject::invokeMethod(loopPtr.data(), "quit", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(loopPtr, "quit", Qt::QueuedConnection);
+            state->finished.release();
         },
         Qt::QueuedConnection);
 

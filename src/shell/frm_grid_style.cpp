@@ -355,7 +355,9 @@ TfrmGridStyle::TfrmGridStyle(QWidget *parent) : QWidget(parent)
 
 TfrmGridStyle::~TfrmGridStyle()
 {
-    // The list goes before its rows: a grid outliving its source rebuilds itself.
+    // The list goes before its rows: a grid outliving its source rebuilds itself. Its view is no
+    // longer watched: the view's last events would reach a filter asking the half-destroyed list.
+    m_list->view()->removeEventFilter(this);
     delete m_list;
     m_list = nullptr;
 }

@@ -229,7 +229,22 @@ void DataGrid::applyColumnsToView()
         auto *edit = new QLineEdit(m_filterRow);
         edit->setFrame(false);
         edit->setProperty("kuvNoTranslate", true);
-        connect(edit, &QLineEdit::editingFinished, this, [this, logical, edit] { filterRowEdited(logical, edit->text()); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, logical, edit] {
+            // A box left because its window is being hidden or destroyed is taken once the window
+            // has gone: the grid is not rebuilt inside a window that is being torn down, and the
+            // text is dropped with the grid when the grid goes too.
+            if (window()->isHidden()) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, logical, box = QPointer<QLineEdit>(edit), text = edit->text()] {
+                        if (box)
+                            filterRowEdited(logical, text);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            filterRowEdited(logical, edit->text());
+        });
         m_filterEdits << edit;
     }
     updateFilterRow();

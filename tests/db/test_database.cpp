@@ -184,7 +184,8 @@ TEST_F(DataModule, WaitingKeepsTheUserInterfaceThreadAlive)
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
     bool busySeen = false;
-    QObject::connect(&dm->db(), &db::Database::busyChanged, [&](bool busy) { busySeen = busySeen || busy; });
+    QObject watcher; // the connection ends with the test's locals, before the data module goes
+    QObject::connect(&dm->db(), &db::Database::busyChanged, &watcher, [&](bool busy) { busySeen = busySeen || busy; });
     dm->query(Conn::pgConnGrid, QStringLiteral("select pg_sleep(0.5)"));
     EXPECT_GE(ticks, 10);
     EXPECT_TRUE(busySeen);
@@ -374,3 +375,4 @@ TEST_F(DataModule, StatementsReportRowsAffectedAndRepeatedParameters)
     }
     EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select 1")).toInt(0, 0), 1);
 }
+

@@ -765,3 +765,78 @@ TEST(DataGrid, IncrementalSearchAndPreviewAreDrawnInTheirStyles)
     g.setPreviewField({});
     EXPECT_FALSE(hasColour(shot(), preview));
 }
+
+// A grid goes away in whatever state the operator left it: filter boxes typed into (one still
+// focused), fixed columns, groups, shown on its own or inside a shown window, its rows of its
+// own or of a source that goes first.
+TEST(DataGrid, DestroyedInAnyStateWithoutTouchingWhatIsGone)
+{
+    const struct {
+        bool inWindow, filterRow, focusedEdit, fixed, grouped, externalSource, sourceFirst;
+    } cases[] = {
+        {false, true, true, false, false, false, false}, {true, true, true, false, false, false, false},
+        {false, true, false, true, true, false, false},  {true, true, true, true, true, false, false},
+        {true, false, false, true, false, true, false},  {true, true, true, true, true, true, true},
+        {false, true, true, true, true, true, true},
+    };
+    for (const auto &c : cases) {
+        auto window = std::make_unique<QWidget>();
+        auto source = std::make_unique<RowSetSource>();
+        auto *g = new DataGrid(c.inWindow ? window.get() : nullptr);
+        g->setColumns(salesColumns());
+        if (c.externalSource) {
+            source->setRows(sales());
+            g->setSource(source.get());
+        } else {
+            g->setRows(sales());
+        }
+        if (c.grouped)
+            g->setGroupBy({QStringLiteral("grupa")});
+        (c.inWindow ? static_cast<QWidget *>(window.get()) : g)->resize(700, 300);
+        (c.inWindow ? static_cast<QWidget *>(window.get()) : g)->show();
+        if (c.fixed)
+            g->setFixedColumnCount(1);
+        if (c.filterRow) {
+            g->setFilterRowVisible(true);
+            const QList<QLineEdit *> edits = g->findChildren<QLineEdit *>();
+            ASSERT_FALSE(edits.isEmpty());
+            edits.at(0)->setText(QStringLiteral("a"));
+            emit edits.at(0)->editingFinished();
+            edits.last()->setText(QStringLiteral("1"));
+            if (c.focusedEdit) {
+                g->activateWindow();
+                edits.last()->setFocus();
+            }
+        }
+        QApplication::processEvents();
+        if (c.sourceFirst)
+            source.reset();
+        if (c.inWindow)
+            window.reset();
+        else
+            delete g;
+        QApplication::processEvents();
+    }
+}
+
+// A filter box left because its window closes keeps its word: the rows are filtered by it once the
+// window is hidden.
+TEST(DataGrid, FilterBoxLeftByClosingItsWindowIsTaken)
+{
+    QWidget window;
+    auto *g = new DataGrid(&window);
+    g->setColumns(salesColumns());
+    g->setRows(sales());
+    window.resize(700, 300);
+    window.show();
+    g->setFilterRowVisible(true);
+    auto *edit = g->findChildren<QLineEdit *>().at(0);
+    window.activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->setText(QStringLiteral("LA"));
+    window.close();
+    QApplication::processEvents();
+    EXPECT_EQ(column(*g, 0), (QStringList{"Lapte"}));
+}
