@@ -4,6 +4,8 @@
 #include "analyses/sales/sales_forms.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
+#include "masterdata/partner/frm_partener_list.h"
+#include "masterdata/partner/frm_partener_nomenclatoare.h"
 
 namespace forms {
 
@@ -11,6 +13,8 @@ void registerAllForms()
 {
     masterdata::registerMoneyForms();
     masterdata::registerGeoForms();
+    masterdata::registerPartnerNomenclatures();
+    masterdata::registerPartnerList();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
 }
 

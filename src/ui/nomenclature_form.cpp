@@ -376,6 +376,12 @@ void NomenclatureForm::done(int result)
     if (!mayClose())
         return;
     // A picker hands back only a row the operator sees.
+    if (result == 1 && isModal() && !m_spec.handOver.cardClass.isEmpty() && m_spec.handOver.emptyWhenNoRow
+        && m_grid->engine().rows().empty()) {
+        if (handOver(true))
+            QDialog::done(result);
+        return;
+    }
     if (result == 1 && isModal() && !currentIsShown()) {
         platform::showMessage(QString::fromUtf8(noRowChosenMessage));
         platform::guarded([this] { currentToVisible(false); });
@@ -386,7 +392,7 @@ void NomenclatureForm::done(int result)
     QDialog::done(result);
 }
 
-bool NomenclatureForm::handOver()
+bool NomenclatureForm::handOver(bool empty)
 {
     const HandOverSpec &h = m_spec.handOver;
     platform::WaitCursor hourglass;
@@ -397,11 +403,11 @@ bool NomenclatureForm::handOver()
         if (!card)
             throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(h.cardClass));
         EditableDataset &ds = card->handOverDataset();
-        const QVariant chosen = m_dataset->field(h.key);
+        const QVariant chosen = empty ? QVariant(QString()) : m_dataset->field(h.key);
         ds.close();
         ds.setParam(h.param, chosen);
         ds.open();
-        held = ds.current() >= 0 && (!ds.hasField(h.key) || ds.field(h.key) == chosen);
+        held = empty ? ds.current() < 0 : ds.current() >= 0 && (!ds.hasField(h.key) || ds.field(h.key) == chosen);
     });
     if (read && !held) {
         // gone since the list was read: said so, and the list shows the table as it is now

@@ -44,6 +44,8 @@ struct HandOverSpec {
     QString cardClass; // registered form that is a HandOverCard; empty: no hand-over
     QString param;     // the card dataset's key parameter
     QString key;       // the list's field handed over (and the card's field that must hold it)
+    // "Ok" with no row shown hands over an empty key: the card holds no row, and that is the answer.
+    bool emptyWhenNoRow = false;
 };
 
 // A card form whose dataset receives the choice of a list.
@@ -158,8 +160,9 @@ private:
     // or search change) or when the current row is hidden. A row in edit stays where it is.
     void currentToVisible(bool always);
     bool currentIsShown() const;
-    // "Ok" of a list with a hand-over: the card dataset holds the chosen row; false when it does not.
-    bool handOver();
+    // "Ok" of a list with a hand-over: the card dataset holds the chosen row (no row when `empty`);
+    // false when it does not.
+    bool handOver(bool empty = false);
 
     NomenclatureSpec m_spec;
     std::unique_ptr<EditableDataset> m_dataset;

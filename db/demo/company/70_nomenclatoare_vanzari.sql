@@ -1,4 +1,4 @@
--- Demo: the nomenclatures behind the commercial documents: partner groups and dealer types,
+-- Demo: the nomenclatures behind the commercial documents: dealer types,
 -- about two hundred and fifty partners with delivery points, article groups, about three
 -- hundred and fifty articles, the medicines list, warehouses, cost places, document types,
 -- delivery trips and two auctions with their lots.
@@ -9,17 +9,6 @@ set jit = off;
 -- A deterministic spread of integers (the demo is the same at every load).
 create function pg_temp.h(a bigint, b integer) returns integer
 language sql immutable as $$ select hashint8(a * 1000003 + b) & 2147483647 $$;
-
-insert into gr_partener (gr_partener, den_gr_partener) values
-    ('CLIENTI', 'Clienți persoane juridice'),
-    ('FURNIZORI', 'Furnizori interni'),
-    ('FURNIZORI EXTERNI', 'Furnizori externi'),
-    ('PERSOANE FIZICE', 'Clienți persoane fizice'),
-    ('HORECA', 'Hoteluri, restaurante, cafenele'),
-    ('RETAIL', 'Magazine și lanțuri de magazine'),
-    ('FARMACII', 'Farmacii'),
-    ('CLIENTI EXTERNI', 'Clienți din străinătate'),
-    ('DEPONENȚI', 'Deponenți la licitații');
 
 -- GROSIST is not a number: the markdown of the analyses reads it as 0.
 insert into tip_dealer (tip_dealer, proc_dealer, tip_politica_pret) values
