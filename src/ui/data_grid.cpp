@@ -528,6 +528,7 @@ void DataGrid::updateFrozenGeometry()
     m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
     m_frozen->show();
     m_frozen->raise();
+    m_filterRow->raise(); // the fixed columns' filter boxes stay in sight
 }
 
 void DataGrid::expandAll() { m_view->expandAll(); }
@@ -763,8 +764,13 @@ void DataGrid::updateFilterRow()
             edit->hide();
             continue;
         }
-        edit->setGeometry(h->sectionViewportPosition(logical), 0, h->sectionSize(logical) - 1, m_view->filterRowHeight);
+        // the boxes of the fixed columns do not scroll sideways, and lie over the others
+        const bool fixed = logical < m_fixedColumns;
+        const int x = fixed ? h->sectionPosition(logical) : h->sectionViewportPosition(logical);
+        edit->setGeometry(x, 0, h->sectionSize(logical) - 1, m_view->filterRowHeight);
         edit->show();
+        if (fixed)
+            edit->raise();
         // what the filter holds for the column, as typed
         QString text;
         for (const FilterCondition &c : m_engine.filter())

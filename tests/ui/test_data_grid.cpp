@@ -765,3 +765,61 @@ TEST(DataGrid, IncrementalSearchAndPreviewAreDrawnInTheirStyles)
     g.setPreviewField({});
     EXPECT_FALSE(hasColour(shot(), preview));
 }
+
+// The header's captions and the filter row under them are both in sight, whatever the style sheet,
+// whether the filter row is turned on before or after the grid is shown, and with fixed columns.
+TEST(DataGrid, CaptionsAndFilterRowAreBothVisibleOnEveryStyleSheet)
+{
+    for (const QString &sheet : gridStyleSheetNames()) {
+        for (const bool filterRowFirst : {true, false}) {
+            for (const int fixed : {0, 1}) {
+                SCOPED_TRACE((sheet + QStringLiteral(" filter row first %1, fixed %2").arg(filterRowFirst).arg(fixed)).toStdString());
+                DataGrid g;
+                g.setStyleSheetName(sheet);
+                g.setColumns(salesColumns());
+                g.setRows(sales());
+                if (filterRowFirst)
+                    g.setFilterRowVisible(true);
+                g.resize(500, 300);
+                g.show();
+                g.setFixedColumnCount(fixed);
+                if (!filterRowFirst)
+                    g.setFilterRowVisible(true);
+                QApplication::processEvents();
+                g.view()->horizontalScrollBar()->setValue(40);
+                QApplication::processEvents();
+
+                QHeaderView *h = g.view()->header();
+                auto *filterRow = g.findChild<QWidget *>(QStringLiteral("FilterRow"));
+                ASSERT_TRUE(h->isVisible());
+                ASSERT_TRUE(filterRow->isVisible());
+                const QRect header = h->geometry();
+                const QRect filter = filterRow->geometry();
+                const QRect rows = g.view()->viewport()->geometry();
+                EXPECT_GE(header.height(), h->sizeHint().height());
+                EXPECT_FALSE(header.intersects(filter)) << header.y() << "+" << header.height() << " / " << filter.y();
+                EXPECT_LE(header.bottom(), filter.top());
+                EXPECT_LE(filter.bottom(), rows.top());
+                // The box of every column is in the filter row, the fixed ones over the fixed columns.
+                QList<QLineEdit *> edits;
+                for (QLineEdit *e : filterRow->findChildren<QLineEdit *>())
+                    if (e->isVisible())
+                        edits << e;
+                ASSERT_EQ(edits.size(), salesColumns().size());
+                if (fixed) {
+                    auto *frozen = g.findChild<QTreeView *>(QStringLiteral("FixedColumns"));
+                    ASSERT_NE(frozen, nullptr);
+                    const QRect frozenHeader(frozen->mapTo(g.view(), frozen->header()->geometry().topLeft()), frozen->header()->size());
+                    EXPECT_EQ(frozenHeader.top(), header.top());
+                    EXPECT_EQ(frozenHeader.height(), header.height());
+                    QWidget *first = filterRow->childAt(5, filterRow->height() / 2);
+                    ASSERT_NE(first, nullptr);
+                    EXPECT_EQ(first->geometry().left(), 0); // not scrolled away
+                    EXPECT_EQ(first->width(), h->sectionSize(0) - 1);
+                    const QWidgetList siblings = g.view()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+                    EXPECT_GT(siblings.indexOf(filterRow), siblings.indexOf(frozen)); // drawn over the fixed view
+                }
+            }
+        }
+    }
+}
