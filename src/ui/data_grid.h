@@ -177,6 +177,7 @@ private:
     // The summaries the operator may choose for a column's footer (groupFooter: its group footers).
     void fillSummaryMenu(QMenu *menu, int column, bool groupFooter);
     void sectionClicked(int logical);
+    void endHeaderDragInPlace();
     void filterRowEdited(int column, const QString &text);
 
     GridSource *m_source = nullptr;
@@ -205,6 +206,9 @@ private:
     QLabel *m_filterPanelText = nullptr;
     QMenu *m_rowMenu = nullptr;
     bool m_rebuilding = false;
+    int m_headerPressed = -1;   // the header section a mouse press picked up
+    QPoint m_headerPressAt;
+    bool m_finishingHeaderDrag = false;
     QString m_printTitle;
     QString m_previewField;
 };

@@ -18,6 +18,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using db::ColType;
 using db::RowSet;
 using namespace ui;
@@ -821,5 +823,92 @@ TEST(DataGrid, CaptionsAndFilterRowAreBothVisibleOnEveryStyleSheet)
                 }
             }
         }
+    }
+}
+
+namespace {
+// Drags a header section with the mouse through the given points (in the header's viewport) and
+// drops it at the last one, as the window system delivers it: every event to the pressed widget.
+void dragHeader(DataGrid &g, int logical, const QList<QPoint> &path)
+{
+    QWidget *vp = g.view()->header()->viewport();
+    const QPoint start(g.view()->header()->sectionViewportPosition(logical) + 20, vp->height() / 2);
+    auto send = [&](QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(vp->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QPoint last = start;
+    for (const QPoint &p : path) {
+        last = p.x() == INT_MIN ? QPoint(start.x(), p.y()) : p; // INT_MIN: straight up or down
+        send(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+}
+} // namespace
+
+// A header dropped on the group-by box groups by its column and leaves nothing behind: no image of
+// the dragged caption, no section moved, hidden or blank, no sort; the header takes clicks again.
+TEST(DataGrid, HeaderDraggedToTheGroupByBoxLeavesNoTrace)
+{
+    const struct {
+        const char *name;
+        QStringList groupedBefore;
+        bool sideways;   // moved along the header before going up to the box
+        bool toBox;      // else back to where it started
+        QStringList groupedAfter;
+    } cases[] = {
+        {"dropped on the box", {}, true, true, {"grupa"}},
+        {"straight up to the box", {}, false, true, {"grupa"}},
+        {"column already grouped", {"grupa"}, true, true, {"grupa"}},
+        {"taken back", {}, true, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataGrid g;
+        g.setGroupByBoxVisible(true);
+        g.setColumns(salesColumns());
+        g.setRows(sales());
+        g.setGroupBy(c.groupedBefore);
+        g.resize(700, 300);
+        g.show();
+        QApplication::processEvents();
+        QHeaderView *h = g.view()->header();
+        QWidget *vp = h->viewport();
+        auto sections = [&] {
+            QStringList out;
+            for (int i = 0; i < h->count(); ++i)
+                out << QStringLiteral("%1@%2:%3%4").arg(i).arg(h->visualIndex(i)).arg(h->sectionSize(i)).arg(h->isSectionHidden(i) ? "h" : "");
+            return out;
+        };
+        const QStringList before = sections();
+        const QWidgetList childrenBefore = g.findChildren<QWidget *>();
+        auto *box = g.findChild<QWidget *>(QStringLiteral("GroupByBox"));
+        const QPoint overBox = vp->mapFrom(&g, box->geometry().center());
+        const int x = h->sectionViewportPosition(1) + 20;
+        QList<QPoint> path;
+        if (c.sideways)
+            path << QPoint(x + 40, vp->height() / 2) << QPoint(x + 150, vp->height() / 2);
+        if (c.toBox)
+            path << QPoint(c.sideways ? overBox.x() : INT_MIN, overBox.y());
+        else
+            path << QPoint(x, vp->height() / 2);
+        dragHeader(g, 1, path);
+
+        EXPECT_EQ(g.engine().groupBy(), c.groupedAfter);
+        EXPECT_EQ(sections(), before);
+        EXPECT_TRUE(g.engine().sort().isEmpty());
+        for (QWidget *w : vp->findChildren<QWidget *>())
+            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+        for (QWidget *w : g.findChildren<QWidget *>())
+            if (w->isVisible() && !childrenBefore.contains(w))
+                EXPECT_TRUE(box->isAncestorOf(w)) << w->metaObject()->className(); // only the box's own buttons are new
+
+        // The header is back to plain clicks: one sorts by its column.
+        const QPoint first(h->sectionViewportPosition(0) + 10, vp->height() / 2);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, first);
+        ASSERT_EQ(g.engine().sort().size(), 1);
+        EXPECT_EQ(g.engine().sort().first().field, QStringLiteral("articol"));
     }
 }
