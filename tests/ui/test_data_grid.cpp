@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -910,5 +911,117 @@ TEST(DataGrid, HeaderDraggedToTheGroupByBoxLeavesNoTrace)
         QTest::mouseClick(vp, Qt::LeftButton, {}, first);
         ASSERT_EQ(g.engine().sort().size(), 1);
         EXPECT_EQ(g.engine().sort().first().field, QStringLiteral("articol"));
+    }
+}
+
+// The page plan of a printed grid: 700 pixels across a portrait page, 1000 across a landscape one,
+// a 9-point grid font and a 7-point smallest font.
+TEST(GridPrint, PagePlan)
+{
+    auto repeat = [](int n, int w) { return QList<int>(n, w); };
+    auto range = [](int from, int to, QList<int> head = {}) {
+        for (int i = from; i <= to; ++i)
+            head << i;
+        return head;
+    };
+    const struct {
+        const char *name;
+        QList<int> widths;
+        int fixed;
+        bool landscapeChosen;
+        bool landscape;
+        double scale;
+        QList<QList<int>> pages;
+    } cases[] = {
+        {"fits the portrait page", repeat(6, 100), 0, false, false, 1.0, {range(0, 5)}},
+        {"kept in landscape when chosen", repeat(6, 100), 0, true, true, 1.0, {range(0, 5)}},
+        {"shrunk on portrait above the smallest font", repeat(8, 100), 0, false, false, 700.0 / 800, {range(0, 7)}},
+        {"too small on portrait: landscape", repeat(12, 100), 0, false, true, 1000.0 / 1200, {range(0, 11)}},
+        {"too small on landscape: pages across with the fixed column", repeat(20, 100), 1, false, true, 7.0 / 9,
+         {range(0, 11), range(12, 19, {0})}},
+        {"two fixed columns head every page", repeat(30, 100), 2, false, true, 7.0 / 9,
+         {range(0, 11), range(12, 21, {0, 1}), range(22, 29, {0, 1})}},
+        {"a column wider than a page has a page of its own", {300, 2000, 300}, 0, false, true, 7.0 / 9, {{0}, {1}, {2}}},
+        {"fixed columns wider than half a page are not repeated", {800, 400, 400, 400}, 1, false, true, 7.0 / 9,
+         {{0, 1}, {2, 3}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintPagePlan plan = planPrintPages(c.widths, c.fixed, 700, 1000, c.landscapeChosen, 9, 7);
+        EXPECT_EQ(plan.landscape, c.landscape);
+        EXPECT_NEAR(plan.scale, c.scale, 1e-9);
+        EXPECT_EQ(plan.pagesAcross, c.pages);
+        EXPECT_GE(plan.scale * 9, 7 - 1e-9); // never below the smallest font
+    }
+}
+
+namespace {
+int pdfPages(const QByteArray &pdf)
+{
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
+}
+bool pdfLandscape(const QByteArray &pdf)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)"))
+                                          .match(QString::fromLatin1(pdf));
+    return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
+}
+} // namespace
+
+// A grid far wider than a page prints in landscape over several pages across, at no less than the
+// smallest font, under its window's caption; a narrow one stays on one portrait page.
+TEST(GridPrint, WideGridSpreadsOverPagesAcross)
+{
+    for (const int columns : {4, 92}) {
+        SCOPED_TRACE(columns);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Analiza Vanzari"));
+        auto *g = new DataGrid(&window);
+        QList<ColumnSpec> cols;
+        RowSet::Builder b;
+        for (int i = 0; i < columns; ++i) {
+            cols << ColumnSpec{QStringLiteral("c%1").arg(i), QStringLiteral("Coloana %1").arg(i)};
+            b.addColumn(QStringLiteral("c%1").arg(i), ColType::Text);
+        }
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < columns; ++i)
+                b.set(i, QStringLiteral("r%1c%2").arg(r).arg(i));
+            b.endRow();
+        }
+        g->setColumns(cols);
+        g->setRows(b.finish());
+        g->setFixedColumnCount(1);
+        EXPECT_EQ(g->printTitle(), QStringLiteral("Analiza Vanzari"));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wide.pdf"));
+        PrintPagePlan plan;
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageOrientation(QPageLayout::Portrait);
+            plan = g->printPlan(&printer);
+            g->print(&printer);
+            EXPECT_EQ(printer.pageLayout().orientation() == QPageLayout::Landscape, plan.landscape);
+        }
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        if (columns == 4) {
+            EXPECT_FALSE(plan.landscape);
+            EXPECT_EQ(plan.pagesAcross.size(), 1);
+            EXPECT_EQ(pdfPages(bytes), 1);
+            EXPECT_FALSE(pdfLandscape(bytes));
+        } else {
+            EXPECT_TRUE(plan.landscape);
+            EXPECT_GE(plan.pagesAcross.size(), 5);
+            EXPECT_EQ(pdfPages(bytes), plan.pagesAcross.size()); // three rows: one page down
+            EXPECT_TRUE(pdfLandscape(bytes));
+            const double points = g->font().pointSizeF() > 0 ? g->font().pointSizeF() : QFontInfo(g->font()).pointSizeF();
+            EXPECT_GE(plan.scale * points, DataGrid::minPrintFontPoints - 1e-9);
+            for (const QList<int> &page : plan.pagesAcross)
+                EXPECT_EQ(page.first(), 0); // the fixed column heads every page
+        }
     }
 }
