@@ -543,6 +543,7 @@ void DataGrid::updateFrozenGeometry()
     m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
     m_frozen->show();
     m_frozen->raise();
+    m_filterRow->raise(); // the fixed columns' filter boxes stay in sight
 }
 
 void DataGrid::expandAll() { m_view->expandAll(); }
@@ -778,8 +779,13 @@ void DataGrid::updateFilterRow()
             edit->hide();
             continue;
         }
-        edit->setGeometry(h->sectionViewportPosition(logical), 0, h->sectionSize(logical) - 1, m_view->filterRowHeight);
+        // the boxes of the fixed columns do not scroll sideways, and lie over the others
+        const bool fixed = logical < m_fixedColumns;
+        const int x = fixed ? h->sectionPosition(logical) : h->sectionViewportPosition(logical);
+        edit->setGeometry(x, 0, h->sectionSize(logical) - 1, m_view->filterRowHeight);
         edit->show();
+        if (fixed)
+            edit->raise();
         // what the filter holds for the column, as typed
         QString text;
         for (const FilterCondition &c : m_engine.filter())
@@ -834,22 +840,43 @@ void DataGrid::updateGroupByBox()
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     // A header dragged onto the group-by box groups by its column.
-    static int pressed = -1;
-    if (watched == m_view->header()->viewport()) {
+    QWidget *headerViewport = m_view->header()->viewport();
+    if (watched == headerViewport && !m_finishingHeaderDrag) {
         if (event->type() == QEvent::MouseButtonPress) {
-            pressed = m_view->header()->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        } else if (event->type() == QEvent::MouseButtonRelease && pressed >= 0) {
+            m_headerPressAt = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_headerPressed = m_view->header()->logicalIndexAt(m_headerPressAt);
+        } else if (event->type() == QEvent::MouseButtonRelease && m_headerPressed >= 0) {
             const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-            const int section = pressed;
-            pressed = -1;
-            if (m_groupByBox->isVisible() && m_groupByBox->rect().contains(m_groupByBox->mapFromGlobal(global))
-                && section < m_columns.size()) {
-                groupBy(m_columns[section].field);
+            const int section = m_headerPressed;
+            m_headerPressed = -1;
+            if (m_groupByBox->isVisible() && m_groupByBox->rect().contains(m_groupByBox->mapFromGlobal(global))) {
+                endHeaderDragInPlace();
+                if (section < m_columns.size())
+                    groupBy(m_columns[section].field);
                 return true;
             }
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::endHeaderDragInPlace()
+{
+    // The header ends its own drag, as if the section were dropped where it was picked up: the
+    // dragged image goes away, no section moves and no click sorts.
+    QHeaderView *h = m_view->header();
+    QWidget *viewport = h->viewport();
+    const QPointF at(m_headerPressAt);
+    const QPointF global(viewport->mapToGlobal(m_headerPressAt));
+    const bool clickable = h->sectionsClickable();
+    m_finishingHeaderDrag = true;
+    h->setSectionsClickable(false);
+    QMouseEvent back(QEvent::MouseMove, at, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &back);
+    QMouseEvent drop(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    h->setSectionsClickable(clickable);
+    m_finishingHeaderDrag = false;
 }
 
 void DataGrid::refreshSummaries()

@@ -43,6 +43,18 @@ struct ColumnSpec {
     int ratioFactor = 1;
 };
 
+// How a grid goes on paper. Widths are in screen pixels (96 to the inch). The grid keeps the chosen
+// orientation while it fits its width at no less than the smallest font; a wider grid turns to
+// landscape, and one that would still need a smaller font is printed at the smallest font over
+// several pages across, each headed by the fixed columns (unless they take more than half a page).
+struct PrintPagePlan {
+    bool landscape = false;
+    double scale = 1.0;              // printed size over screen size, for widths and the font
+    QList<QList<int>> pagesAcross;   // per page across, the indices of the columns printed on it
+};
+PrintPagePlan planPrintPages(const QList<int> &widths, int fixedCount, double portraitWidth, double landscapeWidth,
+                             bool landscapeChosen, double fontPoints, double minFontPoints);
+
 // The one grid widget of the system: a source's rows with sorting, a filter row and a filter panel,
 // grouping with group rows and group footers, footer summaries, a column chooser, incremental
 // search, in-place editing, popup menus, printing, named style sheets, and a layout that saves to
@@ -118,10 +130,15 @@ public:
     // Raises on a text that is not a layout of this grid.
     void restoreLayout(const QByteArray &layout);
 
-    // Printing the grid as shown (groups as expanded on screen unless expandAll).
+    // Printing the grid as shown (groups as expanded on screen unless expandAll), laid out on the
+    // printer's pages as planPrintPages() says; the printer's orientation is set accordingly.
     void print(QPrinter *printer, bool expandAll = false) const;
-    // The title printed above the grid.
+    PrintPagePlan printPlan(QPrinter *printer) const;
+    // The smallest font a grid is printed with, in points.
+    static constexpr double minPrintFontPoints = 7.0;
+    // The title printed above the grid on every page; empty: the caption of the grid's window.
     void setPrintTitle(const QString &title) { m_printTitle = title; }
+    QString printTitle() const;
     // Repaints footers and group footers after their summaries were changed through column().
     void refreshSummaries();
     void printPreview();
@@ -177,6 +194,7 @@ private:
     // The summaries the operator may choose for a column's footer (groupFooter: its group footers).
     void fillSummaryMenu(QMenu *menu, int column, bool groupFooter);
     void sectionClicked(int logical);
+    void endHeaderDragInPlace();
     void filterRowEdited(int column, const QString &text);
 
     GridSource *m_source = nullptr;
@@ -205,6 +223,9 @@ private:
     QLabel *m_filterPanelText = nullptr;
     QMenu *m_rowMenu = nullptr;
     bool m_rebuilding = false;
+    int m_headerPressed = -1;   // the header section a mouse press picked up
+    QPoint m_headerPressAt;
+    bool m_finishingHeaderDrag = false;
     QString m_printTitle;
     QString m_previewField;
 };

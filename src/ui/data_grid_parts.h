@@ -91,13 +91,21 @@ protected:
         }
         QTreeView::keyPressEvent(event);
     }
+    // The header on top, the filter row under it, the rows under both. The tree view lays out its
+    // header from the viewport's top as it finds it, which is already below the filter row, so both
+    // strips are placed here from the final viewport.
     void updateGeometries() override
     {
         QTreeView::updateGeometries();
-        const int headerHeight = header()->isHidden() ? 0 : header()->sizeHint().height();
+        const int headerHeight = header()->isHidden()
+            ? 0
+            : std::min(std::max(header()->minimumHeight(), header()->sizeHint().height()), header()->maximumHeight());
         setViewportMargins(0, headerHeight + filterRowHeight, 0, 0);
+        const QRect rows = viewport()->geometry();
+        if (!header()->isHidden())
+            header()->setGeometry(rows.left(), rows.top() - filterRowHeight - headerHeight, rows.width(), headerHeight);
         if (filterRow) {
-            filterRow->setGeometry(frameWidth(), frameWidth() + headerHeight, viewport()->width(), filterRowHeight);
+            filterRow->setGeometry(rows.left(), rows.top() - filterRowHeight, rows.width(), filterRowHeight);
             filterRow->setVisible(filterRowHeight > 0);
         }
     }

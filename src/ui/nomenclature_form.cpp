@@ -135,7 +135,7 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
             platform::guarded([this] {
                 QPrinter printer(QPrinter::HighResolution);
                 QPrintDialog dialog(&printer, this);
-                m_grid->setPrintTitle(objectName());
+                m_grid->setPrintTitle(windowTitle());
                 if (dialog.exec() == QDialog::Accepted)
                     m_grid->print(&printer);
             });

@@ -13,10 +13,13 @@
 #include <QTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <climits>
 
 using db::ColType;
 using db::RowSet;
@@ -839,4 +842,253 @@ TEST(DataGrid, FilterBoxLeftByClosingItsWindowIsTaken)
     window.close();
     QApplication::processEvents();
     EXPECT_EQ(column(*g, 0), (QStringList{"Lapte"}));
+}
+
+TEST(DataGrid, CaptionsAndFilterRowAreBothVisibleOnEveryStyleSheet)
+{
+    for (const QString &sheet : gridStyleSheetNames()) {
+        for (const bool filterRowFirst : {true, false}) {
+            for (const int fixed : {0, 1}) {
+                SCOPED_TRACE((sheet + QStringLiteral(" filter row first %1, fixed %2").arg(filterRowFirst).arg(fixed)).toStdString());
+                DataGrid g;
+                g.setStyleSheetName(sheet);
+                g.setColumns(salesColumns());
+                g.setRows(sales());
+                if (filterRowFirst)
+                    g.setFilterRowVisible(true);
+                g.resize(500, 300);
+                g.show();
+                g.setFixedColumnCount(fixed);
+                if (!filterRowFirst)
+                    g.setFilterRowVisible(true);
+                QApplication::processEvents();
+                g.view()->horizontalScrollBar()->setValue(40);
+                QApplication::processEvents();
+
+                QHeaderView *h = g.view()->header();
+                auto *filterRow = g.findChild<QWidget *>(QStringLiteral("FilterRow"));
+                ASSERT_TRUE(h->isVisible());
+                ASSERT_TRUE(filterRow->isVisible());
+                const QRect header = h->geometry();
+                const QRect filter = filterRow->geometry();
+                const QRect rows = g.view()->viewport()->geometry();
+                EXPECT_GE(header.height(), h->sizeHint().height());
+                EXPECT_FALSE(header.intersects(filter)) << header.y() << "+" << header.height() << " / " << filter.y();
+                EXPECT_LE(header.bottom(), filter.top());
+                EXPECT_LE(filter.bottom(), rows.top());
+                // The box of every column is in the filter row, the fixed ones over the fixed columns.
+                QList<QLineEdit *> edits;
+                for (QLineEdit *e : filterRow->findChildren<QLineEdit *>())
+                    if (e->isVisible())
+                        edits << e;
+                ASSERT_EQ(edits.size(), salesColumns().size());
+                if (fixed) {
+                    auto *frozen = g.findChild<QTreeView *>(QStringLiteral("FixedColumns"));
+                    ASSERT_NE(frozen, nullptr);
+                    const QRect frozenHeader(frozen->mapTo(g.view(), frozen->header()->geometry().topLeft()), frozen->header()->size());
+                    EXPECT_EQ(frozenHeader.top(), header.top());
+                    EXPECT_EQ(frozenHeader.height(), header.height());
+                    QWidget *first = filterRow->childAt(5, filterRow->height() / 2);
+                    ASSERT_NE(first, nullptr);
+                    EXPECT_EQ(first->geometry().left(), 0); // not scrolled away
+                    EXPECT_EQ(first->width(), h->sectionSize(0) - 1);
+                    const QWidgetList siblings = g.view()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+                    EXPECT_GT(siblings.indexOf(filterRow), siblings.indexOf(frozen)); // drawn over the fixed view
+                }
+            }
+        }
+    }
+}
+
+namespace {
+// Drags a header section with the mouse through the given points (in the header's viewport) and
+// drops it at the last one, as the window system delivers it: every event to the pressed widget.
+void dragHeader(DataGrid &g, int logical, const QList<QPoint> &path)
+{
+    QWidget *vp = g.view()->header()->viewport();
+    const QPoint start(g.view()->header()->sectionViewportPosition(logical) + 20, vp->height() / 2);
+    auto send = [&](QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(vp->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QPoint last = start;
+    for (const QPoint &p : path) {
+        last = p.x() == INT_MIN ? QPoint(start.x(), p.y()) : p; // INT_MIN: straight up or down
+        send(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+}
+} // namespace
+
+TEST(DataGrid, HeaderDraggedToTheGroupByBoxLeavesNoTrace)
+{
+    const struct {
+        const char *name;
+        QStringList groupedBefore;
+        bool sideways;   // moved along the header before going up to the box
+        bool toBox;      // else back to where it started
+        QStringList groupedAfter;
+    } cases[] = {
+        {"dropped on the box", {}, true, true, {"grupa"}},
+        {"straight up to the box", {}, false, true, {"grupa"}},
+        {"column already grouped", {"grupa"}, true, true, {"grupa"}},
+        {"taken back", {}, true, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataGrid g;
+        g.setGroupByBoxVisible(true);
+        g.setColumns(salesColumns());
+        g.setRows(sales());
+        g.setGroupBy(c.groupedBefore);
+        g.resize(700, 300);
+        g.show();
+        QApplication::processEvents();
+        QHeaderView *h = g.view()->header();
+        QWidget *vp = h->viewport();
+        auto sections = [&] {
+            QStringList out;
+            for (int i = 0; i < h->count(); ++i)
+                out << QStringLiteral("%1@%2:%3%4").arg(i).arg(h->visualIndex(i)).arg(h->sectionSize(i)).arg(h->isSectionHidden(i) ? "h" : "");
+            return out;
+        };
+        const QStringList before = sections();
+        const QWidgetList childrenBefore = g.findChildren<QWidget *>();
+        auto *box = g.findChild<QWidget *>(QStringLiteral("GroupByBox"));
+        const QPoint overBox = vp->mapFrom(&g, box->geometry().center());
+        const int x = h->sectionViewportPosition(1) + 20;
+        QList<QPoint> path;
+        if (c.sideways)
+            path << QPoint(x + 40, vp->height() / 2) << QPoint(x + 150, vp->height() / 2);
+        if (c.toBox)
+            path << QPoint(c.sideways ? overBox.x() : INT_MIN, overBox.y());
+        else
+            path << QPoint(x, vp->height() / 2);
+        dragHeader(g, 1, path);
+
+        EXPECT_EQ(g.engine().groupBy(), c.groupedAfter);
+        EXPECT_EQ(sections(), before);
+        EXPECT_TRUE(g.engine().sort().isEmpty());
+        for (QWidget *w : vp->findChildren<QWidget *>())
+            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+        for (QWidget *w : g.findChildren<QWidget *>())
+            if (w->isVisible() && !childrenBefore.contains(w))
+                EXPECT_TRUE(box->isAncestorOf(w)) << w->metaObject()->className(); // only the box's own buttons are new
+
+        // The header is back to plain clicks: one sorts by its column.
+        const QPoint first(h->sectionViewportPosition(0) + 10, vp->height() / 2);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, first);
+        ASSERT_EQ(g.engine().sort().size(), 1);
+        EXPECT_EQ(g.engine().sort().first().field, QStringLiteral("articol"));
+    }
+}
+
+TEST(GridPrint, PagePlan)
+{
+    auto repeat = [](int n, int w) { return QList<int>(n, w); };
+    auto range = [](int from, int to, QList<int> head = {}) {
+        for (int i = from; i <= to; ++i)
+            head << i;
+        return head;
+    };
+    const struct {
+        const char *name;
+        QList<int> widths;
+        int fixed;
+        bool landscapeChosen;
+        bool landscape;
+        double scale;
+        QList<QList<int>> pages;
+    } cases[] = {
+        {"fits the portrait page", repeat(6, 100), 0, false, false, 1.0, {range(0, 5)}},
+        {"kept in landscape when chosen", repeat(6, 100), 0, true, true, 1.0, {range(0, 5)}},
+        {"shrunk on portrait above the smallest font", repeat(8, 100), 0, false, false, 700.0 / 800, {range(0, 7)}},
+        {"too small on portrait: landscape", repeat(12, 100), 0, false, true, 1000.0 / 1200, {range(0, 11)}},
+        {"too small on landscape: pages across with the fixed column", repeat(20, 100), 1, false, true, 7.0 / 9,
+         {range(0, 11), range(12, 19, {0})}},
+        {"two fixed columns head every page", repeat(30, 100), 2, false, true, 7.0 / 9,
+         {range(0, 11), range(12, 21, {0, 1}), range(22, 29, {0, 1})}},
+        {"a column wider than a page has a page of its own", {300, 2000, 300}, 0, false, true, 7.0 / 9, {{0}, {1}, {2}}},
+        {"fixed columns wider than half a page are not repeated", {800, 400, 400, 400}, 1, false, true, 7.0 / 9,
+         {{0, 1}, {2, 3}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintPagePlan plan = planPrintPages(c.widths, c.fixed, 700, 1000, c.landscapeChosen, 9, 7);
+        EXPECT_EQ(plan.landscape, c.landscape);
+        EXPECT_NEAR(plan.scale, c.scale, 1e-9);
+        EXPECT_EQ(plan.pagesAcross, c.pages);
+        EXPECT_GE(plan.scale * 9, 7 - 1e-9); // never below the smallest font
+    }
+}
+
+namespace {
+int pdfPages(const QByteArray &pdf)
+{
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
+}
+bool pdfLandscape(const QByteArray &pdf)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)"))
+                                          .match(QString::fromLatin1(pdf));
+    return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
+}
+} // namespace
+
+TEST(GridPrint, WideGridSpreadsOverPagesAcross)
+{
+    for (const int columns : {4, 92}) {
+        SCOPED_TRACE(columns);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Analiza Vanzari"));
+        auto *g = new DataGrid(&window);
+        QList<ColumnSpec> cols;
+        RowSet::Builder b;
+        for (int i = 0; i < columns; ++i) {
+            cols << ColumnSpec{QStringLiteral("c%1").arg(i), QStringLiteral("Coloana %1").arg(i)};
+            b.addColumn(QStringLiteral("c%1").arg(i), ColType::Text);
+        }
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < columns; ++i)
+                b.set(i, QStringLiteral("r%1c%2").arg(r).arg(i));
+            b.endRow();
+        }
+        g->setColumns(cols);
+        g->setRows(b.finish());
+        g->setFixedColumnCount(1);
+        EXPECT_EQ(g->printTitle(), QStringLiteral("Analiza Vanzari"));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wide.pdf"));
+        PrintPagePlan plan;
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageOrientation(QPageLayout::Portrait);
+            plan = g->printPlan(&printer);
+            g->print(&printer);
+            EXPECT_EQ(printer.pageLayout().orientation() == QPageLayout::Landscape, plan.landscape);
+        }
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        if (columns == 4) {
+            EXPECT_FALSE(plan.landscape);
+            EXPECT_EQ(plan.pagesAcross.size(), 1);
+            EXPECT_EQ(pdfPages(bytes), 1);
+            EXPECT_FALSE(pdfLandscape(bytes));
+        } else {
+            EXPECT_TRUE(plan.landscape);
+            EXPECT_GE(plan.pagesAcross.size(), 5);
+            EXPECT_EQ(pdfPages(bytes), plan.pagesAcross.size()); // three rows: one page down
+            EXPECT_TRUE(pdfLandscape(bytes));
+            const double points = g->font().pointSizeF() > 0 ? g->font().pointSizeF() : QFontInfo(g->font()).pointSizeF();
+            EXPECT_GE(plan.scale * points, DataGrid::minPrintFontPoints - 1e-9);
+            for (const QList<int> &page : plan.pagesAcross)
+                EXPECT_EQ(page.first(), 0); // the fixed column heads every page
+        }
+    }
 }

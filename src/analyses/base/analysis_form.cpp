@@ -206,7 +206,7 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
             platform::guarded([this] {
                 QPrinter printer(QPrinter::HighResolution);
                 printer.setDocName(m_spec.componentName);
-                m_grid->setPrintTitle(m_spec.componentName);
+                m_grid->setPrintTitle(windowTitle());
                 QPrintDialog dialog(&printer, this);
                 if (dialog.exec() == QDialog::Accepted)
                     m_grid->print(&printer);
