@@ -214,7 +214,8 @@ select r.data_doc, r.tip_doc, r.nr_doc, r.tip_doc_fel, r.urm_incasare, r.urm_pla
  cross join lateral o_doc_com_rest(dl.data_sf, coalesce(dl.data_sf_f, dl.data_sf)) r
  where not r.da_nu_avans;
 
--- The same with the advances not yet allocated (rest_avans, negative remainder).
+-- The same with the advances not yet allocated (rest_avans, negative remainder); the reporting
+-- currency is the caller's to join.
 create view view_doc_com_rest_cu_avans as
 select r.data_doc, r.tip_doc, r.nr_doc, r.tip_doc_fel, r.da_nu_avans, r.urm_incasare, r.urm_plata,
        r.partener, r.partener_punct_lucru, r.eu_punct_lucru, r.moneda, r.curs,
@@ -222,8 +223,7 @@ select r.data_doc, r.tip_doc, r.nr_doc, r.tip_doc_fel, r.da_nu_avans, r.urm_inca
        r.val_mon_dimin_negru, r.val_mon_dimin_rosu, r.rest_mon_com, r.rest_avans,
        r.data_scadenta, r.data_scadenta_gar, r.nr_zile_scadenta_intirz,
        r.com_int, r.loc, r.comisionar, r.emitent, r.conts_doc, r.conta_doc, r.magazie_sursa,
-       r.curs_reevaluare, r.curs_sf_luna,
-       dl.moneda_raportare, dl.curs_raportare
+       r.curs_reevaluare, r.curs_sf_luna
   from data_list dl
  cross join lateral o_doc_com_rest(dl.data_sf, coalesce(dl.data_sf_f, dl.data_sf)) r;
 
