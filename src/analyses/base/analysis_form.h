@@ -164,6 +164,8 @@ public:
     ui::DataGrid *grid() const { return m_grid; }
     ui::DateEdit *dataIncep() const { return m_start; }
     ui::DateEdit *dataSf() const { return m_end; }
+    // The date boxes in declaration order.
+    const QList<ui::DateEdit *> &dateBoxes() const { return m_dateBoxes; }
     QLineEdit *Edit1() const { return m_quickText; }
     QComboBox *ComboBox1() const { return m_quickField; }
     QLineEdit *Edit2() const { return m_currency; }
@@ -200,8 +202,6 @@ protected:
     virtual QString querySql() const { return m_spec.sql; }
     // Reads rows into the grid with the declared columns and summaries.
     void loadRows(const db::RowSet &rows);
-    // The date boxes in declaration order.
-    const QList<ui::DateEdit *> &dateBoxes() const { return m_dateBoxes; }
 
 private:
     void validate();
