@@ -1,7 +1,9 @@
 #include "forms/all_forms.h"
 
 #include "analyses/base/analysis_registry.h"
+#include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
+#include "analyses/stock/stock_forms.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -16,6 +18,8 @@ void registerAllForms()
     masterdata::registerPartnerNomenclatures();
     masterdata::registerPartnerList();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
+    analyses::receivables::registerReceivablesForms();
+    analyses::stock::registerStockForms();
 }
 
 } // namespace forms

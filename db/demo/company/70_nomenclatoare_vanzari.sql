@@ -43,7 +43,7 @@ insert into tip_doc (tip_doc, den_tip_doc, tip_doc_fel, gr_doc, stoc_intrare, st
     ('FactCI', 'Factură client', 'Factura', 'Facturi', false, true, true, false, false, false, false, false),
     ('B_Casa', 'Bon fiscal', 'Bon', 'Bonuri fiscale', false, true, true, false, false, false, false, false),
     ('AvizCI', 'Aviz de însoțire client', 'Aviz', 'Avize', false, true, false, false, false, false, false, false),
-    ('ComC', 'Comandă client', 'Comanda', 'Comenzi', false, false, false, false, false, false, false, false),
+    ('Cmd_C', 'Comandă client', 'Comanda', 'Comenzi', false, false, false, false, false, false, false, false),
     ('CerOfC', 'Cerere de ofertă client', 'Oferta', 'Comenzi', false, false, false, false, false, false, false, false),
     ('FactFI', 'Factură furnizor', 'Factura', 'Achiziții', true, false, false, true, false, false, false, false),
     ('NIR_Dep', 'Recepție în consignație', 'Receptie', 'Consignații', true, false, false, false, false, false, false, false),

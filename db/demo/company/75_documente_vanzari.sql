@@ -139,7 +139,7 @@ create index on t_vd (i);
 -- Customer orders behind three invoices in ten, with the negotiated discount.
 insert into doc (data_doc, tip_doc, nr_doc, partener, partener_punct_lucru, eu_punct_lucru, moneda, curs, data_emitere,
                  data_listare, magazie_sursa, loc, comisionar, emitent, proc_discont, procedura_import, obs_txt)
-select v.data_doc - 1 - pg_temp.h(v.i, 8) % 5, 'ComC', 'CC' || v.nr_doc, v.partener, v.punct, 'Sediu București',
+select v.data_doc - 1 - pg_temp.h(v.i, 8) % 5, 'Cmd_C', 'CC' || v.nr_doc, v.partener, v.punct, 'Sediu București',
        v.moneda, v.curs, v.data_doc - 1 - pg_temp.h(v.i, 8) % 5 + time '09:15',
        v.data_doc - 1 - pg_temp.h(v.i, 8) % 5 + time '09:20', 'M01', 'B1 Vânzări angro', v.comisionar, 'ANA',
        (array[2, 3, 5])[1 + pg_temp.h(v.i, 9) % 3],
@@ -176,7 +176,7 @@ select v.data_doc, v.tip, v.nr_doc, v.partener, v.punct,
        case when v.tip = 'B_Casa' then '5311.01' else '4111.01' end,
        case when v.storno then 'Retur marfă' end
   from t_vd v
-  left join doc o on o.tip_doc = 'ComC' and o.nr_doc = 'CC' || v.nr_doc
+  left join doc o on o.tip_doc = 'Cmd_C' and o.nr_doc = 'CC' || v.nr_doc
                  and o.data_doc = v.data_doc - 1 - pg_temp.h(v.i, 8) % 5;
 
 -- Sales lines: popular articles more often; the goods come from the article's latest receipt.
@@ -218,7 +218,7 @@ select d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza, dp.scv, dp.articol, dp.ca
        dp.pret_vanz_lei, dp.proc_discont_emitent, dp.tip_dealer
   from doc d
   join doc_poz dp on dp.data_doc = d.data_doc and dp.tip_doc = d.tip_doc and dp.nr_doc = d.nr_doc
- where d.tip_doc = 'FactCI' and d.tip_doc_baza = 'ComC';
+ where d.tip_doc = 'FactCI' and d.tip_doc_baza = 'Cmd_C';
 
 -- Half of the delivery notes are invoiced two days later; those invoices do not move goods.
 insert into doc (data_doc, tip_doc, nr_doc, partener, partener_punct_lucru, eu_punct_lucru, moneda, curs, data_scadenta,

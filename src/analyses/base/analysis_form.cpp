@@ -16,6 +16,7 @@
 #include "ui/translation_hook.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -40,14 +41,6 @@ namespace {
 QDate endOfMonth(const QDate &d)
 {
     return QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1);
-}
-
-// The first row of data_list, with the same values as the update of the search.
-QString dataListInsert(bool currency)
-{
-    return currency ? QStringLiteral("insert into data_list (data_incep, data_sf, moneda_raportare, curs_raportare) "
-                                     "values (:pDataIncep, :pDataSf, :pMoneda, :pCurs)")
-                    : QStringLiteral("insert into data_list (data_incep, data_sf) values (:pDataIncep, :pDataSf)");
 }
 
 // The declaration with what it leaves out filled in.
@@ -105,6 +98,10 @@ std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
         return {today.addDays(-30), today};
     case PeriodDefault::DocumentDays:
         return {today.addDays(-s.glEmitent_select_zile_doc), today};
+    case PeriodDefault::AccountingMonthEnd: {
+        const QDate end = defaultPeriod(PeriodDefault::AccountingMonthDb).second;
+        return {end, end};
+    }
     }
     return {};
 }
@@ -118,25 +115,46 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
     m_layout = new QVBoxLayout(this);
 
     m_top = new QHBoxLayout;
-    auto *period = new QGroupBox(QStringLiteral(" Perioada contabila dorita "), this);
-    auto *pl = new QHBoxLayout(period);
-    pl->addWidget(new QLabel(QStringLiteral("Data de inceput"), period));
-    m_start = new ui::DateEdit(period);
-    m_start->setObjectName(QStringLiteral("DataInceput"));
-    m_start->setDate(spec.initialStart);
-    pl->addWidget(m_start);
-    pl->addWidget(new QLabel(QStringLiteral("Data de sfirsit"), period));
-    m_end = new ui::DateEdit(period);
-    m_end->setObjectName(QStringLiteral("DataSfarsit"));
-    pl->addWidget(m_end);
-    m_search = new QPushButton(QStringLiteral("Cauta"), period);
+    // The period boxes: the declared ones, else a start and an end box.
+    m_boxDecls = spec.dates ? *spec.dates
+                            : DateBoxes{{.caption = QStringLiteral("Data de inceput"),
+                                         .dataList = spec.writeDataList ? QStringList{QStringLiteral("data_incep")} : QStringList{},
+                                         .param = spec.startParam},
+                                        {.caption = QStringLiteral("Data de sfirsit"),
+                                         .dataList = spec.writeDataList ? QStringList{QStringLiteral("data_sf")} : QStringList{},
+                                         .param = spec.endParam}};
+    QWidget *searchHolder = this;
+    QHBoxLayout *searchRow = m_top;
+    if (!m_boxDecls.isEmpty()) {
+        auto *period = new QGroupBox(spec.periodCaption, this);
+        period->setObjectName(QStringLiteral("Perioada"));
+        auto *pl = new QHBoxLayout(period);
+        for (int i = 0; i < m_boxDecls.size(); ++i) {
+            pl->addWidget(new QLabel(m_boxDecls[i].caption, period));
+            auto *box = new ui::DateEdit(period);
+            const bool last = i == m_boxDecls.size() - 1;
+            box->setObjectName(last ? QStringLiteral("DataSfarsit") : i == 0 ? QStringLiteral("DataInceput")
+                                                                            : QStringLiteral("Data%1").arg(i + 1));
+            pl->addWidget(box);
+            m_dateBoxes << box;
+            // Enter in a period box searches, as the button does.
+            connect(box, &QLineEdit::returnPressed, this, &AnalysisForm::Cauta);
+        }
+        m_end = m_dateBoxes.last();
+        if (m_dateBoxes.size() >= 2) {
+            m_start = m_dateBoxes.first();
+            m_start->setDate(spec.initialStart);
+        }
+        m_top->addWidget(period);
+        searchHolder = period;
+        searchRow = pl;
+    }
+    m_search = new QPushButton(spec.searchCaption, searchHolder);
+    m_search->setObjectName(QStringLiteral("btnCauta"));
     m_search->setToolTip(QStringLiteral("cauta"));
-    pl->addWidget(m_search);
-    m_top->addWidget(period);
+    m_search->setVisible(spec.searchButton);
+    searchRow->addWidget(m_search);
     connect(m_search, &QPushButton::clicked, this, &AnalysisForm::Cauta);
-    // Enter in a period box searches, as the button does.
-    connect(m_start, &QLineEdit::returnPressed, this, &AnalysisForm::Cauta);
-    connect(m_end, &QLineEdit::returnPressed, this, &AnalysisForm::Cauta);
 
     if (spec.currency) {
         auto *cur = new QGroupBox(this);
@@ -280,16 +298,18 @@ void AnalysisForm::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     platform::guarded([this] {
-        if (m_spec.period != PeriodDefault::None && (!m_spec.firstShowOnly || !m_shownOnce)) {
+        // First-show-only forms keep the operator's period, currency and rate on later shows.
+        const bool reset = !m_spec.firstShowOnly || !m_shownOnce;
+        if (m_spec.period != PeriodDefault::None && reset && m_end) {
             const auto [start, end] = defaultPeriod(m_spec.period);
-            if (m_spec.period != PeriodDefault::TodayEndOnly)
+            if (m_start && m_spec.period != PeriodDefault::TodayEndOnly)
                 m_start->setDate(start);
             m_end->setDate(end);
-            if (m_spec.period == PeriodDefault::TodayEndOnly)
+            if (m_start && m_spec.period == PeriodDefault::TodayEndOnly)
                 m_start->setFocus();
         }
         m_shownOnce = true;
-        if (m_currency) {
+        if (m_currency && reset) {
             m_currency->setText(QStringLiteral("Lei"));
             m_rate->setText(QStringLiteral("1"));
         }
@@ -339,7 +359,7 @@ void AnalysisForm::validate()
 {
     // A period box left with a text that is no date says so itself; an empty or impossible date
     // stops the search with the box named, before anything reaches the server.
-    for (ui::DateEdit *box : {m_start, m_end}) {
+    for (ui::DateEdit *box : m_dateBoxes) {
         if (box->refusalPending())
             throw platform::SilentAbort{};
         if (!box->date().isValid()) {
@@ -366,33 +386,93 @@ void AnalysisForm::validate()
 db::Params AnalysisForm::queryParams() const
 {
     db::Params p;
-    if (!m_spec.startParam.isEmpty())
-        p[m_spec.startParam] = m_start->date();
-    if (!m_spec.endParam.isEmpty())
-        p[m_spec.endParam] = m_end->date();
+    for (int i = 0; i < m_boxDecls.size(); ++i)
+        if (!m_boxDecls[i].param.isEmpty())
+            p[m_boxDecls[i].param] = m_dateBoxes[i]->date();
     return p;
 }
 
 void AnalysisForm::writeDataList(db::Conn conn)
 {
-    db::Params p{{QStringLiteral("pDataIncep"), m_start->date()}, {QStringLiteral("pDataSf"), m_end->date()}};
-    QString sql = QStringLiteral("update data_list set data_incep = :pDataIncep, data_sf = :pDataSf");
+    // Each box writes the columns it names and no other; the names come from the declaration.
+    QStringList columns;
+    QStringList values;
+    db::Params p;
+    for (int i = 0; i < m_boxDecls.size(); ++i)
+        for (const QString &column : m_boxDecls[i].dataList) {
+            const QString name = QStringLiteral("pData%1").arg(columns.size());
+            columns << column;
+            values << QLatin1Char(':') + name;
+            p[name] = m_dateBoxes[i]->date();
+        }
     if (m_currency) {
-        sql += QStringLiteral(", moneda_raportare = :pMoneda, curs_raportare = :pCurs");
+        columns << QStringLiteral("moneda_raportare") << QStringLiteral("curs_raportare");
+        values << QStringLiteral(":pMoneda") << QStringLiteral(":pCurs");
         p[QStringLiteral("pMoneda")] = m_currency->text().trimmed();
         const std::optional<platform::TypedNumber> rate = platform::readTypedNumber(m_rate->text());
         if (!rate)
             throw platform::KuvError(QString::fromUtf8(rateInvalidMessage));
         p[QStringLiteral("pCurs")] = rate->value;
     }
+    if (columns.isEmpty())
+        return;
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i)
+        sets << columns[i] + QStringLiteral(" = ") + values[i];
     // The row is edited where there is one; a table without it gets it.
-    if (db::dmKUV().exec(conn, sql, p) == 0)
-        db::dmKUV().exec(conn, dataListInsert(m_currency != nullptr), p);
+    if (db::dmKUV().exec(conn, QStringLiteral("update data_list set ") + sets.join(QStringLiteral(", ")), p) == 0)
+        db::dmKUV().exec(conn, QStringLiteral("insert into data_list (%1) values (%2)")
+                                   .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+                         p);
+}
+
+void AnalysisForm::applyDeclaredColumns(const db::RowSet &rows)
+{
+    QList<ui::ColumnSpec> columns;
+    QStringList declared;
+    QList<std::pair<int, QString>> groups;
+    for (const ColumnDecl &d : m_spec.columns) {
+        if (rows.indexOf(d.field) < 0)
+            continue;
+        ui::ColumnSpec c(d.field, d.caption);
+        c.displayFormat = d.format;
+        c.visible = !d.hidden;
+        c.footer = d.footer.kind;
+        c.footerFormat = d.footer.format;
+        c.groupFooter = d.groupFooter.kind;
+        c.groupFooterFormat = d.groupFooter.format;
+        columns << c;
+        declared << d.field;
+        if (d.groupLevel > 0)
+            groups << std::pair{d.groupLevel, d.field};
+    }
+    for (int c = 0; c < rows.columnCount(); ++c)
+        if (!declared.contains(rows.columnName(c)))
+            columns << ui::ColumnSpec(rows.columnName(c));
+    // Once per shape of result: later searches keep what the operator arranged.
+    QStringList fields;
+    for (const ui::ColumnSpec &c : columns)
+        fields << c.field;
+    QStringList current;
+    for (const ui::ColumnSpec &c : m_grid->columns())
+        current << c.field;
+    if (m_columnsDeclared && fields == current)
+        return;
+    m_columnsDeclared = true;
+    m_grid->setColumns(columns);
+    std::sort(groups.begin(), groups.end());
+    QStringList groupBy;
+    for (const auto &g : groups)
+        groupBy << g.second;
+    if (!groupBy.isEmpty())
+        m_grid->setGroupBy(groupBy);
 }
 
 void AnalysisForm::loadRows(const db::RowSet &rows)
 {
     m_rows = rows;
+    if (!m_spec.columns.isEmpty())
+        applyDeclaredColumns(rows);
     m_grid->setRows(rows);
     for (const QString &field : m_spec.footerSums) {
         if (m_grid->columnIndex(field) < 0)
@@ -423,6 +503,8 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
         applyRoleColumns();
     offerQuickFilterFields();
     m_grid->refreshSummaries();
+    if (m_spec.expandGroups)
+        m_grid->expandAll();
     m_labelNo->setText(QStringLiteral("Nr.Inregistrari:") + QString::number(rows.rowCount()));
 }
 
@@ -432,7 +514,7 @@ void AnalysisForm::runSearch()
     beforeSearch();
     if (m_spec.writeDataList)
         writeDataList(m_spec.dataListConn);
-    loadRows(db::dmKUV().query(m_spec.conn, m_spec.sql, queryParams()));
+    loadRows(db::dmKUV().query(m_spec.conn, querySql(), queryParams()));
     afterSearch();
     loadTotals();
 }
@@ -481,7 +563,7 @@ void AnalysisForm::Cauta()
                 clearTotals();
                 beforeSearch();
                 writeDataList(db::Conn::pgConn);
-                const db::RowSet rows = dm.query(db::Conn::pgConn, m_spec.sql, queryParams());
+                const db::RowSet rows = dm.query(db::Conn::pgConn, querySql(), queryParams());
                 dm.exec(db::Conn::pgConn, QStringLiteral("commit"));
                 loadRows(rows);
                 afterSearch();

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QComboBox;
@@ -41,6 +42,7 @@ enum class PeriodDefault {
     DaysBack30,            // 30 days back to today
     DocumentDays,          // today - glEmitent_select_zile_doc to today
     TodayEndOnly,          // the end is today; the start keeps its last value
+    AccountingMonthEnd,    // both boxes: the last day of the month of data_co of 'Contabilitate'
 };
 
 // The default period of a variant (reads the database for AccountingMonthDb).
@@ -76,6 +78,33 @@ struct TotalsQuery {
     QList<TotalsBox> boxes{};
 };
 
+// One date box of the period: its caption, the data_list columns it writes (and no other) and
+// the query parameter it binds, if any.
+struct DateBox {
+    QString caption{};
+    QStringList dataList{};
+    QString param{};
+};
+using DateBoxes = QList<DateBox>;
+
+// A grid summary and its display format.
+struct Summary {
+    ui::SummaryKind kind = ui::SummaryKind::None;
+    QString format{};
+};
+
+// A column as the form declares it; the declared columns come first, in their order, and the
+// result's other columns follow. groupLevel 1 is the first grouping level, 0 not grouped.
+struct ColumnDecl {
+    QString field{};
+    QString caption{};
+    QString format{};
+    bool hidden = false;
+    int groupLevel = 0;
+    Summary footer{};
+    Summary groupFooter{};
+};
+
 // The declaration of an analysis form, written with designated initializers in this order; a
 // field left out keeps the default given here. Every member has an initializer, so leaving
 // fields out is deliberate and draws no warning.
@@ -109,6 +138,13 @@ struct AnalysisSpec {
     bool roleColumns = false;
     QString styleSheet = QStringLiteral("StandardKUV");
     bool searchButton = true; // a "Cauta" button (else only the picture trigger)
+    QString searchCaption = QStringLiteral("Cauta");
+    // The period: unset, a start and an end box writing data_incep and data_sf (startParam and
+    // endParam bind them); else the declared boxes (none, one or two) under periodCaption.
+    std::optional<DateBoxes> dates{};
+    QString periodCaption = QStringLiteral(" Perioada contabila dorita ");
+    QList<ColumnDecl> columns{};
+    bool expandGroups = false; // every group expanded after a search
 };
 
 inline constexpr const char *currencyMissingMessage = "Completati moneda de referinta !";
@@ -128,6 +164,8 @@ public:
     ui::DataGrid *grid() const { return m_grid; }
     ui::DateEdit *dataIncep() const { return m_start; }
     ui::DateEdit *dataSf() const { return m_end; }
+    // The date boxes in declaration order.
+    const QList<ui::DateEdit *> &dateBoxes() const { return m_dateBoxes; }
     QLineEdit *Edit1() const { return m_quickText; }
     QComboBox *ComboBox1() const { return m_quickField; }
     QLineEdit *Edit2() const { return m_currency; }
@@ -160,11 +198,15 @@ protected:
     virtual void afterSearch() {}
     // The search proper (data_list, query, grid); raises on failure.
     virtual void runSearch();
+    // The main query's text (forms that choose it at each search override it).
+    virtual QString querySql() const { return m_spec.sql; }
+    // Reads rows into the grid with the declared columns and summaries.
+    void loadRows(const db::RowSet &rows);
 
 private:
     void validate();
     void writeDataList(db::Conn conn);
-    void loadRows(const db::RowSet &rows);
+    void applyDeclaredColumns(const db::RowSet &rows);
     void quickFilter();
     void offerQuickFilterFields();
     void addTotalsBoxes();
@@ -176,6 +218,9 @@ private:
     QHBoxLayout *m_top = nullptr;
     ui::DateEdit *m_start = nullptr;
     ui::DateEdit *m_end = nullptr;
+    QList<ui::DateEdit *> m_dateBoxes;
+    DateBoxes m_boxDecls;
+    bool m_columnsDeclared = false;
     QPushButton *m_search = nullptr;
     QLineEdit *m_currency = nullptr;
     QLineEdit *m_rate = nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFrame>
+#include <QVariant>
+
+class QLabel;
+
+namespace ui {
+
+inline constexpr const char *noPictureCodeMessage = "Nu aveti asociat cod_imagine !";
+
+// A panel over a form showing an article's picture "KUV_JPG/<cod_imagine>.JPG" in its image
+// "dspImage"; a click on the image hides the panel and sends it to the back.
+class ArticlePicturePanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit ArticlePicturePanel(QWidget *parent = nullptr);
+    QLabel *dspImage() const { return m_image; }
+    // Without a picture code: the message, and nothing else. Otherwise the panel comes to the
+    // front and loads the picture; a missing file leaves the previous picture (the routine's
+    // text is not shown). Returns whether the panel was shown.
+    bool showPicture(const QVariant &codImagine);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_image = nullptr;
+};
+
+} // namespace ui
