@@ -347,6 +347,10 @@ TEST_F(PartnerList, DetailOpensTheCardOnTheCurrentPartnerOrEmpty)
 
 TEST_F(PartnerList, MenuWindowsOpenOnTheCurrentPartnerOnceRegistered)
 {
+    // The rule is shown with stand-ins: the windows built so far are taken out of the registry first.
+    for (const QString &cls : {u"TfrmRestIncPlCrt"_s, u"TfrmFisaClientS"_s, u"TfrmProduseVandute"_s,
+                               u"TfrmCorectareDaNuPersoanaJuridica"_s, u"TfrmComisNrZileInt"_s, u"TfrmPartenerExportDate"_s})
+        ui::FormRegistry::instance().remove(cls);
     list->show();
     search(u"brașov"_s);
     const QList<QAction *> items = list->popupMenu()->actions();
