@@ -4,6 +4,7 @@
 #include "analyses/sales/sales_forms.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
+#include "masterdata/partner/frm_partener_forma.h"
 
 namespace forms {
 
@@ -11,6 +12,7 @@ void registerAllForms()
 {
     masterdata::registerMoneyForms();
     masterdata::registerGeoForms();
+    masterdata::registerPartnerCard();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
 }
 
