@@ -115,6 +115,25 @@ void EditableDataset::setState(State s)
     emit stateChanged(s);
 }
 
+void EditableDataset::setParam(const QString &name, const QVariant &value)
+{
+    for (auto it = m_params.begin(); it != m_params.end();) {
+        if (it.key() != name && it.key().compare(name, Qt::CaseInsensitive) == 0)
+            it = m_params.erase(it);
+        else
+            ++it;
+    }
+    m_params[name] = value;
+}
+
+QVariant EditableDataset::param(const QString &name) const
+{
+    for (auto it = m_params.begin(); it != m_params.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
 void EditableDataset::setReadOnly(bool readOnly)
 {
     if (readOnly == m_spec.readOnly)

@@ -57,13 +57,15 @@ public:
 
     const DatasetSpec &spec() const { return m_spec; }
     void setSelectSql(const QString &sql) { m_spec.selectSql = sql; }
-    void setParam(const QString &name, const QVariant &value) { m_params[name] = value; }
+    // Parameter names are matched without regard to case, as in the query text: setting
+    // "ppartener" replaces "pPartener".
+    void setParam(const QString &name, const QVariant &value);
     // Whether the rows may be changed, set for each opening (a dataset opened by a window whose
     // operator may only look): a read-only dataset refuses edits, new rows, posts and deletes
     // with its read-only message. A row in edit must be posted or dropped first.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_spec.readOnly || m_spec.table.isEmpty(); }
-    QVariant param(const QString &name) const { return m_params.value(name); }
+    QVariant param(const QString &name) const;
 
     bool isOpen() const { return m_state != State::Inactive; }
     void open();

@@ -513,11 +513,13 @@ TEST_F(PartnerCard, LinksAndTheEmailPictureReachTheOpenerWithTheirAddress)
 
 TEST_F(PartnerCard, TheListsOkLoadsTheHiddenCard)
 {
+    // the card was on another partner; the list names the key parameter in its own letter case
+    card()->openPartner(u"ALFA COMERȚ SRL"_s);
     NomenclatureForm list(ui::NomenclatureSpec{
         .className = u"TfrmPartenerProba"_s,
         .data = ui::table(u"partener"_s, u"select partener, discontinued from partener order by partener"_s),
         .columns = {{.field = u"partener"_s, .caption = u"Partener"_s}, ui::inactiv()},
-        .handOver = {.cardClass = u"TfrmPartenerForma"_s, .param = u"pPartener"_s, .key = u"partener"_s},
+        .handOver = {.cardClass = u"TfrmPartenerForma"_s, .param = u"ppartener"_s, .key = u"partener"_s},
     });
     whenModal([&](QDialog *) {
         select(&list, u"partener"_s, u"GAMMA IMPORT GMBH"_s);
@@ -529,4 +531,7 @@ TEST_F(PartnerCard, TheListsOkLoadsTheHiddenCard)
     EXPECT_EQ(c->dsPartener().field(u"partener"_s).toString(), u"GAMMA IMPORT GMBH"_s);
     EXPECT_EQ(c->dsPartener().field(u"moneda_default"_s).toString(), u"EUR"_s);
     EXPECT_EQ(box(c, u"partener"_s)->text(), u"GAMMA IMPORT GMBH"_s);
+    c->dsPartener().refresh();
+    EXPECT_EQ(c->dsPartener().field(u"partener"_s).toString(), u"GAMMA IMPORT GMBH"_s);
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(u"|"_s).toStdString();
 }
