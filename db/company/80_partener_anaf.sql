@@ -102,6 +102,9 @@ create table partener (
 
 create index partener_cod_cci_idx on partener (cod_cci);
 
+-- A partner is known by its name: a name of blanks is no name.
+alter table partener add constraint partener_nume_completat check (btrim(partener) <> '');
+
 -- Taxpayer records of the last answer parsed by o_anaf_json_orm.
 create table temp_anaf_cui (
     id_temp_anaf_cui            serial primary key,

@@ -8,6 +8,7 @@
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
+#include "masterdata/partner/frm_partener_forma.h"
 
 namespace forms {
 
@@ -17,6 +18,7 @@ void registerAllForms()
     masterdata::registerGeoForms();
     masterdata::registerPartnerNomenclatures();
     masterdata::registerPartnerList();
+    masterdata::registerPartnerCard();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();

@@ -115,6 +115,34 @@ void EditableDataset::setState(State s)
     emit stateChanged(s);
 }
 
+void EditableDataset::setParam(const QString &name, const QVariant &value)
+{
+    for (auto it = m_params.begin(); it != m_params.end();) {
+        if (it.key() != name && it.key().compare(name, Qt::CaseInsensitive) == 0)
+            it = m_params.erase(it);
+        else
+            ++it;
+    }
+    m_params[name] = value;
+}
+
+QVariant EditableDataset::param(const QString &name) const
+{
+    for (auto it = m_params.begin(); it != m_params.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+void EditableDataset::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_spec.readOnly)
+        return;
+    if (isEditing())
+        throw platform::KuvError(QStringLiteral("Dataset is in edit"));
+    m_spec.readOnly = readOnly;
+}
+
 bool EditableDataset::modified() const
 {
     if (m_state == State::Insert)
@@ -229,7 +257,7 @@ void EditableDataset::setField(const QString &name, const QVariant &value)
 void EditableDataset::edit()
 {
     if (m_spec.readOnly || m_spec.table.isEmpty())
-        throw platform::KuvError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw platform::KuvError(QString::fromUtf8(readOnlyMessage));
     if (isEditing())
         return;
     if (m_current < 0) {
@@ -243,7 +271,7 @@ void EditableDataset::edit()
 void EditableDataset::append()
 {
     if (m_spec.readOnly || m_spec.table.isEmpty() || !m_spec.canInsert)
-        throw platform::KuvError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw platform::KuvError(QString::fromUtf8(readOnlyMessage));
     detailsLetMasterMove();
     postPendingMaster();
     if (isEditing())
@@ -342,7 +370,7 @@ void EditableDataset::remove()
         return;
     }
     if (m_spec.readOnly || m_spec.table.isEmpty() || !m_spec.canDelete)
-        throw platform::KuvError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw platform::KuvError(QString::fromUtf8(readOnlyMessage));
     if (m_state == State::Edit)
         cancel();
     if (beforeDelete)

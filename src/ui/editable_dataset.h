@@ -15,6 +15,9 @@ namespace ui {
 // A delete that found its row no more (changed or deleted since it was read).
 inline constexpr const char *rowGoneMessage = "Inregistrarea a fost modificata sau stearsa intre timp. Datele au fost recitite.";
 
+// The refusal of a change to a read-only dataset.
+inline constexpr const char *readOnlyMessage = "Cannot modify a read-only dataset";
+
 // Whether a field holds the same value as another: a null differs from every value (false, 0 and
 // an empty text included).
 bool sameFieldValue(const QVariant &a, const QVariant &b);
@@ -54,8 +57,15 @@ public:
 
     const DatasetSpec &spec() const { return m_spec; }
     void setSelectSql(const QString &sql) { m_spec.selectSql = sql; }
-    void setParam(const QString &name, const QVariant &value) { m_params[name] = value; }
-    QVariant param(const QString &name) const { return m_params.value(name); }
+    // Parameter names are matched without regard to case, as in the query text: setting
+    // "ppartener" replaces "pPartener".
+    void setParam(const QString &name, const QVariant &value);
+    // Whether the rows may be changed, set for each opening (a dataset opened by a window whose
+    // operator may only look): a read-only dataset refuses edits, new rows, posts and deletes
+    // with its read-only message. A row in edit must be posted or dropped first.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_spec.readOnly || m_spec.table.isEmpty(); }
+    QVariant param(const QString &name) const;
 
     bool isOpen() const { return m_state != State::Inactive; }
     void open();

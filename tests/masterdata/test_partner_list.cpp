@@ -109,7 +109,9 @@ insert into partener (partener, cod_cci, moneda_default, discontinued) values
     ('Depozit 1005 SRL', null, 'Lei', false),
     ('Proba aXb SRL', null, 'Lei', false),
     ('Proba Backslash\', null, 'Lei', false),
-    ('Veche Inactiva SRL', 'RO18500002', 'Lei', true);
+    ('Veche Inactiva SRL', 'RO18500002', 'Lei', true)
+on conflict (partener) do update
+    set cod_cci = excluded.cod_cci, moneda_default = excluded.moneda_default, discontinued = excluded.discontinued;
 )sql";
 
 } // namespace
@@ -276,7 +278,7 @@ TEST_F(PartnerList, OkHandsTheVisibleRowToTheHiddenCard)
 
     // Deleted since the list was read: no 1; the operator is told and the list stays open.
     whenModal([&](QDialog *d) {
-        search(u"o'hara"_s);
+        search(u"o'hara impex"_s);
         sql(db.name(), u"delete from partener where partener = 'O''Hara Impex SRL'"_s);
         list->okButton()->click();
         EXPECT_TRUE(d->isVisible());

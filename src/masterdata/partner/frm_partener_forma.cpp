@@ -1,0 +1,463 @@
+#include "masterdata/partner/frm_partener_forma.h"
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
+#include "shell/login_state.h"
+#include "ui/form_availability.h"
+#include "ui/form_registry.h"
+#include "ui/translation_hook.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+using namespace Qt::StringLiterals;
+using ui::FieldKind;
+using ui::RecordField;
+
+namespace {
+
+const QString cardSql = u"select * from partener where partener = :pPartener"_s;
+const QString keyParam = u"pPartener"_s;
+const QString detaliiMessage =
+    u"CodCCI Romania se completeaza doar pentru firmele care nu sunt din Romania si nu sunt stabilite in Romania."_s;
+
+// How a satellite window learns the card's partner.
+enum class HandOver {
+    Master,    // its rows follow the card's row (its parameter `partener` included)
+    Param,     // its parameter `partener`
+    VPartener, // its field `vPartener`
+    Frm,       // its field `frm` := "frmPartenerForma"; it reads the partner from the card
+    OwnRow,    // it edits the card's own row
+    Nothing,
+};
+
+struct Satellite {
+    const char *caption;
+    const char *className;
+    HandOver handOver;
+    bool modal;
+};
+
+const Satellite satellites[] = {
+    {"Puncte de Lucru", "TfrmPartener_Punct_Lucru_Partener", HandOver::Master, true},
+    {"Limita de Creditare", "TfrmPartener_LimitaCreditare", HandOver::OwnRow, true},
+    {"Bonitate", "TfrmClienti_Nesolvabili", HandOver::Master, true},
+    {"Delegati", "TfrmPartener_delegat_Partener", HandOver::Master, true},
+    {"Banca mea la Partener", "TfrmPartener_Eu_Banca", HandOver::Master, true},
+    {"Conturi Bancare", "TfrmPartener_Banca", HandOver::VPartener, true},
+    {"Persoane de Contact", "TfrmPartenerContact", HandOver::Master, true},
+    {"Conturi Contabile", "TfrmPartenerConta", HandOver::Master, true},
+    {"Alte Informatii", "Tfrmpartener_AlteInformatii", HandOver::OwnRow, false},
+    {"Partener Raportare", "TfrmPartenerRaportare", HandOver::OwnRow, false},
+    {"Cifra de Afaceri", "TfrmPartenerCifraAfaceri", HandOver::Frm, false},
+    {"Adrese FTP", "TfrmPartenerFtpUser", HandOver::Param, true},
+    {"Entitati Publice", "TfrmEntitatiPublice", HandOver::Nothing, true},
+};
+
+RecordField text(const char *field, const char *caption, const QString &group, int length, const char *picker = nullptr)
+{
+    return {.field = QLatin1String(field), .caption = QString::fromUtf8(caption), .group = group, .length = length,
+            .picker = picker ? QLatin1String(picker) : QString()};
+}
+
+RecordField ofKind(const char *field, const char *caption, const QString &group, FieldKind kind)
+{
+    return {.field = QLatin1String(field), .caption = QString::fromUtf8(caption), .group = group, .kind = kind};
+}
+
+QList<RecordField> cardFields()
+{
+    const QString none;
+    const QString fiscal = u" Fiscalitate "_s;
+    const QString tip = u" *Tip partener "_s;
+    const QString adresa = u" Adresa noua"_s;
+    const QString veche = u" Adresa veche (nu se mai foloseste) "_s;
+    const QString delegat = u" Delegat "_s;
+    const QString altele = u"Altele"_s;
+    const QString alte = u" Alte Informatii "_s;
+    QList<RecordField> f{
+        text("partener", "Partener", none, 100),
+        {.field = u"data_ins"_s, .caption = u"DataIns"_s, .kind = FieldKind::Date, .readOnly = true},
+        ofKind("discontinued", "*Discontinued", none, FieldKind::Check),
+        ofKind("partener_obs", "Observatii", none, FieldKind::Memo),
+        ofKind("partener_id", "PartenerID", none, FieldKind::Integer),
+        ofKind("partener_id_ext", "PartenerIDext", none, FieldKind::Integer),
+        text("cine_ins", "CineIns", none, 100),
+
+        text("cod_cci", "CodCCI", fiscal, 15),
+        text("atribut_fiscal", "AtributFiscal", fiscal, 3),
+        text("reg_comert_jud", "RegComJud", fiscal, 5),
+        text("reg_comert_nr", "RegComNr", fiscal, 7),
+        ofKind("reg_comert_data", "RegComData", fiscal, FieldKind::Date),
+        text("reg_comert_nr_ord", "RegComNrOrd", fiscal, 30),
+        text("nr_autorizatie_alcool", "NrAutorizatieAlcool", fiscal, 30),
+        ofKind("data_e_fact", "DataEFactura", fiscal, FieldKind::Date),
+    };
+    const char *const flags[][2] = {
+        {"da_nu_furnizor", "Furnizor"}, {"da_nu_client", "Client"}, {"da_nu_destinatar", "Destinatar"},
+        {"da_nu_persoana_juridica", "PersJuridica"}, {"da_nu_producator", "Producator"},
+        {"da_nu_deb_cred", "Debitor/Creditor"}, {"da_nu_benef_taxe", "BeneficiarTaxe"},
+        {"da_nu_asigurator", "Asigurator"}, {"da_nu_intermed_fin", "IntermediarFinanciar"},
+        {"da_nu_platitor_tva", "PlatitorTva"}, {"da_nu_holding", "Da/NuHolding"},
+        {"da_nu_indexare_inflatie", "IndexareInflatie"}, {"da_nu_afiliat_fiscal", "AfiliatFiscal"},
+        {"da_nu_bugetar", "Bugetar"},
+    };
+    for (const auto &flag : flags)
+        f << ofKind(flag[0], flag[1], tip, FieldKind::Check);
+    f << text("telefon", "Telefon", adresa, 50) << text("email_adr", "Email", adresa, 100)
+      << text("web_adr", "Web", adresa, 50) << text("ftp_adr", "Ftp", adresa, 50)
+      << text("tara", "Tara", adresa, 3, "TfrmTara") << text("judet_ro", "Judet", adresa, 15)
+      << text("localit", "Localitate", adresa, 30, "TfrmLocalitate") << text("adresa", "Adresa", adresa, 100)
+      << text("adresa_corespondenta", "AdresaCorespondenta", adresa, 100) << text("strada", "Strada", adresa, 50)
+      << text("nr_strada", "NrStrada", adresa, 10) << text("bloc", "Bloc", adresa, 10)
+      << text("scara", "Scara", adresa, 5) << text("etaj", "Etaj", adresa, 5) << text("apt", "Apt", adresa, 5)
+      << text("sector", "Sector", adresa, 1) << text("cod_postal_adresa", "CodPostal", adresa, 6)
+      << text("gln", "GLN", adresa, 13);
+    // the structured address: one picker fills locality, county, county code and country code
+    RecordField localitate = text("adr_localitate", "Localitate", veche, 0, "Tfrmlocalitate_judet_tara");
+    localitate.pickerFields = {u"localitate"_s, u"cod_iso_tara"_s, u"cod_judet"_s, u"judet"_s};
+    localitate.targetFields = {u"adr_localitate"_s, u"adr_cod_iso_tara"_s, u"adr_cod_iso_judet"_s, u"adr_judet"_s};
+    RecordField isoTara = text("adr_cod_iso_tara", "CodIsoTara", veche, 0, "TfrmIsoTara");
+    isoTara.pickerFields = {u"cod_tara"_s};
+    f << localitate << text("adr_judet", "Judet", veche, 0) << text("adr_cod_iso_judet", "CodIsoJudet", veche, 0)
+      << isoTara << text("adr_strada", "Strada", veche, 0) << text("adr_nr_strada", "NrStrada", veche, 0)
+      << ofKind("adr_adresa", "Adresa", veche, FieldKind::Memo);
+
+    f << text("delegat_nume_default", "Nume", delegat, 50) << text("delegat_ci_serie_default", "CI Serie", delegat, 3)
+      << text("delegat_ci_nr_default", "CI Nr", delegat, 25) << text("delegat_ci_elib_default", "CI Eliberat", delegat, 25)
+      << text("transport_mijloc_default", "MijlocTransport", delegat, 25)
+      << text("transport_nr_default", "NrTransport", delegat, 25);
+
+    RecordField comisionar = text("comisionar_default", "Comisionar", altele, 100, "TfrmEmitenti");
+    comisionar.pickerFields = {u"emitent"_s};
+    comisionar.pickerCall = [] { return ui::PickerCall{.selectSql = u"select * from emitent where este_comisionar"_s}; };
+    RecordField moneda = text("moneda_default", "Moneda", altele, 3, "TfrmMoneda");
+    moneda.pickerFields = {u"moneda"_s};
+    f << comisionar << text("tip_dealer", "TipDealer", altele, 15, "TfrmTip_Dealer")
+      << ofKind("nr_zile_scadenta_default", "NrZileScadenta", altele, FieldKind::Integer)
+      << text("comis_volum_vinz_client", "ComisVolumVinzClient", altele, 25, "TfrmComis_volum_vinz_client")
+      << text("politica_pret", "PoliticaPret", altele, 10, "TfrmPolitica_Pret")
+      << ofKind("proc_penaliz_intirziere_default", "%PenalizareIntarziere", altele, FieldKind::Number) << moneda;
+
+    RecordField livrare = text("mod_livrare_marfa_default", "ModLivrareMarfa", alte, 25, "TfrmModLivrareMarfa");
+    livrare.pickerFields = {u"mod_livrare_marfa"_s};
+    f << text("gr_partener", "GrupaPartener", alte, 25, "TfrmGr_Partener")
+      << text("cod_eu_la_partener", "CodEuLaPartener", alte, 25) << text("cod_partener", "CodPartener", alte, 25)
+      << text("tip_transfer_marfa", "TipTransferMarfa", alte, 25, "TfrmTip_transfer_marfa") << livrare
+      << text("cod_cci_ro", "Cod CCI in RO", alte, 15)
+      << ofKind("procent_nr_zile_expirare_maxim", "%NrZileExpirareMaxim", alte, FieldKind::Number);
+    return f;
+}
+
+} // namespace
+
+TfrmPartenerForma::AuthorityHosts &TfrmPartenerForma::authorityHosts()
+{
+    static AuthorityHosts hosts;
+    return hosts;
+}
+
+TfrmPartenerForma::TfrmPartenerForma()
+    : m_ds(std::make_unique<ui::EditableDataset>(ui::DatasetSpec{
+          .selectSql = cardSql, .table = u"partener"_s, .keys = {u"partener"_s}}))
+{
+    setObjectName(u"frmPartenerForma"_s);
+    setWindowTitle(u"frmPartenerForma"_s);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(1100, 760);
+    m_ds->setParam(keyParam, QString());
+    m_ds->setReadOnly(!shell::gl().glda_nu_adaugare_partener);
+
+    m_ds->onNewRecord = [](ui::EditableDataset &ds) {
+        ds.setField(u"discontinued"_s, false);
+        ds.setField(u"data_ins"_s, platform::today());
+    };
+    m_ds->beforePost = [](ui::EditableDataset &ds) {
+        // partners without a fiscal code hold none rather than blanks
+        if (ds.field(u"cod_cci"_s).toString().trimmed().isEmpty() && !ds.field(u"cod_cci"_s).isNull())
+            ds.setField(u"cod_cci"_s, QVariant());
+    };
+    m_ds->afterPost = [this](ui::EditableDataset &ds) {
+        // the key is the name: the card reads the partner again under the name it now has
+        ds.setParam(keyParam, ds.field(u"partener"_s));
+        VerificareTvaLaIncasare();
+    };
+
+    auto *layout = new QVBoxLayout(this);
+
+    m_binding = new ui::RecordBinding(*m_ds, cardFields(), this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_binding->widget());
+    layout->addWidget(scroll, 1);
+    connect(m_binding, &ui::RecordBinding::editorLeft, this, [this](const QString &field) {
+        if (field == QLatin1String("cod_cci"))
+            platform::guarded([this] { VerificareCodCCI(); });
+    });
+    connect(m_ds.get(), &ui::EditableDataset::currentChanged, this, [this] { platform::guarded([this] { VerificareCodCCI(); }); });
+
+    auto pushButton = [this](const QString &caption, QWidget *parent, auto slot) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(caption);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, slot] { platform::guarded([this, slot] { slot(); }); });
+        return b;
+    };
+
+    // The e-mail picture beside the address.
+    if (auto *emailBox = m_binding->editor(u"email_adr"_s)) {
+        m_email = new QToolButton(emailBox->parentWidget());
+        m_email->setObjectName(u"imgEmail"_s);
+        m_email->setText(QString::fromUtf8("\u2709"));
+        m_email->setToolTip(u"Mailto:"_s);
+        m_email->setProperty("kuvNoTranslate", true);
+        connect(m_email, &QToolButton::clicked, this, [this] {
+            platform::guarded([this] {
+                const QString address = m_ds->current() >= 0 ? m_ds->field(u"email_adr"_s).toString() : QString();
+                openLink(u"Mailto:"_s + address);
+            });
+        });
+        if (auto *form = qobject_cast<QFormLayout *>(emailBox->parentWidget()->layout())) {
+            // the picture sits next to the box, in its row
+            int row = -1;
+            QFormLayout::ItemRole role;
+            form->getWidgetPosition(emailBox, &row, &role);
+            if (row >= 0) {
+                auto *cell = new QWidget(emailBox->parentWidget());
+                auto *hl = new QHBoxLayout(cell);
+                hl->setContentsMargins(0, 0, 0, 0);
+                form->removeWidget(emailBox);
+                hl->addWidget(emailBox, 1);
+                hl->addWidget(m_email);
+                form->setWidget(row, QFormLayout::FieldRole, cell);
+            }
+        }
+    }
+
+    // " Fiscalitate ": "Detalii", the taxpayer lookup and the authorities' pages.
+    if (QGroupBox *fiscal = m_binding->group(u" Fiscalitate "_s)) {
+        auto *fl = static_cast<QFormLayout *>(fiscal->layout());
+        auto *row = new QWidget(fiscal);
+        auto *hl = new QHBoxLayout(row);
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->addWidget(pushButton(u"Detalii"_s, row, [] { platform::showMessage(detaliiMessage); }));
+        hl->addWidget(pushButton(u"ANAF"_s, row, [this] { AnafClick(); }));
+        auto *mf = pushButton(u"mFinante"_s, row, [this] { openLink(authorityHosts().mFinante + u"/agenticod.html"_s); });
+        auto *onrc = pushButton(u"ONRC"_s, row, [this] { openLink(authorityHosts().onrc + u"/ONRCPortalWeb/ONRCPortal.portal"_s); });
+        onrc->setToolTip(u"Portalul ONRC: autentificare ca vizitator"_s);
+        for (QPushButton *link : {mf, onrc})
+            link->setFlat(true);
+        hl->addWidget(mf);
+        hl->addWidget(onrc);
+        fl->addRow(row);
+    }
+
+    // The authorities' registers of VAT at collection, inactive taxpayers and split VAT.
+    auto *registers = new QHBoxLayout;
+    auto group = [&](const QString &caption, const QList<QPushButton *> &buttons) {
+        auto *box = new QGroupBox(caption, this);
+        auto *hl = new QHBoxLayout(box);
+        for (QPushButton *b : buttons) {
+            b->setParent(box);
+            hl->addWidget(b);
+        }
+        registers->addWidget(box);
+    };
+    QPushButton *tvaInc = pushButton(u"ANAF"_s, this, [this] { openLink(authorityHosts().anaf + u"/IncasareTva/index.jsp"_s); });
+    tvaInc->setObjectName(u"ANAF TVA la incasare"_s);
+    tvaInc->setFlat(true);
+    QPushButton *kuv = pushButton(u"KUV"_s, this, [this] { KuvClick(); });
+    kuv->setToolTip(u"Verificare plata TVA la incasare in KUV"_s);
+    kuv->setFlat(true);
+    group(u" Verificare plata TVA la incasare "_s, {tvaInc, kuv});
+    QPushButton *inactivi = pushButton(u"ANAF"_s, this, [this] { openLink(authorityHosts().anaf + u"/inactivi"_s); });
+    inactivi->setObjectName(u"ANAF Agenti inactivati"_s);
+    inactivi->setFlat(true);
+    group(u" Agenti inactivati "_s, {inactivi});
+    group(u"ANAF split TVA"_s,
+          {pushButton(u"Aplica"_s, this, [this] { openLink(authorityHosts().anaf + u"/RegPlataDefalcataTVA/"_s); }),
+           pushButton(u"Iban"_s, this, [this] { openLink(authorityHosts().anaf + u"/ContIBANTVA/"_s); })});
+    registers->addStretch(1);
+    layout->addLayout(registers);
+
+    // The partner's satellite windows; a window not built yet keeps its button disabled.
+    auto *sats = new QGridLayout;
+    for (int i = 0; i < int(std::size(satellites)); ++i) {
+        const Satellite &s = satellites[i];
+        QPushButton *b = pushButton(QString::fromUtf8(s.caption), this, [this, i] { openSatellite(i); });
+        ui::enableWhenRegistered(b, QLatin1String(s.className));
+        sats->addWidget(b, i / 7, i % 7);
+    }
+    layout->addLayout(sats);
+
+    // The navigator: a new partner, "Commit", "RollBack", read again.
+    auto *nav = new QHBoxLayout;
+    auto navButton = [&](const QString &text, const QString &tip, auto slot) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setProperty("kuvNoTranslate", true);
+        connect(b, &QToolButton::clicked, this, [this, slot] { platform::guarded([this, slot] { slot(); }); });
+        nav->addWidget(b);
+        return b;
+    };
+    m_append = navButton(u"+"_s, u"Adauga"_s, [this] { Adauga(); });
+    m_commit = navButton(u"Commit"_s, u"Commit"_s, [this] { Commit(); });
+    m_rollback = navButton(u"RollBack"_s, u"RollBack"_s, [this] { RollBack(); });
+    navButton(u"Refresh"_s, u"Reciteste"_s, [this] { m_ds->refresh(); });
+    nav->addStretch(1);
+    layout->addLayout(nav);
+    auto updateNavigator = [this] {
+        m_commit->setEnabled(m_ds->isEditing());
+        m_rollback->setEnabled(m_ds->isEditing());
+    };
+    connect(m_ds.get(), &ui::EditableDataset::stateChanged, this, updateNavigator);
+    updateNavigator();
+}
+
+TfrmPartenerForma::~TfrmPartenerForma() = default;
+
+void TfrmPartenerForma::openPartner(const QVariant &partener)
+{
+    m_ds->close();
+    m_ds->setParam(keyParam, partener.isNull() ? QVariant(QString()) : partener);
+    m_ds->setReadOnly(!shell::gl().glda_nu_adaugare_partener);
+    m_ds->open();
+}
+
+void TfrmPartenerForma::showForPartner(const QString &partener)
+{
+    openPartner(partener);
+    exec();
+}
+
+void TfrmPartenerForma::Commit()
+{
+    m_ds->post();
+}
+
+void TfrmPartenerForma::RollBack()
+{
+    m_ds->cancel();
+}
+
+void TfrmPartenerForma::Adauga()
+{
+    if (!m_ds->isOpen())
+        m_ds->open();
+    m_ds->append();
+}
+
+QPushButton *TfrmPartenerForma::button(const QString &caption) const
+{
+    return findChild<QPushButton *>(caption);
+}
+
+void TfrmPartenerForma::openLink(const QString &address)
+{
+    platform::shell().execute(this, u"open"_s, address);
+}
+
+void TfrmPartenerForma::openSatellite(int index)
+{
+    const Satellite &s = satellites[index];
+    const QString cls = QLatin1String(s.className);
+    QWidget *w = ui::FormRegistry::instance().get(cls);
+    if (!w)
+        throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(cls));
+    const QVariant partener = m_ds->isOpen() && m_ds->current() >= 0 ? m_ds->field(u"partener"_s) : QVariant();
+    auto *list = qobject_cast<ui::NomenclatureForm *>(w);
+    switch (s.handOver) {
+    case HandOver::Master:
+        if (list)
+            list->followMaster(*m_ds, {u"partener"_s});
+        else
+            w->setProperty("partener", partener);
+        break;
+    case HandOver::Param:
+        if (list)
+            list->dataset().setParam(u"partener"_s, partener);
+        else
+            w->setProperty("partener", partener);
+        break;
+    case HandOver::VPartener:
+        w->setProperty("vPartener", partener);
+        break;
+    case HandOver::Frm:
+        w->setProperty("frm", u"frmPartenerForma"_s);
+        break;
+    case HandOver::OwnRow:
+    case HandOver::Nothing:
+        break;
+    }
+    auto *dialog = qobject_cast<QDialog *>(w);
+    if (s.modal && dialog)
+        dialog->exec();
+    else
+        ui::FormRegistry::instance().show(cls);
+}
+
+void TfrmPartenerForma::closePartenerRaportare()
+{
+    QWidget *w = ui::FormRegistry::instance().instanceOf(u"TfrmPartenerRaportare"_s);
+    if (w && w->isVisible())
+        w->close();
+}
+
+bool TfrmPartenerForma::mayClose()
+{
+    if (m_ds->isEditing()) {
+        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
+        return false;
+    }
+    return true;
+}
+
+void TfrmPartenerForma::closeEvent(QCloseEvent *event)
+{
+    closePartenerRaportare();
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmPartenerForma::done(int result)
+{
+    closePartenerRaportare();
+    if (!mayClose())
+        return;
+    QDialog::done(result);
+}
+
+void TfrmPartenerForma::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        platform::guarded([this] { ui::translateForm(this); });
+}
+
+void TfrmPartenerForma::VerificareCodCCI() {}
+void TfrmPartenerForma::VerificareTvaLaIncasare() {}
+void TfrmPartenerForma::AnafClick() {}
+void TfrmPartenerForma::KuvClick() {}
+
+void registerPartnerCard()
+{
+    ui::registerForm<TfrmPartenerForma>(u"TfrmPartenerForma"_s);
+}
+
+} // namespace masterdata

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ui/close_guard.h"
+#include "ui/editable_dataset.h"
+#include "ui/nomenclature_form.h"
+#include "ui/record_binding.h"
+
+#include <QDialog>
+#include <memory>
+
+class QPushButton;
+class QToolButton;
+
+namespace masterdata {
+
+// The partner card: one row of `partener`, read only unless the operator may add and change
+// partners. It is also where the partner list hands its choice over: callers read `partener`
+// (and `moneda_default`) from its dataset, loaded whether the card is on screen or not.
+class TfrmPartenerForma : public QDialog, public ui::CloseGuard, public ui::HandOverCard {
+    Q_OBJECT
+public:
+    TfrmPartenerForma();
+    ~TfrmPartenerForma() override;
+
+    // The card's row; the master of the partner's satellite windows.
+    ui::EditableDataset &dsPartener() { return *m_ds; }
+    ui::EditableDataset &dsouPartener() { return *m_ds; }
+    ui::EditableDataset &handOverDataset() override { return *m_ds; }
+    ui::RecordBinding &binding() { return *m_binding; }
+
+    // Loads a partner (an empty key: no row, the operator appends a new partner), read only
+    // unless the operator has the right to add and change partners. The caller then shows the card.
+    void openPartner(const QVariant &partener);
+    // Loads a partner as above and shows the card modally: the partner list's "Detaliu/Adaugare".
+    Q_INVOKABLE void showForPartner(const QString &partener);
+
+    // The navigator's post and cancel, and a new row.
+    void Commit();
+    void RollBack();
+    void Adauga();
+
+    // Buttons and links, by caption ("Detalii", "Puncte de Lucru", "mFinante", ...); the e-mail picture.
+    QPushButton *button(const QString &caption) const;
+    QToolButton *imgEmail() const { return m_email; }
+
+    bool mayClose() override;
+
+    // The authorities' public pages: host per authority (the paths are fixed).
+    struct AuthorityHosts {
+        QString mFinante = QStringLiteral("https://mfinante.gov.ro");
+        QString onrc = QStringLiteral("https://portal.onrc.ro");
+        QString anaf = QStringLiteral("https://www.anaf.ro");
+    };
+    static AuthorityHosts &authorityHosts();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+    void changeEvent(QEvent *event) override;
+
+    // Fiscal-code work on the card's row: the check of the code when a row becomes current (also
+    // while the card is hidden) and when the fiscal-code box is left; the VAT-at-collection check
+    // after every post; the taxpayer lookup ("ANAF") and the VAT-at-collection view ("KUV").
+    void VerificareCodCCI();
+    void VerificareTvaLaIncasare();
+    void AnafClick();
+    void KuvClick();
+
+private:
+    void openSatellite(int index);
+    void openLink(const QString &address);
+    // The partner-reporting window closes with the card.
+    void closePartenerRaportare();
+
+    std::unique_ptr<ui::EditableDataset> m_ds;
+    ui::RecordBinding *m_binding = nullptr;
+    QToolButton *m_email = nullptr;
+    QToolButton *m_commit = nullptr;
+    QToolButton *m_rollback = nullptr;
+    QToolButton *m_append = nullptr;
+};
+
+void registerPartnerCard();
+
+} // namespace masterdata
