@@ -50,11 +50,11 @@ bool onRealDisplay()
 }
 
 // Lets the windows come up and paint.
-void settle()
+void settle(int ms = 400)
 {
     QApplication::processEvents();
     if (onRealDisplay())
-        QTest::qWait(400);
+        QTest::qWait(ms);
 }
 
 // A picture of the windows at their places: on a real display the screen itself, else each
@@ -270,6 +270,9 @@ TEST_F(Screens, SalesAnalysesAfterASearch)
         const QLineEdit *filter = form->Edit1();
         ASSERT_NE(filter, nullptr);
         EXPECT_GE(filter->width(), filter->fontMetrics().horizontalAdvance(QStringLiteral("5940000000000")) + 8);
+        // Every date shows whole.
+        for (const QLineEdit *date : {static_cast<QLineEdit *>(form->dataIncep()), static_cast<QLineEdit *>(form->dataSf())})
+            EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(date->text()) + 8) << date->text().toStdString();
         for (const analyses::TotalsBox &b : form->spec().totals.boxes) {
             const QLineEdit *box = form->totalsBox(b.field);
             ASSERT_NE(box, nullptr);
@@ -296,7 +299,7 @@ TEST_F(Screens, EveryWindowFitsTheSmallestScreen)
     for (QWidget *w : windows) {
         SCOPED_TRACE(w->objectName().toStdString());
         w->show();
-        settle();
+        settle(50);
         const QSize shown = w->frameGeometry().size();
         EXPECT_LE(shown.width(), usable.width());
         EXPECT_LE(shown.height(), usable.height());
