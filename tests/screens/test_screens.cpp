@@ -163,6 +163,7 @@ protected:
 // The main menu, its branches open.
 TEST_F(Screens, MainMenu)
 {
+    session.menu->resize(420, 640);
     QTreeWidget *tree = session.menu->tree();
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         (*it)->setExpanded(true);
