@@ -418,10 +418,9 @@ bool TfrmGridStyle::showFor(const QString &gridName, ui::DataGrid *grid)
     } else {
         v_grid_name = gridName;
         v_grid = grid;
-        show();
     }
-    raise();
-    activateWindow();
+    // Over a modal window that opened it, it is modal itself (and usable at once).
+    ui::showWindow(this);
     return true;
 }
 

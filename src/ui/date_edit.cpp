@@ -10,7 +10,8 @@ namespace ui {
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 {
     setPlaceholderText(QStringLiteral("zz.ll.aaaa"));
-    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
+    // As wide as a whole date, however crowded the row it stands in.
+    setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
     setProperty("kuvNoTranslate", true);
 }
 

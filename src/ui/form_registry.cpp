@@ -1,6 +1,68 @@
 #include "ui/form_registry.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWindow>
+
 namespace ui {
+namespace {
+
+// Marks a window shown modal over another modal window by showWindow.
+constexpr const char *modalOverProperty = "kuvModalOver";
+
+// Makes a window shown modal over a modal one modeless again once it is hidden.
+class ModalOverWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && watched->property(modalOverProperty).toBool()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (!w->isVisible()) {
+                w->setProperty(modalOverProperty, QVariant());
+                w->setWindowModality(Qt::NonModal);
+                if (QWindow *handle = w->windowHandle())
+                    handle->setTransientParent(nullptr);
+            }
+        }
+        return false;
+    }
+};
+
+QObject *modalOverWatcher()
+{
+    static QPointer<ModalOverWatcher> watcher;
+    if (!watcher)
+        watcher = new ModalOverWatcher(qApp);
+    return watcher;
+}
+
+} // namespace
+
+void showWindow(QWidget *w)
+{
+    if (!w)
+        return;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != w && w->windowModality() == Qt::NonModal) {
+        // Hidden first: the modality of a window takes effect when it is shown.
+        if (w->isVisible())
+            w->hide();
+        w->setWindowModality(Qt::ApplicationModal);
+        w->setProperty(modalOverProperty, true);
+        w->installEventFilter(modalOverWatcher());
+        w->createWinId();
+        if (QWindow *handle = w->windowHandle())
+            if (QWindow *over = modal->window()->windowHandle())
+                handle->setTransientParent(over);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 
 FormRegistry &FormRegistry::instance()
 {
@@ -55,11 +117,7 @@ QWidget *FormRegistry::get(const QString &className)
 QWidget *FormRegistry::show(const QString &className)
 {
     QWidget *w = get(className);
-    if (!w)
-        return nullptr;
-    w->show();
-    w->raise();
-    w->activateWindow();
+    showWindow(w);
     return w;
 }
 

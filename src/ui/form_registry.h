@@ -35,7 +35,7 @@ public:
     QWidget *instanceOf(const QString &className) const;
     // Creates the instance if needed (a failed creation leaves none, so the next call tries again).
     QWidget *get(const QString &className);
-    // Creates if needed, shows modeless and brings it forward.
+    // Creates if needed, shows it (showWindow) and brings it forward.
     QWidget *show(const QString &className);
 
     // Tests: forget every instance (deleting them).
@@ -52,6 +52,13 @@ private:
     QHash<QString, QPointer<QWidget>> m_instances;
     FormRegistrations m_registrations;
 };
+
+// Shows a window and brings it forward. Opened while a modal window is open (a picker, a
+// dialog), it would wait behind that window, taking no input until it closes: so it is shown
+// modal over it instead, and becomes a modeless window again when it is closed, which returns to
+// the modal window. A window already shown modeless elsewhere is brought over the modal one the
+// same way. Every window of the system is opened through here.
+void showWindow(QWidget *window);
 
 // Registers a form class whose default constructor builds it.
 template <typename Form>

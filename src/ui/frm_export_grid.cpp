@@ -10,6 +10,7 @@
 #include "ui/grid_export.h"
 #include "ui/radio_group.h"
 #include "ui/translation_hook.h"
+#include "ui/window_fit.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,6 +65,35 @@ Writer writerOf(Tfrm_Export_Grid::Format format)
     }
     return exportXlsx;
 }
+
+// The name of the last exported file: a place of its own on the bar, whatever the name's length,
+// so the buttons beside it never move; a name too long for it shows its beginning and its end,
+// and the whole name in the tooltip.
+class ExportFileLabel : public QLabel {
+public:
+    explicit ExportFileLabel(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 40, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 12, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip)
+            setToolTip(text());
+        return QLabel::event(e);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+    }
+};
 
 } // namespace
 
@@ -111,11 +142,16 @@ Tfrm_Export_Grid::Tfrm_Export_Grid(QWidget *parent) : QDialog(parent)
     m_btnExporta = new QPushButton(QStringLiteral("E&xporta"), m_gbExport);
     m_btnExporta->setObjectName(QStringLiteral("btnExporta"));
     m_btnExporta->setDefault(true);
+    m_btnRenunta = new QPushButton(QStringLiteral("Renunta"), m_gbExport);
+    m_btnRenunta->setObjectName(QStringLiteral("btnRenunta"));
 
     auto *box = new QVBoxLayout(m_gbExport);
     box->addWidget(m_rgTipFisier);
     box->addWidget(m_cbExpandat);
-    box->addWidget(m_btnExporta);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_btnExporta);
+    buttons->addWidget(m_btnRenunta);
+    box->addLayout(buttons);
 
     // The busy bar runs inside the panel's bevel while a file is written.
     m_pnlAnimatie = new QFrame(this);
@@ -127,11 +163,13 @@ Tfrm_Export_Grid::Tfrm_Export_Grid(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_gbExport);
     layout->addWidget(m_pnlAnimatie);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_btnExporta, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnExportaClick(); }); });
+    // Leaves without writing anything: the caller keeps its last file.
+    connect(m_btnRenunta, &QPushButton::clicked, this, &QDialog::reject);
 
     translateForm(this);
+    fitToContent(this);
 }
 
 void Tfrm_Export_Grid::btnExportaClick()
@@ -231,7 +269,7 @@ ExportBar::ExportBar(QWidget *parent, DataGrid *grid) : QWidget(parent), m_grid(
     m_btnExportGrid->setObjectName(QStringLiteral("btnExportGrid"));
     m_lblCaption = new QLabel(QStringLiteral("Ultimul fisier exportat:"), this);
     m_lblCaption->setObjectName(QStringLiteral("lblUltimulFisier"));
-    m_lblExportString = new QLabel(this);
+    m_lblExportString = new ExportFileLabel(this);
     m_lblExportString->setObjectName(QStringLiteral("lblExportString"));
     m_lblExportString->setTextFormat(Qt::PlainText);
     m_lblExportString->setTextInteractionFlags(Qt::TextSelectableByMouse);

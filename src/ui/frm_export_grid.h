@@ -48,6 +48,7 @@ public:
     RadioGroup *rgTipFisier() const { return m_rgTipFisier; }
     QCheckBox *cbExpandat() const { return m_cbExpandat; }
     QPushButton *btnExporta() const { return m_btnExporta; }
+    QPushButton *btnRenunta() const { return m_btnRenunta; }
     QFrame *pnlAnimatie() const { return m_pnlAnimatie; }
 
     // "E&xporta": asks for the file name and writes the grid; on success the dialog closes with OK
@@ -59,6 +60,7 @@ private:
     RadioGroup *m_rgTipFisier = nullptr;
     QCheckBox *m_cbExpandat = nullptr;
     QPushButton *m_btnExporta = nullptr;
+    QPushButton *m_btnRenunta = nullptr;
     QFrame *m_pnlAnimatie = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -480,4 +481,43 @@ TEST_F(Analysis, ADeclaredAnalysisRegistersInOneLineAndFillsItsTotalsBoxes)
         EXPECT_EQ(start->text(), QLatin1String(c.shown)) << c.shown;
         EXPECT_EQ(empty->text(), QString()) << c.shown;
     }
+}
+
+// The totals boxes show numbers as the grid shows them: through the box's display format (by
+// default the grid's ",0.00;-,0.00") with the locale's separators; an empty value leaves the box
+// empty and a text is shown as it is.
+TEST_F(Analysis, TotalsBoxesShowNumbersThroughTheirDisplayFormatAndTheLocale)
+{
+    AnalysisSpec spec = dataListSpec();
+    spec.currency = false;
+    spec.totals = {.sql = QStringLiteral("select 24.1834::numeric as proc, -1234.5::float8 as neg, 7::int as n,"
+                                         " null::numeric as gol, 'A.1'::text as t, 24.1834::numeric as unu"),
+                   .boxes = {{.caption = QStringLiteral("%AdaosS="), .field = QStringLiteral("proc")},
+                             {.caption = QStringLiteral("Neg="), .field = QStringLiteral("neg")},
+                             {.caption = QStringLiteral("N="), .field = QStringLiteral("n")},
+                             {.caption = QStringLiteral("Gol="), .field = QStringLiteral("gol")},
+                             {.caption = QStringLiteral("T="), .field = QStringLiteral("t")},
+                             {.caption = QStringLiteral("Unu="), .field = QStringLiteral("unu"), .displayFormat = QStringLiteral("0.0")}}};
+    AnalysisForm f(spec);
+    f.show();
+    f.Cauta();
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    const QString point = QLocale().decimalPoint();
+    const QString group = QLocale().groupSeparator();
+    const struct {
+        const char *field;
+        QString shown;
+    } cases[] = {
+        {"proc", QStringLiteral("24") + point + QStringLiteral("18")},
+        {"neg", QStringLiteral("-1") + group + QStringLiteral("234") + point + QStringLiteral("50")},
+        {"n", QStringLiteral("7") + point + QStringLiteral("00")},
+        {"gol", QString()},
+        {"t", QStringLiteral("A.1")},
+        {"unu", QStringLiteral("24") + point + QStringLiteral("2")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(f.totalsBox(QLatin1String(c.field))->text(), c.shown) << c.field;
+    // Under the Romanian locale the boxes read as the grid beside them: a decimal comma.
+    if (QLocale().language() == QLocale::Romanian)
+        EXPECT_EQ(f.totalsBox(QStringLiteral("proc"))->text(), QStringLiteral("24,18"));
 }

@@ -9,12 +9,17 @@
 #include "ui/grid_export.h"
 #include "ui/radio_group.h"
 #include "ui/translation_hook.h"
+#include "ui/window_fit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -1004,14 +1009,70 @@ TEST(ExportDialog, SharedDialogThroughTheFormsButtons)
               (std::vector<Line>{{0, {QStringLiteral("cont")}}, {0, {QStringLiteral("4111")}}}));
     EXPECT_EQ(barA->lastFile(), file1 + QStringLiteral(".csv"));
 
-    // Form A again, closed without exporting: its label keeps the last file.
-    QTimer::singleShot(0, shared, [&] { shared->reject(); });
+    // Form A again, left with "Renunta" without exporting: its label keeps the last file.
+    QTimer::singleShot(0, shared, [&] {
+        EXPECT_EQ(shared->btnRenunta()->text(), QStringLiteral("Renunta"));
+        shared->btnRenunta()->click();
+    });
     QTest::mouseClick(barA->btnExportGrid(), Qt::LeftButton);
     EXPECT_EQ(barA->lastFile(), file1 + QStringLiteral(".csv"));
 
     EXPECT_EQ(h.sink->texts(), (QStringList{QStringLiteral(" Export reusit in ") + file1 + QStringLiteral(".csv"),
                                             QStringLiteral(" Export reusit in ") + file2 + QStringLiteral(".csv")}));
     FormRegistry::instance().destroyInstances();
+}
+
+// The dialog is as wide as its whole title (also once the caption prefix lengthens it) and as
+// its content, and fits the smallest screen.
+TEST(ExportDialog, SizedFromItsContentAndItsTitle)
+{
+    Tfrm_Export_Grid dialog;
+    for (const QString &title : {QStringLiteral("Export"), QStringLiteral("KUV1 - Export"),
+                                 QStringLiteral("KUV1 - Export date grila in fisier")}) {
+        dialog.setWindowTitle(title);
+        dialog.show();
+        QApplication::processEvents();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(dialog.width(), ui::titleBarWidth(&dialog));
+        EXPECT_GE(dialog.width(), dialog.layout()->minimumSize().width());
+        EXPECT_GE(dialog.height(), dialog.layout()->minimumSize().height());
+        EXPECT_LE(dialog.width(), ui::smallestScreen.width());
+        EXPECT_LE(dialog.height(), ui::smallestScreen.height());
+        // Both buttons show their whole caption.
+        for (const QPushButton *b : {dialog.btnExporta(), dialog.btnRenunta()})
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))));
+        dialog.hide();
+    }
+}
+
+// The name of an exported file, short or long, moves nothing on the bar or after it.
+TEST(ExportDialog, TheBarsButtonsStayWhereTheyAreWhenAFileNameAppears)
+{
+    QWidget form;
+    auto *row = new QHBoxLayout(&form);
+    auto *bar = new ExportBar(&form);
+    auto *print = new QPushButton(QStringLiteral("Print"), &form);
+    row->addWidget(bar);
+    row->addWidget(print);
+    row->addStretch(1);
+    form.resize(1000, 60);
+    form.show();
+    QApplication::processEvents();
+    auto places = [&] {
+        return std::vector<QRect>{bar->btnExportGrid()->geometry(), bar->btnDeschide()->geometry(), print->geometry()};
+    };
+    const std::vector<QRect> before = places();
+    for (const QString &name : {QStringLiteral("/tmp/a.xlsx"),
+                                QStringLiteral("/home/operator/Documente/Exporturi/Analiza vanzari pe luna martie "
+                                               "grupat pe parteneri si articole.xlsx")}) {
+        QLabel *label = bar->lblExportString();
+        label->setText(name);
+        QApplication::processEvents();
+        EXPECT_EQ(places(), before) << name.toStdString();
+        EXPECT_EQ(bar->lastFile(), name);
+        // The beginning of a name shows whatever its length.
+        EXPECT_GE(label->width(), label->fontMetrics().averageCharWidth() * 12);
+    }
 }
 
 // =============================================================================================

@@ -12,6 +12,7 @@
 #include "ui/date_edit.h"
 #include "ui/form_availability.h"
 #include "ui/frm_export_grid.h"
+#include "ui/grid_format.h"
 #include "ui/nomenclature_form.h"
 #include "ui/translation_hook.h"
 
@@ -37,6 +38,9 @@ namespace analyses {
 using shell::gl;
 
 namespace {
+
+// The characters the quick-filter box shows at least.
+constexpr int quickFilterChars = 20;
 
 QDate endOfMonth(const QDate &d)
 {
@@ -188,6 +192,8 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
             m_quickField->setCurrentText(spec.preselectedFilterField);
         m_quickText = new QLineEdit(filter);
         m_quickText->setObjectName(QStringLiteral("Edit1"));
+        // Room for a readable text however crowded the row above the grid is.
+        m_quickText->setMinimumWidth(m_quickText->fontMetrics().averageCharWidth() * quickFilterChars);
         fl->addWidget(m_quickField);
         fl->addWidget(m_quickText, 1);
         m_top->addWidget(filter, 1);
@@ -285,8 +291,13 @@ void AnalysisForm::loadTotals()
     const db::RowSet totals = db::dmKUV().query(m_spec.conn, m_spec.totals.sql);
     if (totals.isEmpty())
         return;
-    for (int i = 0; i < m_totalsBoxes.size(); ++i)
-        m_totalsBoxes[i]->setText(totals.text(0, m_spec.totals.boxes[i].field));
+    for (int i = 0; i < m_totalsBoxes.size(); ++i) {
+        const TotalsBox &declared = m_spec.totals.boxes[i];
+        const int col = totals.require(declared.field);
+        const db::ColType type = totals.columnType(col);
+        const bool number = type == db::ColType::Double || type == db::ColType::Decimal || type == db::ColType::Int;
+        m_totalsBoxes[i]->setText(ui::displayText(totals.value(0, col), type, number ? declared.displayFormat : QString()));
+    }
 }
 
 AnalysisForm::~AnalysisForm() = default;

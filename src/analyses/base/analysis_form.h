@@ -66,9 +66,12 @@ struct FooterRatio {
 };
 
 // A read-only box beside the period, showing one column of the totals query's row.
+// A number is shown through the box's display format, as the grid shows its numbers; a value of
+// another kind as the grid shows it.
 struct TotalsBox {
     QString caption{}; // "%AdaosS="
     QString field{};   // proc_adaos_stoc
+    QString displayFormat = QStringLiteral(",0.00;-,0.00");
 };
 
 // Totals of the whole result shown in boxes of their own: the search clears the boxes, and after

@@ -113,12 +113,8 @@ void TfrmMoneda::CursClick()
     // the rates window follows the currency chosen here from now on
     auto *curs = ui::FormRegistry::instance().get<TfrmCurs>(u"TfrmCurs"_s);
     curs->followMaster(dataset(), {u"moneda"_s});
-    if (curs->isVisible()) {
-        curs->raise();
-        curs->activateWindow();
-    } else {
-        curs->show();
-    }
+    // Opened from the picker, it is usable at once, over it.
+    ui::showWindow(curs);
 }
 
 TfrmCurs::TfrmCurs() : NomenclatureForm(cursSpec()) {}
