@@ -176,7 +176,7 @@ TfrmPartenerForma::TfrmPartenerForma()
     setObjectName(u"frmPartenerForma"_s);
     setWindowTitle(u"frmPartenerForma"_s);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1100, 760);
+    resize(1100, 660); // fits a 1366x768 screen with its title bar and a taskbar; the fields scroll
     m_ds->setParam(keyParam, QString());
     m_ds->setReadOnly(!shell::gl().glda_nu_adaugare_partener);
 
