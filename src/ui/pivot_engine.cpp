@@ -565,6 +565,14 @@ void PivotEngine::rebuild()
     }
 }
 
+int PivotEngine::ancestorAt(Axis axis, int node, int level) const
+{
+    const std::vector<PivotNode> &nodes = m_axes[axis].nodes;
+    while (node > 0 && nodes[size_t(node)].level > level)
+        node = nodes[size_t(node)].parent;
+    return node;
+}
+
 bool PivotEngine::isExpanded(Axis axis, int node) const
 {
     return m_axes[axis].expanded.at(size_t(node));

@@ -97,6 +97,11 @@ public:
     void rebuild();
 
     const std::vector<PivotNode> &nodes(Axis axis) const { return m_axes[axis].nodes; }
+    // The fields of an axis and of the data area as they were at the last rebuild().
+    const QList<int> &axisFields(Axis axis) const { return m_axes[axis].fields; }
+    const QList<int> &dataFields() const { return m_dataFields; }
+    // The group of a node's line at a level above it (the node itself at its own level).
+    int ancestorAt(Axis axis, int node, int level) const;
     // The lines of an axis as shown; with expandAll as if every group were open.
     std::vector<PivotLine> lines(Axis axis, bool expandAll = false) const;
 
