@@ -1,8 +1,22 @@
 #include "test_support.h"
+#include "formats/xlsx_reader.h"
+#include "ui/grid_export.h"
 #include "ui/grid_format.h"
 #include "ui/pivot_engine.h"
+#include "ui/pivot_grid.h"
 
+#include <QDir>
+#include <set>
+#include <QFile>
+#include <QListWidget>
 #include <QLocale>
+#include <QPaintEngine>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextItem>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -28,6 +42,23 @@ const char *salesSql = R"(
       (null,      'Altul',  2024, -1.00)
     ) t(grupa, articol, an, suma))";
 
+// The server's rows as the company connection reads them: amounts as decimals of scale 2.
+db::RowSet salesRows()
+{
+    const db::RowSet server = sql(QStringLiteral("postgres"), QString::fromUtf8(salesSql));
+    db::RowSet::Builder b;
+    b.addColumn(QStringLiteral("grupa"), db::ColType::Text);
+    b.addColumn(QStringLiteral("articol"), db::ColType::Text);
+    b.addColumn(QStringLiteral("an"), db::ColType::Int);
+    b.addColumn(QStringLiteral("suma"), db::ColType::Decimal, 2);
+    for (int r = 0; r < server.rowCount(); ++r) {
+        for (int c = 0; c < 4; ++c)
+            b.set(c, server.isNull(r, c) ? QVariant() : server.value(r, c));
+        b.endRow();
+    }
+    return b.finish();
+}
+
 struct Sales {
     RowSetSource source;
     PivotEngine engine;
@@ -35,19 +66,7 @@ struct Sales {
 
     explicit Sales(TotalsPlacement totals = TotalsPlacement::Far)
     {
-        // the server's rows as the company connection reads them: amounts as decimals of scale 2
-        const db::RowSet server = sql(QStringLiteral("postgres"), QString::fromUtf8(salesSql));
-        db::RowSet::Builder b;
-        b.addColumn(QStringLiteral("grupa"), db::ColType::Text);
-        b.addColumn(QStringLiteral("articol"), db::ColType::Text);
-        b.addColumn(QStringLiteral("an"), db::ColType::Int);
-        b.addColumn(QStringLiteral("suma"), db::ColType::Decimal, 2);
-        for (int r = 0; r < server.rowCount(); ++r) {
-            for (int c = 0; c < 4; ++c)
-                b.set(c, server.isNull(r, c) ? QVariant() : server.value(r, c));
-            b.endRow();
-        }
-        source.setRows(b.finish());
+        source.setRows(salesRows());
         engine.setSource(&source);
         grupa = engine.addField({QStringLiteral("grupa"), QStringLiteral("Grupa"), {}, PivotArea::Row});
         articol = engine.addField({QStringLiteral("articol"), QStringLiteral("Articol"), {}, PivotArea::Row});
@@ -345,4 +364,325 @@ TEST(PivotEngine, AMillionCentsSumToExactlyTenThousand)
     EXPECT_NE(e.cell(0, 0, 2).toDouble(), 10000.0); // what a sum of doubles would have given
     EXPECT_EQ(e.cellText(0, 0, 0), formatDecimal(QStringLiteral("10000.00"), QStringLiteral("#,##0.00")));
     EXPECT_EQ(e.cell(e.nodes(PivotEngine::Rows)[0].children[0], 0, 0).toString(), QStringLiteral("3333.34"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid
+
+namespace {
+
+struct SalesGrid {
+    RowSetSource source;
+    PivotGrid grid;
+    int grupa, articol, an, suma;
+
+    SalesGrid()
+    {
+        source.setRows(salesRows());
+        PivotEngine &e = grid.engine();
+        grupa = e.addField({QStringLiteral("grupa"), QStringLiteral("Grupa"), {}, PivotArea::Row});
+        articol = e.addField({QStringLiteral("articol"), QStringLiteral("Articol"), {}, PivotArea::Row});
+        an = e.addField({QStringLiteral("an"), QStringLiteral("An"), {}, PivotArea::Column});
+        suma = e.addField({QStringLiteral("suma"), QStringLiteral("Suma"), QStringLiteral("#,##0.00"), PivotArea::Data});
+        grid.resize(900, 600);
+        grid.setSource(&source);
+    }
+    QString total() const { return grid.engine().cell(0, 0, 0).toString(); }
+};
+
+// A rows × columns pivot of whole numbers, for sizes.
+db::RowSet gridRows(int rows, int columns)
+{
+    db::RowSet::Builder b;
+    b.addColumn(QStringLiteral("articol"), db::ColType::Text);
+    b.addColumn(QStringLiteral("luna"), db::ColType::Int);
+    b.addColumn(QStringLiteral("cant"), db::ColType::Int);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            b.setBuffer(0, QStringLiteral("Articol %1").arg(r, 4, 10, QLatin1Char('0')).toStdString());
+            b.setInt(1, c + 1);
+            b.setInt(2, r + c);
+            b.endRow();
+        }
+    return b.finish();
+}
+
+// Keeps the texts drawn on it, page by page.
+class TextRecorder : public QPaintEngine {
+public:
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QStringList texts;
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    void drawRects(const QRectF *, int) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextDevice : public QPaintDevice {
+public:
+    mutable TextRecorder recorder;
+    QPaintEngine *paintEngine() const override { return &recorder; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 500;
+        case PdmHeight: return 400;
+        case PdmWidthMM: return 132;
+        case PdmHeightMM: return 106;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+} // namespace
+
+TEST(PivotGrid, DraggingAHeaderMovesItsFieldToTheBandItIsDroppedOn)
+{
+    SalesGrid g;
+    QWidget *view = g.grid.viewport();
+    const QPoint from = g.grid.fieldHeaderRect(g.an).center();
+    const QRect rows = g.grid.areaRect(PivotArea::Row);
+    const QPoint to(rows.right() - 2, g.grid.fieldHeaderRect(g.grupa).center().y());
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    EXPECT_EQ(g.grid.engine().fieldsIn(PivotArea::Row), (QList<int>{g.grupa, g.articol, g.an}));
+    EXPECT_TRUE(g.grid.engine().fieldsIn(PivotArea::Column).isEmpty());
+    EXPECT_EQ(g.grid.engine().axisFields(PivotEngine::Rows).size(), 3); // grouped again
+    EXPECT_EQ(g.total(), QStringLiteral("82.33"));
+
+    // back to the columns, before nothing; then to the front of the rows
+    g.grid.dropField(g.an, g.grid.areaRect(PivotArea::Column).center());
+    g.grid.dropField(g.articol, QPoint(1, g.grid.fieldHeaderRect(g.grupa).center().y()));
+    EXPECT_EQ(g.grid.engine().fieldsIn(PivotArea::Row), (QList<int>{g.articol, g.grupa}));
+    EXPECT_EQ(g.grid.engine().fieldsIn(PivotArea::Column), QList<int>{g.an});
+    // a click without a drag turns the field's order round
+    QTest::mouseClick(view, Qt::LeftButton, {}, g.grid.fieldHeaderRect(g.an).center());
+    EXPECT_EQ(g.grid.engine().field(g.an).sort, Qt::DescendingOrder);
+    EXPECT_EQ(g.grid.engine().fieldsIn(PivotArea::Column), QList<int>{g.an});
+}
+
+TEST(PivotGrid, AFieldDroppedOffTheBandsGoesToTheFieldListAndBack)
+{
+    SalesGrid g;
+    g.grid.dropField(g.articol, g.grid.cellRect(0, 0, 0).center());
+    EXPECT_EQ(g.grid.engine().field(g.articol).area, PivotArea::Hidden);
+    EXPECT_TRUE(g.grid.fieldHeaderRect(g.articol).isEmpty());
+    FieldList *list = g.grid.fieldList();
+    ASSERT_EQ(list->list()->count(), 1);
+    EXPECT_EQ(list->list()->item(0)->text(), QStringLiteral("Articol"));
+    list->list()->setCurrentRow(0);
+    list->addTo(PivotArea::Column);
+    EXPECT_EQ(g.grid.engine().fieldsIn(PivotArea::Column), (QList<int>{g.an, g.articol}));
+    EXPECT_EQ(list->list()->count(), 0);
+    EXPECT_EQ(g.total(), QStringLiteral("82.33"));
+}
+
+TEST(PivotGrid, TheValueFilterHidesUncheckedValuesFromTheTotals)
+{
+    SalesGrid g;
+    ValueFilter *f = g.grid.valueFilter(g.grupa);
+    QStringList texts;
+    for (int i = 0; i < f->list()->count(); ++i)
+        texts << f->list()->item(i)->text();
+    EXPECT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts.front(), QStringLiteral("(gol)"));
+    f->list()->item(int(texts.indexOf(QStringLiteral("Grupa B"))))->setCheckState(Qt::Unchecked);
+    f->apply();
+    EXPECT_EQ(g.total(), QStringLiteral("66.98"));
+    // opened again, it shows what is hidden
+    f = g.grid.valueFilter(g.grupa);
+    EXPECT_EQ(f->list()->item(int(texts.indexOf(QStringLiteral("Grupa B"))))->checkState(), Qt::Unchecked);
+    f->setAll(true);
+    f->apply();
+    EXPECT_EQ(g.total(), QStringLiteral("82.33"));
+}
+
+TEST(PivotGrid, PaintsOnlyTheCellsInSight)
+{
+    RowSetSource source;
+    source.setRows(gridRows(2000, 60));
+    PivotGrid grid;
+    grid.engine().addField({QStringLiteral("articol"), QStringLiteral("Articol"), {}, PivotArea::Row});
+    grid.engine().addField({QStringLiteral("luna"), QStringLiteral("Luna"), {}, PivotArea::Column});
+    grid.engine().addField({QStringLiteral("cant"), QStringLiteral("Cant"), {}, PivotArea::Data});
+    grid.resize(500, 400);
+    grid.setSource(&source);
+    const int visible = (400 / grid.cellRect(0, 0, 0).height() + 2) * (500 / grid.cellRect(0, 0, 0).width() + 2);
+    quint64 before = grid.engine().cellReads();
+    grid.viewport()->grab();
+    const quint64 painted = grid.engine().cellReads() - before;
+    EXPECT_GT(painted, 0u);
+    EXPECT_LE(painted, quint64(visible)); // of 2001 × 61 cells
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    before = grid.engine().cellReads();
+    grid.viewport()->grab();
+    EXPECT_LE(grid.engine().cellReads() - before, quint64(visible));
+}
+
+TEST(PivotGrid, ThePivotStyleSheetColoursItsAreas)
+{
+    SalesGrid g;
+    g.grid.setStyleSheetName(QStringLiteral("PivotGridAnaliza"));
+    const QImage image = g.grid.viewport()->grab().toImage();
+    const GridStyleSheet &sheet = gridStyleSheet(QStringLiteral("PivotGridAnaliza"));
+    const QRect cell = g.grid.cellRect(0, 0, 0);
+    const QRect field = g.grid.fieldHeaderRect(g.grupa);
+    const struct {
+        QPoint at;
+        QColor expected;
+        const char *what;
+    } cases[] = {
+        {QPoint(image.width() - 3, 2), sheet.filterHeaderArea.background, "filter band"},
+        {QPoint(image.width() - 3, g.grid.areaRect(PivotArea::Column).top() + 2), sheet.columnHeaderArea.background, "column band"},
+        {QPoint(g.grid.areaRect(PivotArea::Data).right() - 2, g.grid.areaRect(PivotArea::Data).top() + 2),
+         sheet.dataHeaderArea.background, "data band"},
+        {QPoint(field.left() + 2, field.top() + 2), sheet.fieldHeader.background, "field header"},
+        {QPoint(cell.right() - 3, cell.top() - 4), sheet.columnHeader.background, "column header"},
+        {QPoint(cell.left() - 3, cell.top() + 3), sheet.rowHeader.background, "row header"},
+        {QPoint(cell.left() + 3, cell.top() + 3), sheet.background.background, "cell"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(image.pixelColor(c.at * image.devicePixelRatio()).name(), c.expected.name()) << c.what;
+}
+
+TEST(PivotGrid, TwoPivotsOnOneFormEachWithItsOwnTotals)
+{
+    QWidget form;
+    SalesGrid first, second;
+    first.grid.setParent(&form);
+    second.grid.setParent(&form);
+    first.grid.engine().setTotals(PivotEngine::Rows, TotalsPlacement::Off);
+    first.grid.engine().setTotals(PivotEngine::Columns, TotalsPlacement::Off);
+    for (const auto &row : first.grid.sheet().rows)
+        for (const PivotSheet::Item &item : row)
+            EXPECT_FALSE(item.text.startsWith(QStringLiteral("Total"))) << item.text.toStdString();
+    bool total = false;
+    for (const auto &row : second.grid.sheet().rows)
+        total = total || row[0].text == QStringLiteral("Total general");
+    EXPECT_TRUE(total);
+}
+
+TEST(PivotGrid, ExportsTheExpandedPivotInFourFormats)
+{
+    SalesGrid g;
+    g.grid.engine().setAllExpanded(false); // the export opens every group all the same
+    QTemporaryDir dir;
+    const QString base = dir.path() + QStringLiteral("/ExportVanzari");
+    g.grid.exportXlsx(base + QStringLiteral(".xlsx"));
+    g.grid.exportText(base + QStringLiteral(".txt"));
+    g.grid.exportHtml(base + QStringLiteral(".html"));
+    g.grid.exportXml(base + QStringLiteral(".xml"));
+    g.grid.exportText(base + QStringLiteral(".txt")); // overwritten
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+
+    const PivotSheet s = g.grid.sheet();
+    const formats::XlsxSheet x = formats::readXlsxFirstSheet(base + QStringLiteral(".xlsx"));
+    ASSERT_EQ(x.rowCount(), int(s.rows.size()));
+    for (int r = 0; r < x.rowCount(); ++r)
+        for (int c = 0; c < int(s.rows[size_t(r)].size()); ++c) {
+            const PivotSheet::Item &item = s.rows[size_t(r)][size_t(c)];
+            const formats::XlsxCell *cell = x.cell(r, c);
+            if (item.role == PivotSheet::Cell || item.role == PivotSheet::TotalCell) {
+                if (!item.value.isValid()) {
+                    EXPECT_TRUE(!cell || !cell->value.isValid()) << r << "," << c;
+                    continue;
+                }
+                ASSERT_TRUE(cell) << r << "," << c;
+                EXPECT_EQ(cell->type, formats::XlsxCell::Type::Number);
+                EXPECT_DOUBLE_EQ(cell->value.toDouble(), item.value.toDouble());
+                EXPECT_EQ(cell->format, QStringLiteral("#,##0.00"));
+            } else if (!item.text.isEmpty()) {
+                ASSERT_TRUE(cell) << r << "," << c;
+                EXPECT_EQ(cell->value.toString(), item.text);
+            }
+        }
+    // the expanded pivot: every article is there
+    QFile text(base + QStringLiteral(".txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(text.readAll());
+    EXPECT_TRUE(all.contains(QStringLiteral("\tCablu\t")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Total general\t\t") + formatDecimal(QStringLiteral("79.49"), QStringLiteral("#,##0.00"))));
+    QFile html(base + QStringLiteral(".html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains(QStringLiteral("<th class=\"t\">Total Grupa B</th>")));
+    QFile xml(base + QStringLiteral(".xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(xml.readAll()).contains(QStringLiteral("<cell kind=\"total\" value=\"82.33\">")));
+
+    // a folder that is not there: the writers' error, and no file
+    EXPECT_THROW(g.grid.exportXlsx(dir.path() + QStringLiteral("/lipsa/ExportVanzari.xlsx")), ExportError);
+    EXPECT_THROW(g.grid.exportText(dir.path() + QStringLiteral("/lipsa/ExportVanzari.txt")), ExportError);
+    EXPECT_FALSE(QDir(dir.path() + QStringLiteral("/lipsa")).exists());
+}
+
+TEST(PivotGrid, PrintsAcrossAndDownPagesWithTheHeadersOnEach)
+{
+    RowSetSource source;
+    source.setRows(gridRows(40, 12));
+    PivotGrid grid;
+    grid.engine().addField({QStringLiteral("articol"), QStringLiteral("Articol"), {}, PivotArea::Row});
+    grid.engine().addField({QStringLiteral("luna"), QStringLiteral("Luna"), {}, PivotArea::Column});
+    grid.engine().addField({QStringLiteral("cant"), QStringLiteral("Cant"), {}, PivotArea::Data});
+    grid.setSource(&source);
+    const QString title = QStringLiteral("Analiza Evolutie Vanzari");
+    const PivotSheet sheet = grid.sheet();
+    const std::vector<PivotPage> pages = grid.planPages(QSizeF(500, 400), 96, title);
+    std::set<int> across, down;
+    int lines = 0, cells = 0;
+    for (const PivotPage &p : pages) {
+        across.insert(p.firstColumn);
+        down.insert(p.firstRow);
+        if (p.firstColumn == sheet.headerColumns)
+            lines += p.lastRow - p.firstRow;
+        if (p.firstRow == 0)
+            cells += p.lastColumn - p.firstColumn;
+    }
+    EXPECT_GT(across.size(), 1u);
+    EXPECT_GT(down.size(), 1u);
+    EXPECT_EQ(lines, int(sheet.rows.size()) - sheet.headerRows); // every line once
+    EXPECT_EQ(cells, int(sheet.rows[0].size()) - sheet.headerColumns); // every column once
+    for (const PivotPage &p : pages) {
+        TextDevice device;
+        QPainter painter(&device);
+        grid.paintPage(painter, sheet, p, QRectF(0, 0, 500, 400), 96, title);
+        painter.end();
+        const QStringList &texts = device.recorder.texts;
+        EXPECT_TRUE(texts.contains(title));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Articol"))); // the row field over its headers
+        int column = p.firstColumn; // the column headers of the page
+        while (sheet.rows[0][size_t(column)].text.isEmpty())
+            --column;
+        EXPECT_TRUE(texts.contains(sheet.rows[0][size_t(column)].text)) << p.firstColumn;
+        EXPECT_TRUE(texts.contains(sheet.rows[size_t(sheet.headerRows + p.firstRow)][0].text)) << p.firstRow;
+    }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/pivot.pdf");
+    int printed = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        writer.setResolution(96);
+        printed = grid.print(&writer, title);
+    }
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromLatin1(file.readAll());
+    EXPECT_GT(printed, 1);
+    EXPECT_EQ(int(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")))), printed);
 }
