@@ -1,6 +1,7 @@
 #include "ui/grid_engine.h"
 
 #include "ui/grid_format.h"
+#include "ui/grid_values.h"
 
 #include <QCollator>
 #include <QHash>
@@ -103,62 +104,10 @@ QString describeFilter(const QList<FilterCondition> &conditions, const std::func
 
 namespace {
 
-// The rows of a plain query result, read straight from its columns by the fast paths below. Only a
-// RowSetSource itself qualifies: a subclass may show other values than its RowSet holds.
-const db::RowSet *plainRows(const GridSource *s)
-{
-    if (!s || typeid(*s) != typeid(RowSetSource))
-        return nullptr;
-    return &static_cast<const RowSetSource *>(s)->rows();
-}
-
 bool textual(ColType t)
 {
     return t == ColType::Text || t == ColType::Bytes;
 }
-
-// Numbers for the distinct texts of a column (0, 1, ... in the order first seen): an open-addressing
-// table over the column's own bytes, no copy of a value.
-class TextIds {
-public:
-    int id(std::string_view v)
-    {
-        if ((m_values.size() + 1) * 2 > m_slots.size())
-            grow();
-        const size_t h = std::hash<std::string_view>()(v);
-        for (size_t i = h & m_mask;; i = (i + 1) & m_mask) {
-            const int s = m_slots[i];
-            if (s < 0) {
-                m_slots[i] = int(m_values.size());
-                m_values.push_back(v);
-                m_hashes.push_back(h);
-                return m_slots[i];
-            }
-            if (m_hashes[size_t(s)] == h && m_values[size_t(s)] == v)
-                return s;
-        }
-    }
-    size_t size() const { return m_values.size(); }
-    std::string_view value(int id) const { return m_values[size_t(id)]; }
-
-private:
-    void grow()
-    {
-        const size_t size = m_slots.empty() ? 1024 : m_slots.size() * 2;
-        m_slots.assign(size, -1);
-        m_mask = size - 1;
-        for (size_t s = 0; s < m_values.size(); ++s) {
-            size_t i = m_hashes[s] & m_mask;
-            while (m_slots[i] >= 0)
-                i = (i + 1) & m_mask;
-            m_slots[i] = int(s);
-        }
-    }
-    std::vector<int> m_slots;
-    size_t m_mask = 0;
-    std::vector<std::string_view> m_values;
-    std::vector<size_t> m_hashes;
-};
 
 // Compares a cell with a filter value; <0, 0, >0.
 int compareCell(const GridSource &s, int row, int col, const QVariant &v)
@@ -302,6 +251,17 @@ QCollator textCollator()
     return collator;
 }
 
+} // namespace
+
+// The rows of a plain query result, read straight from its columns by the fast paths below. Only a
+// RowSetSource itself qualifies: a subclass may show other values than its RowSet holds.
+const db::RowSet *plainRows(const GridSource *s)
+{
+    if (!s || typeid(*s) != typeid(RowSetSource))
+        return nullptr;
+    return &static_cast<const RowSetSource *>(s)->rows();
+}
+
 // Indices of the values in collation order, case-insensitive (values alike there by their code
 // points).
 std::vector<int> collationOrder(const std::vector<QString> &values)
@@ -348,8 +308,6 @@ std::vector<int> collationOrder(const std::vector<QString> &values)
     });
     return order;
 }
-
-} // namespace
 
 bool GridEngine::matches(int row, const FilterCondition &c) const
 {
@@ -851,6 +809,8 @@ __int128 power10(int n)
     return p;
 }
 
+} // namespace
+
 QString int128Text(__int128 v, int scale)
 {
     const bool negative = v < 0;
@@ -871,8 +831,6 @@ QString int128Text(__int128 v, int scale)
     }
     return negative && digits != QLatin1String("0") ? QLatin1Char('-') + digits : digits;
 }
-
-} // namespace
 
 QVariant GridEngine::ratio(int numerator, int denominator, int factor, int first, int last) const
 {

@@ -1,5 +1,7 @@
 #include "ui/grid_export.h"
 
+#include "ui/export_file.h"
+
 #include "formats/xlsx_reader.h"
 #include "ui/data_grid.h"
 
@@ -15,171 +17,6 @@
 
 namespace ui {
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Files: written under a temporary name beside the target, put in place when complete.
-
-QString folderOf(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-}
-
-// The operator's words for a failed file operation.
-QString reasonOf(int error, const QString &path)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("directorul \"%1\" nu exista").arg(folderOf(path));
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("nu aveti drept de scriere in directorul \"%1\"").arg(folderOf(path));
-    case EROFS:
-        return QStringLiteral("directorul \"%1\" este doar pentru citire").arg(folderOf(path));
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return QStringLiteral("discul este plin");
-    case EFBIG:
-        return QStringLiteral("fisierul depaseste marimea permisa");
-    case ENAMETOOLONG:
-        return QStringLiteral("numele \"%1\" este prea lung pentru sistemul de fisiere")
-            .arg(QFileInfo(path).fileName());
-    case EINVAL:
-    case EILSEQ:
-        return QStringLiteral("numele \"%1\" nu este acceptat de sistemul de fisiere").arg(QFileInfo(path).fileName());
-    case EISDIR:
-        return QStringLiteral("\"%1\" este un director").arg(QDir::toNativeSeparators(path));
-    case EIO:
-        return QStringLiteral("eroare de intrare/iesire a discului");
-    default:
-        return QString::fromStdString(std::generic_category().message(error));
-    }
-}
-
-ExportError createError(int error, const QString &target)
-{
-    return ExportError(QStringLiteral("EFCreateError"),
-                       QStringLiteral("Nu se poate crea fisierul \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(target), reasonOf(error, target)));
-}
-
-ExportError writeError(const QString &reason, const QString &target)
-{
-    return ExportError(QStringLiteral("EWriteError"), QStringLiteral("Eroare la scrierea fisierului \"%1\": %2")
-                                                          .arg(QDir::toNativeSeparators(target), reason));
-}
-
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-// The file being written: a hidden temporary file in the target's folder, renamed over the target
-// by commit(); removed when the export ends any other way.
-class StagedFile {
-public:
-    explicit StagedFile(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
-    {
-        const QString folder = QFileInfo(m_target).absolutePath();
-        for (int attempt = 0;; ++attempt) {
-            m_temp = folder + QStringLiteral("/.kuv-export-")
-                + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp");
-            m_file.setFileName(m_temp);
-            errno = 0;
-            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-                break;
-            const int error = errno;
-            if (error == EEXIST && attempt < 10)
-                continue;
-            m_temp.clear();
-            throw createError(error, m_target);
-        }
-    }
-    ~StagedFile()
-    {
-        if (m_temp.isEmpty())
-            return;
-        m_file.close();
-        QFile::remove(m_temp);
-    }
-    StagedFile(const StagedFile &) = delete;
-    StagedFile &operator=(const StagedFile &) = delete;
-
-    const QString &target() const { return m_target; }
-
-    void write(const QByteArray &bytes)
-    {
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            errno = 0;
-            const qint64 n = m_file.write(bytes.constData() + done, bytes.size() - done);
-            if (n <= 0)
-                throw writeError(reasonOf(n < 0 && errno ? errno : ENOSPC, m_target), m_target);
-            done += n;
-        }
-    }
-
-    // Closes the file for a library that writes it by name; returns that name.
-    QString handOver()
-    {
-        m_file.close();
-        return m_temp;
-    }
-
-    // Closes the file and puts it in place of the target.
-    void commit()
-    {
-        if (m_file.isOpen()) {
-            errno = 0;
-            m_file.close();
-            if (m_file.error() != QFileDevice::NoError)
-                throw writeError(errno ? reasonOf(errno, m_target) : m_file.errorString(), m_target);
-        }
-        std::error_code ec;
-        std::filesystem::rename(fsPath(m_temp), fsPath(m_target), ec);
-        if (ec)
-            throw createError(ec.value(), m_target);
-        m_temp.clear();
-    }
-
-private:
-    QString m_target;
-    QString m_temp;
-    QFile m_file;
-};
-
-// Text output collected in blocks and written to the staged file.
-class TextSink {
-public:
-    explicit TextSink(StagedFile &file) : m_file(file) {}
-    TextSink &operator<<(const QString &text)
-    {
-        m_buffer += text.toUtf8();
-        if (m_buffer.size() >= 256 * 1024)
-            flush();
-        return *this;
-    }
-    TextSink &operator<<(const char *text)
-    {
-        m_buffer += text;
-        return *this;
-    }
-    void flush()
-    {
-        m_file.write(m_buffer);
-        m_buffer.clear();
-    }
-
-private:
-    StagedFile &m_file;
-    QByteArray m_buffer;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The grid as shown.
@@ -309,28 +146,6 @@ void writeDelimited(const DataGrid &grid, const QString &path, bool expandAll, c
 
 // ---------------------------------------------------------------------------------------------
 // Html, Xml
-
-QString xmlEscaped(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        switch (ch.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\t':
-        case '\n':
-        case '\r': out += ch; break;
-        default:
-            if (ch.unicode() >= 0x20 && ch.unicode() != 0xFFFE && ch.unicode() != 0xFFFF)
-                out += ch; // control characters have no place in XML
-            break;
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -694,34 +509,9 @@ private:
 
     void close()
     {
-        const QString temp = QFile::decodeName(m_path);
-        errno = 0;
-        const lxw_error error = workbook_close(m_book);
-        const int systemError = errno;
+        lxw_workbook *book = m_book;
         m_book = nullptr; // closing frees the workbook whatever the outcome
-        // The library does not report every failed write of its own; the system's error, when it is one
-        // of writing, names the cause better than the library's text.
-        const bool writing = systemError == ENOSPC || systemError == EFBIG || systemError == EIO
-#ifdef EDQUOT
-            || systemError == EDQUOT
-#endif
-            ;
-        const auto reason = [&](const QString &otherwise) {
-            return writing ? reasonOf(systemError, m_file.target()) : otherwise;
-        };
-        if (error == LXW_ERROR_CREATING_XLSX_FILE)
-            throw ExportError(QStringLiteral("EFCreateError"),
-                              QStringLiteral("Nu se poate crea fisierul \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(m_file.target()),
-                                       reason(QString::fromUtf8(lxw_strerror(error)))));
-        if (error != LXW_NO_ERROR)
-            throw writeError(reason(QString::fromUtf8(lxw_strerror(error))), m_file.target());
-        const QString part = formats::incompleteXlsxPart(temp);
-        if (!part.isEmpty())
-            throw writeError(reason(QStringLiteral("foaia de calcul a ramas incompleta (%1): discul este plin sau "
-                                                   "fisierul depaseste marimea permisa")
-                                        .arg(part)),
-                             m_file.target());
+        closeWorkbook(book, QFile::decodeName(m_path), m_file.target());
     }
 
     void outline(lxw_row_t row, int level)
