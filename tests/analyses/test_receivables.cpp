@@ -2,12 +2,16 @@
 #include "analyses/receivables/receivables_forms.h"
 #include "db/dm_kuv.h"
 #include "platform/clock.h"
+#include "shell/frm_grid_style.h"
 #include "test_support.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using analyses::AnalysisForm;
@@ -349,4 +353,54 @@ TEST_F(Receivables, PartnerEntryPointShowsLeiThenRecomputes)
     QMetaObject::invokeMethod(w, "showForPartner", Q_ARG(QString, QStringLiteral("Nimeni")));
     EXPECT_EQ(f->rows().rowCount(), 0);
     f->hide();
+}
+
+TEST_F(Receivables, AHoldingLayoutRestoresTheCreditColumnsAndLeavesOutTheHoldingOnes)
+{
+    // The layout store writes its working file in the operator's Documents folder.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    sql(db.name(), QStringLiteral("insert into partener (partener, da_nu_client, limita_creditare_la_client, gr_partener) "
+                                  "values ('Credit Holding', true, 100, null)"));
+
+    // The holding form's grid shares the key: its own columns beside the credit ones.
+    ui::DataGrid holding;
+    holding.setRows(db::dmKUV().query(Conn::pgConn, QStringLiteral(
+        "select partener, 'H1'::varchar as holding, gr_partener, 0::numeric(18,2) as val_holding, val_creditare_client, "
+        "depasire_creditare_client, nr_zile_intirz_admise from view_creditare_partener")));
+    QHeaderView *header = holding.view()->header();
+    header->setSectionHidden(holding.columnIndex(QStringLiteral("nr_zile_intirz_admise")), true);
+    header->moveSection(header->visualIndex(holding.columnIndex(QStringLiteral("depasire_creditare_client"))), 0);
+    header->moveSection(header->visualIndex(holding.columnIndex(QStringLiteral("val_holding"))), 1);
+    holding.setSort({{QStringLiteral("val_creditare_client"), Qt::DescendingOrder}});
+    holding.setGroupBy({QStringLiteral("holding"), QStringLiteral("gr_partener")});
+    holding.column(QStringLiteral("val_creditare_client")).footer = ui::SummaryKind::Sum;
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("analiza_holding"), &holding));
+    shell::frmGridStyle().Salveaza();
+    shell::frmGridStyle().close();
+
+    AnalysisForm *f = form("TfrmAnalizaLimitaCreditare");
+    f->show();
+    h.sink->shown.clear();
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("analiza_holding"), f->grid()));
+    shell::frmGridStyle().Restaureaza();
+    shell::frmGridStyle().close();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+
+    ui::DataGrid *g = f->grid();
+    EXPECT_LT(g->columnIndex(QStringLiteral("holding")), 0);
+    EXPECT_LT(g->columnIndex(QStringLiteral("val_holding")), 0);
+    ASSERT_FALSE(g->visibleColumnOrder().isEmpty());
+    EXPECT_EQ(g->columns()[g->visibleColumnOrder().first()].field, QStringLiteral("depasire_creditare_client"));
+    EXPECT_TRUE(g->view()->isColumnHidden(g->columnIndex(QStringLiteral("nr_zile_intirz_admise"))));
+    EXPECT_FALSE(g->view()->isColumnHidden(g->columnIndex(QStringLiteral("limita_creditare_de_la_furnizor"))))
+        << "a credit column the holding grid lacks keeps its place";
+    ASSERT_EQ(g->engine().sort().size(), 1);
+    EXPECT_EQ(g->engine().sort()[0].field, QStringLiteral("val_creditare_client"));
+    EXPECT_EQ(g->engine().groupBy(), QStringList{QStringLiteral("gr_partener")});
+    EXPECT_EQ(g->column(QStringLiteral("val_creditare_client")).footer, ui::SummaryKind::Sum);
+    EXPECT_EQ(g->column(QStringLiteral("depasire_creditare_client")).displayFormat, QStringLiteral(",0.00;-,0.00"));
+    f->hide();
+    qputenv("HOME", oldHome);
 }

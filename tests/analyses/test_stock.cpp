@@ -236,3 +236,66 @@ TEST_F(Stock, ADroppedViewIsShownAndTheCursorRestored)
     EXPECT_FALSE(f->Panel1()->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+TEST_F(Stock, OrderedQuantitiesAreTheOpenCustomerOrdersWithADeliveryDate)
+{
+    sql(db.name(), QLatin1String(batches));
+    // Only CO-1 is an open customer order with a delivery date: closed, cancelled, undated orders
+    // and an offer request do not count.
+    sql(db.name(), QStringLiteral(R"sql(
+insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_sursa, data_livrare, data_inchidere, data_anulare) values
+  ('2024-04-01', 'Cmd_C', 'CO-1', 'Client Stoc Test', 'M01', '2024-04-10', null, null),
+  ('2024-04-01', 'Cmd_C', 'CO-2', 'Client Stoc Test', 'M01', '2024-04-10', '2024-04-12', null),
+  ('2024-04-01', 'Cmd_C', 'CO-3', 'Client Stoc Test', 'M01', '2024-04-10', null, '2024-04-02'),
+  ('2024-04-01', 'Cmd_C', 'CO-4', 'Client Stoc Test', 'M01', null, null, null),
+  ('2024-04-01', 'CerOfC', 'CO-5', 'Client Stoc Test', 'M01', '2024-04-10', null, null);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values
+  ('2024-04-01', 'Cmd_C', 'CO-1', 1, 'ART-A', 3, 20), ('2024-04-01', 'Cmd_C', 'CO-1', 2, 'ART-A', 2, 20),
+  ('2024-04-01', 'Cmd_C', 'CO-1', 3, 'ART-C', 1, 20),
+  ('2024-04-01', 'Cmd_C', 'CO-2', 1, 'ART-A', 7, 20), ('2024-04-01', 'Cmd_C', 'CO-3', 1, 'ART-A', 11, 20),
+  ('2024-04-01', 'Cmd_C', 'CO-4', 1, 'ART-A', 13, 20), ('2024-04-01', 'CerOfC', 'CO-5', 1, 'ART-A', 17, 20);
+)sql"));
+    AnalysisForm *f = form("TfrmAnalizaStocCurentInPretDeVanzare");
+    f->show();
+    h.sink->shown.clear();
+    f->Cauta();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    const struct {
+        const char *articol;
+        double ordered, stock;
+    } cases[] = {{"ART-A", 5, 18}, {"ART-C", 1, 8}, {"ART-D", 0, 8}};
+    for (const auto &c : cases) {
+        const int r = rowOf(f->rows(), {{"magazie_sursa", "M01"}, {"articol", QLatin1String(c.articol)}});
+        ASSERT_GE(r, 0) << c.articol;
+        EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("cant_comandata")), c.ordered) << c.articol;
+        EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("cant_sold")), c.stock) << c.articol << ": orders move no stock";
+    }
+}
+
+TEST_F(Stock, StockAtADateWithNoQuantityLeftHasNoAveragePrice)
+{
+    // Two batches of one receipt: the first sold past its 5 (-3), the second still holds 3.
+    sql(db.name(), QStringLiteral(R"sql(
+insert into articol (articol, cod_art, um, pret_vanz_lei, proc_tva) values ('ART-N', 'N1', 'buc', 20, 0);
+insert into partener (partener) values ('Furnizor Zero Test');
+insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_dest, moneda, curs) values
+  ('2024-03-01', 'FactFI', 'NZ-1', 'Furnizor Zero Test', 'M01', 'Lei', 1);
+insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_sursa) values ('2024-03-05', 'FactCI', 'NZ-2', 'Furnizor Zero Test', 'M01');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values
+  ('2024-03-01', 'FactFI', 'NZ-1', 1, 'ART-N', 5, 10), ('2024-03-01', 'FactFI', 'NZ-1', 2, 'ART-N', 3, 12);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, data_doc_init, tip_doc_init, nr_doc_init, scv_init) values
+  ('2024-03-05', 'FactCI', 'NZ-2', 1, 'ART-N', 8, 20, '2024-03-01', 'FactFI', 'NZ-1', 1);
+)sql"));
+    AnalysisForm *f = form("TfrmAnaliza_Stoc_La_Data_PM");
+    f->show();
+    f->dateBoxes()[0]->setDate(QDate(2024, 3, 24));
+    h.sink->shown.clear();
+    f->Cauta();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    const int r = rowOf(f->rows(), {{"articol", "ART-N"}});
+    ASSERT_GE(r, 0);
+    EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("cant_sold")), 0.0);
+    EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("valoare_sold")), 6.0);
+    EXPECT_TRUE(f->rows().isNull(r, f->rows().indexOf(QStringLiteral("pret_mediu_sold"))));
+    EXPECT_TRUE(f->rows().isNull(r, f->rows().indexOf(QStringLiteral("pret_mediu_sold_tva"))));
+}

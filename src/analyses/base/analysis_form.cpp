@@ -225,7 +225,8 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
         bottom->addWidget(m_exportBar);
     }
     if (spec.printButton) {
-        auto *print = new QPushButton(QStringLiteral("Print"), this);
+        auto *print = new QPushButton(spec.printCaption, this);
+        print->setObjectName(QStringLiteral("btnPrint"));
         connect(print, &QPushButton::clicked, this, [this] {
             platform::guarded([this] {
                 QPrinter printer(QPrinter::HighResolution);
@@ -325,6 +326,8 @@ void AnalysisForm::showEvent(QShowEvent *event)
             m_rate->setText(QStringLiteral("1"));
         }
     });
+    if (m_spec.translateOnShow)
+        platform::guarded([this] { ui::translateForm(this); });
 }
 
 void AnalysisForm::changeEvent(QEvent *event)
@@ -460,6 +463,10 @@ void AnalysisForm::applyDeclaredColumns(const db::RowSet &rows)
     for (int c = 0; c < rows.columnCount(); ++c)
         if (!declared.contains(rows.columnName(c)))
             columns << ui::ColumnSpec(rows.columnName(c));
+    if (m_spec.columnsInResultOrder)
+        std::stable_sort(columns.begin(), columns.end(), [&rows](const ui::ColumnSpec &a, const ui::ColumnSpec &b) {
+            return rows.indexOf(a.field) < rows.indexOf(b.field);
+        });
     // Once per shape of result: later searches keep what the operator arranged.
     QStringList fields;
     for (const ui::ColumnSpec &c : columns)

@@ -148,6 +148,11 @@ struct AnalysisSpec {
     QString periodCaption = QStringLiteral(" Perioada contabila dorita ");
     QList<ColumnDecl> columns{};
     bool expandGroups = false; // every group expanded after a search
+    // The declared columns keep the place the result gives them instead of coming first (forms
+    // that only dress some columns of a query's own order).
+    bool columnsInResultOrder = false;
+    bool translateOnShow = false; // translates its captions on every show (translate: on activation)
+    QString printCaption = QStringLiteral("Print");
 };
 
 inline constexpr const char *currencyMissingMessage = "Completati moneda de referinta !";

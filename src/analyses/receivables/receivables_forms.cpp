@@ -59,6 +59,7 @@ const AnalysisSpec declarations[] = {
         .dates = DateBoxes{},
         // the lei remainder in the group footers only
         .columns = {{.field = "rest_mon_com_lei", .groupFooter = sum2}},
+        .columnsInResultOrder = true,
     },
     {
         .className = "TfrmAnaliza_Rest_de_Incasat2",
@@ -91,9 +92,13 @@ const AnalysisSpec declarations[] = {
         .footerSums = QStringList{"val_mon_lei", "rest_mon_com_reev_lei", "rest_mon_com_mon_raportare", "rest_avans"}
                       + bucketsRaportare,
         .quickFilterFields = ageingQuickFields,
-        .translate = true,
         .closeQueryOnHide = true,
         .dates = cutOff,
+        .columns = {{.field = "nr_zile_scadenta_intirz", .caption = "zile_int"},
+                    {.field = "rest_avans", .caption = "avans"},
+                    {.field = "rest_mon_com", .caption = "rest_mon"}},
+        .columnsInResultOrder = true,
+        .translateOnShow = true,
     },
     {
         .className = "TfrmAnaliza_rest_IncPl_per_scad_cumulat",
@@ -108,13 +113,14 @@ const AnalysisSpec declarations[] = {
                        "rest_181_270", "rest_271_360", "rest_361_720", "rest_peste_720",
                        "rest_mon_avans_mon_raportare"},
         .quickFilterFields = ageingQuickFields,
-        .translate = true,
         .closeQueryOnHide = true,
         .dates = cutOffBal,
         .columns = {{.field = "medie_zile_scadenta",
                      .caption = "medie_zile_scad",
                      .footer = {.kind = SummaryKind::Average, .format = ",0.00;-,0.00"},
                      .groupFooter = {.kind = SummaryKind::Average, .format = ",0.00;-,0.00"}}},
+        .columnsInResultOrder = true,
+        .translateOnShow = true,
     },
     {
         .className = "TfrmAnaliza_RestIncPl_PerEmitere_Cumulat",
@@ -127,9 +133,9 @@ const AnalysisSpec declarations[] = {
         .layoutKey = "rest_incpl_peremitere_cumulat",
         .footerSums = {"rest_mon_com_mon_raportare"},
         .quickFilterFields = ageingQuickFields,
-        .translate = true,
         .closeQueryOnHide = true,
         .dates = cutOffBal,
+        .translateOnShow = true,
     },
     {
         .className = "TfrmAnalizaRestDeIncasat_PerZileDeLaEmitere",
@@ -189,6 +195,7 @@ const AnalysisSpec limitaCreditareSpec = {
                 {.field = "val_creditare_furnizor", .format = ",0.00;-,0.00"},
                 {.field = "limita_creditare_de_la_furnizor", .format = ",0.00;-,0.00"},
                 {.field = "depasire_creditare_furnizor", .format = ",0.00;-,0.00"}},
+    .columnsInResultOrder = true,
 };
 
 } // namespace

@@ -37,7 +37,9 @@ const AnalysisSpec stocMap = {
     .roleColumns = true,
     .searchCaption = "&Cauta",
     .dates = DateBoxes{},
+    .columns = {{.field = "pret", .caption = "pret achizitie"}, {.field = "partener", .caption = "furnizor"}},
     .expandGroups = true,
+    .columnsInResultOrder = true,
 };
 
 const AnalysisSpec stocLaData = {
@@ -50,10 +52,10 @@ const AnalysisSpec stocLaData = {
     .footerSums = {"valoare_sold", "valoare_vanz_lei", "valoare_adaos", "valoare_sold_tva", "valoare_vanz_lei_tva"},
     .sumFormat = "###,##0.00",
     .quickFilterFields = quickFields,
-    .translate = true,
     // Only the end date, bound: the client's own data_list row keeps other clients apart.
     .dates = DateBoxes{{.caption = "Data", .dataList = {"data_sf"}}},
     .periodCaption = "Data",
+    .translateOnShow = true,
 };
 
 const AnalysisSpec stocPretVanzare = {
@@ -64,13 +66,14 @@ const AnalysisSpec stocPretVanzare = {
     .writeDataList = false,
     .search = SearchKind::Cursor,
     .layoutKey = "stoc_curent_map_pv",
-    .footerSums = {"cant_sold"},
-    .sumFormat = "###,###",
     .quickFilterFields = quickFields,
     .printButton = false,
-    .translate = true,
     .searchCaption = "&Cauta",
     .dates = DateBoxes{},
+    // the quantity in the footer only
+    .columns = {{.field = "cant_sold", .footer = {.kind = SummaryKind::Sum, .format = "###,###"}}},
+    .columnsInResultOrder = true,
+    .translateOnShow = true,
 };
 
 const AnalysisSpec epuizare = {
@@ -108,6 +111,7 @@ const AnalysisSpec ujStocCurent = {
                 {.field = "isbn_carte", .caption = "ISBN"},
                 {.field = "grupa_articol", .caption = "GrupaArticol"},
                 {.field = "um", .caption = "UM"}},
+    .printCaption = "PRINT",
 };
 
 } // namespace
@@ -183,6 +187,11 @@ TfrmAnalizaEpuizareStoc::TfrmAnalizaEpuizareStoc(QWidget *parent) : AnalysisForm
 {
     m_detail = new ui::DataGrid(this);
     m_detail->setObjectName(QStringLiteral("cxGrid2"));
+    // The batch's quantity left, lot, expiry and its receipt line.
+    QList<ui::ColumnSpec> batchColumns;
+    for (const char *field : {"cant_sold", "lot", "data_expirare", "data_doc", "tip_doc", "nr_doc", "scv"})
+        batchColumns << ui::ColumnSpec(QString::fromLatin1(field));
+    m_detail->setColumns(batchColumns);
     mainLayout()->insertWidget(2, m_detail, 1);
     connect(grid(), &ui::DataGrid::currentRowChanged, this,
             [this](int row) { platform::guarded([this, row] { showBatches(row); }); });
