@@ -360,6 +360,39 @@ TEST_F(ArticleList, PopupEntriesOfUnbuiltWindowsEnableWhenTheyRegister)
     ui::FormRegistry::instance().remove(u"Tfrmarticol_act_pret"_s);
 }
 
+TEST_F(ArticleList, ShowRestoresTheOperatorsNewestLayoutAndWithoutOneKeepsTheDesign)
+{
+    const QList<ui::ColumnSpec> design = list->grid()->columns();
+    auto layoutHiding = [&](const QString &field) {
+        QList<ui::ColumnSpec> cols = design;
+        for (ui::ColumnSpec &c : cols)
+            if (c.field == field)
+                c.visible = false;
+        list->grid()->setColumns(cols);
+        const QByteArray bytes = list->grid()->saveLayout();
+        list->grid()->setColumns(design);
+        return QString::fromLatin1(bytes.toHex());
+    };
+    list->show();
+    EXPECT_TRUE(list->grid()->column(u"cod_art"_s).visible);
+    EXPECT_TRUE(list->grid()->column(u"cod_bare"_s).visible);
+    list->hide();
+
+    const QString sqlText = u"insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_bytea) values "
+                            "('ArticolCautare', 'vechi', current_date - 2, 'KUV', decode('%1', 'hex')), "
+                            "('ArticolCautare', 'nou', current_date - 1, 'KUV', decode('%2', 'hex')), "
+                            "('ArticolCautare', 'altul', current_date, 'ION', decode('%3', 'hex'))"_s
+                                .arg(layoutHiding(u"cod_art"_s), layoutHiding(u"cod_bare"_s), layoutHiding(u"brand"_s));
+    sql(db.name(), sqlText);
+    list->show();
+    EXPECT_TRUE(list->grid()->column(u"cod_art"_s).visible);
+    EXPECT_FALSE(list->grid()->column(u"cod_bare"_s).visible);
+    EXPECT_TRUE(list->grid()->column(u"brand"_s).visible);
+    EXPECT_TRUE(list->grid()->footerVisible());
+    list->hide();
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(u'|').toStdString();
+}
+
 namespace {
 
 class ScopedTemp {

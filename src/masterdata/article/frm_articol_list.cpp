@@ -549,7 +549,12 @@ void TfrmArticol::showMenu()
     m_menu->popup(menuPosition());
 }
 
-TfrmAlegeTipizat::TfrmAlegeTipizat() : NomenclatureForm(alegeTipizatSpec()) {}
+TfrmAlegeTipizat::TfrmAlegeTipizat() : NomenclatureForm(alegeTipizatSpec())
+{
+    // shown before any caller set them: no kind, no rows
+    dataset().setParam(u"pTipizat"_s, QString());
+    dataset().setParam(u"pMoneda"_s, false);
+}
 
 std::optional<QString> pickArticol(QWidget *parent)
 {
