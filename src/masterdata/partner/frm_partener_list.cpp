@@ -1,5 +1,7 @@
 #include "masterdata/partner/frm_partener_list.h"
 
+#include "masterdata/list_search.h"
+
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
@@ -255,11 +257,7 @@ QString TfrmPartener::currentPartener() const
 
 void TfrmPartener::CautaPartener()
 {
-    const QString typed = m_coloana->currentText().trimmed();
-    QString column;
-    for (const QString &c : searchColumns)
-        if (typed.compare(c, Qt::CaseInsensitive) == 0)
-            column = c;
+    const QString column = searchColumn(m_coloana->currentText(), searchColumns);
     if (column.isEmpty()) {
         platform::showMessage(QString::fromUtf8(searchColumnMessage));
         return;
@@ -271,13 +269,7 @@ void TfrmPartener::CautaPartener()
     ui::EditableDataset &ds = dataset();
     if (ds.isEditing())
         ds.post(); // a changed row is written before the list is read again
-    const QString text = m_cauta->text();
-    QString pattern;
-    switch (m_pozitie->currentIndex()) {
-    case 0: pattern = text + u'%'; break;
-    case 1: pattern = u'%' + text + u'%'; break;
-    case 2: pattern = u'%' + text; break;
-    }
+    const QString pattern = searchPattern(m_cauta->text(), m_pozitie->currentIndex());
     ds.close();
     ds.setSelectSql(searchSql(column, m_stare->itemIndex() == 1));
     ds.setParam(u"pattern"_s, pattern.toLower());
