@@ -579,6 +579,84 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     return reader.finish();
 }
 
+// A query with parameters read through a binary cursor, a few thousand rows a fetch, the values
+// bound as they are. nullopt when the cursor cannot carry the statement (nothing of it has run
+// then). Outside a transaction only: the cursor lives in one of its own.
+std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, bool exact)
+{
+    auto simple = [conn](const char *statement) {
+        PGresult *r = PQexec(conn, statement);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    };
+    auto failure = [conn](PGresult *r) {
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        return DbError(error.isEmpty() ? connectionError(conn) : error,
+                       QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+    };
+    if (!simple("begin"))
+        return std::nullopt;
+    const QByteArray declare = "declare kuv_rows binary no scroll cursor for " + sql;
+    PGresult *declared = PQexecParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+        const DbError error = failure(declared);
+        PQclear(declared);
+        simple("rollback");
+        if (classOf(error.sqlState(), "42") || classOf(error.sqlState(), "0A"))
+            return std::nullopt;
+        throw error;
+    }
+    PQclear(declared);
+    PGresult *described = PQdescribePortal(conn, "kuv_rows");
+    if (PQresultStatus(described) != PGRES_COMMAND_OK || PQnfields(described) == 0 || !Reader::binaryReadable(described)) {
+        PQclear(described);
+        simple("rollback");
+        return std::nullopt;
+    }
+    Reader reader(exact);
+    reader.columns(described);
+    PQclear(described);
+    const int columns = reader.columnCount();
+    QString error, sqlState;
+    for (;;) {
+        PGresult *r = PQexec(conn, "fetch 8192 from kuv_rows");
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const DbError e = failure(r);
+            PQclear(r);
+            simple("rollback");
+            throw e;
+        }
+        const int rows = PQntuples(r);
+        try {
+            for (int t = 0; t < rows; ++t) {
+                for (int c = 0; c < columns; ++c) {
+                    if (PQgetisnull(r, t, c))
+                        reader.setNull(c);
+                    else
+                        reader.binaryCell(c, PQgetvalue(r, t, c), size_t(PQgetlength(r, t, c)));
+                }
+                reader.endRow();
+            }
+        } catch (const DbError &) {
+            PQclear(r);
+            simple("rollback");
+            throw;
+        }
+        PQclear(r);
+        if (rows == 0)
+            break;
+    }
+    PGresult *committed = PQexec(conn, "commit");
+    if (PQresultStatus(committed) != PGRES_COMMAND_OK) {
+        const DbError e = failure(committed);
+        PQclear(committed);
+        throw e;
+    }
+    PQclear(committed);
+    return reader.finish();
+}
+
 } // namespace
 
 std::optional<RowSet> pgCopyRows(PGconn *conn, const QByteArray &sql, bool exactDecimals)
@@ -627,6 +705,7 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
                 return out;
             }
     }
+    const bool idle = PQtransactionStatus(conn) == PQTRANS_IDLE;
     int sent = 0;
     if (params.isEmpty() && !sql.contains(QLatin1Char(':'))) {
         sent = PQsendQuery(conn, sql.toUtf8().constData());
@@ -647,6 +726,11 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
         for (const auto &v : values)
             pointers.push_back(v ? v->constData() : nullptr);
         const QByteArray text = parsed.sql.toUtf8();
+        if (idle && !parsed.names.isEmpty() && copyable(text))
+            if (std::optional<RowSet> rows = cursorRows(conn, text, pointers, exactDecimals)) {
+                out.rows = std::move(*rows);
+                return out;
+            }
         sent = parsed.names.isEmpty()
             ? PQsendQuery(conn, text.constData())
             : PQsendQueryParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,

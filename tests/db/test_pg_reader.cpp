@@ -29,10 +29,14 @@ protected:
     PGconn *conn = nullptr;
 };
 
-// The same rows read as text, one result a row (the general path).
-db::RowSet generalPath(PGconn *conn, const QString &sql, bool exact)
+// The same rows read as text, one result a row: the general path, which statements inside a
+// transaction take.
+db::RowSet generalPath(PGconn *conn, const QString &sql, const db::Params &params, bool exact)
 {
-    return db::pgExecute(conn, sql, {{QStringLiteral("unused"), 0}}, exact).rows;
+    PQclear(PQexec(conn, "begin"));
+    db::RowSet rows = db::pgExecute(conn, sql, params, exact).rows;
+    PQclear(PQexec(conn, "rollback"));
+    return rows;
 }
 
 void expectSameRows(const db::RowSet &got, const db::RowSet &want, const std::string &what)
@@ -94,7 +98,13 @@ TEST_F(PgReader, BinaryRowsEqualTheTextRowsForEveryKindOfValue)
             const std::string what = std::string(c.what) + (exact ? ", exact" : ", doubles");
             const std::optional<db::RowSet> binary = db::pgCopyRows(conn, c.sql, exact);
             ASSERT_TRUE(binary.has_value()) << what;
-            expectSameRows(*binary, generalPath(conn, QString::fromUtf8(c.sql), exact), what);
+            expectSameRows(*binary, generalPath(conn, QString::fromUtf8(c.sql), {}, exact), what);
+            // with a parameter: a binary cursor
+            const QString bound = QStringLiteral("select * from (%1) q where :one = 1").arg(QString::fromUtf8(c.sql));
+            const db::Params one{{QStringLiteral("one"), 1}};
+            ASSERT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
+            expectSameRows(db::pgExecute(conn, bound, one, exact).rows, generalPath(conn, bound, one, exact), what + ", bound");
+            EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE) << what;
         }
 }
 
@@ -130,6 +140,13 @@ TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
     }
+    try {
+        db::pgExecute(conn, QStringLiteral("select 10 / (:three - i) as q from generate_series(1, 5) i"), {{QStringLiteral("three"), 3}}, true);
+        FAIL() << "no error";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
     const std::optional<db::RowSet> after = db::pgCopyRows(conn, "select 1 as one", true);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->toInt(0, 0), 1);
@@ -147,6 +164,7 @@ TEST(PgReaderStatements, SideEffectsRunOnceAndEveryKindOfStatementStillWorks)
     EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select x from copy_into")).toInt(0, 0), 5);
     EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("insert into copy_into values (6) returning x")).toInt(0, 0), 6);
     EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select x from copy_into where x = :x"), {{QStringLiteral("x"), 6}}).rowCount(), 1);
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select nextval('copy_once') + :n as n"), {{QStringLiteral("n"), 0}}).toInt(0, 0), first + 2);
 
     // inside a transaction of the session's own
     dm.exec(Conn::pgConn, QStringLiteral("begin"));
