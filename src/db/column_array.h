@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -9,12 +10,14 @@
 namespace db {
 
 namespace detail {
-// Memory of a column array: small ones on the heap; from `mappedFrom` bytes on an anonymous
-// mapping (huge pages asked for) that grows without copying its pages. Returns the new block.
-void *growBlock(void *block, size_t used, size_t oldCapacity, size_t newCapacity, bool *mapped);
+// Memory of a column array: small ones on the heap; from `mappedFrom` bytes a large reservation of
+// address space (huge pages asked for) whose pages the kernel gives as they are first written, so
+// the array never moves. Returns the new block; *capacity (bytes) may come back larger than asked.
+void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool *mapped);
 void freeBlock(void *block, size_t capacity, bool mapped);
-// Gives back the pages after the first `used` bytes of a mapped block.
-void trimBlock(void *block, size_t used, size_t capacity, bool mapped);
+// Gives back the reservation after the first `used` bytes of a mapped block; returns the capacity left.
+size_t trimBlock(void *block, size_t used, size_t capacity, bool mapped);
+inline constexpr size_t hugePage = size_t(2) << 20;
 inline constexpr size_t mappedFrom = size_t(1) << 20;
 } // namespace detail
 
@@ -54,6 +57,7 @@ public:
         std::swap(m_size, o.m_size);
         std::swap(m_capacity, o.m_capacity);
         std::swap(m_mapped, o.m_mapped);
+        std::swap(m_prefaulted, o.m_prefaulted);
     }
 
     T *data() { return m_data; }
@@ -106,23 +110,42 @@ public:
     {
         detail::freeBlock(m_data, m_capacity * sizeof(T), m_mapped);
         m_data = nullptr;
-        m_size = m_capacity = 0;
+        m_size = m_capacity = m_prefaulted = 0;
         m_mapped = false;
     }
     // Gives back memory reserved beyond the values (at the end of loading).
-    void trim() { detail::trimBlock(m_data, m_size * sizeof(T), m_capacity * sizeof(T), m_mapped); }
+    void trim() { m_capacity = detail::trimBlock(m_data, m_size * sizeof(T), m_capacity * sizeof(T), m_mapped) / sizeof(T); }
+
+    // The reserved pages that the next `bytes` of values will take and that were not asked for
+    // before (whole huge pages; nothing for a heap array): for faulting them in ahead of the writer.
+    std::pair<void *, size_t> pagesAhead(size_t bytes)
+    {
+        if (!m_mapped)
+            return {nullptr, 0};
+        constexpr size_t page = detail::hugePage;
+        const size_t used = m_size * sizeof(T);
+        const size_t until = std::min(m_capacity * sizeof(T), (used + bytes + page - 1) / page * page);
+        // the page being written is in already
+        const size_t from = std::max(m_prefaulted, (used + page - 1) / page * page);
+        if (until <= from)
+            return {nullptr, 0};
+        m_prefaulted = until;
+        return {reinterpret_cast<char *>(m_data) + from, until - from};
+    }
 
 private:
     void grow(size_t n)
     {
-        m_data = static_cast<T *>(detail::growBlock(m_data, m_size * sizeof(T), m_capacity * sizeof(T), n * sizeof(T), &m_mapped));
-        m_capacity = n;
+        size_t capacity = m_capacity * sizeof(T);
+        m_data = static_cast<T *>(detail::growBlock(m_data, m_size * sizeof(T), &capacity, n * sizeof(T), &m_mapped));
+        m_capacity = capacity / sizeof(T);
     }
 
     T *m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
     bool m_mapped = false;
+    size_t m_prefaulted = 0; // bytes of the mapping asked to be faulted in
 };
 
 // One flag a row, eight to a byte.
@@ -140,6 +163,7 @@ public:
         ++m_size;
     }
     void trim() { m_words.trim(); }
+    std::pair<void *, size_t> pagesAhead(size_t rows) { return m_words.pagesAhead(rows / 8); }
 
 private:
     ColumnArray<uint64_t> m_words;

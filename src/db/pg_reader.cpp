@@ -171,7 +171,12 @@ public:
     bool started() const { return m_started; }
     int columnCount() const { return m_builder.columnCount(); }
     void setNull(int c) { m_builder.setNull(c); }
-    void endRow() { m_builder.endRow(); }
+    void endRow()
+    {
+        m_builder.endRow();
+        if ((m_builder.rows() & 4095) == 0)
+            m_builder.prefault(65536);
+    }
     RowSet finish() { return m_builder.finish(); }
 
     // One value of the binary form (network byte order), decoded straight into its column.

@@ -3,6 +3,9 @@
 #include "platform/errors.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -15,56 +18,75 @@ namespace db {
 namespace detail {
 
 namespace {
-constexpr size_t hugePage = size_t(2) << 20;
 size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// Address space only: pages come when first written. The largest that the system grants.
+void *reserve(size_t *size)
+{
+    for (size_t s : {size_t(16) << 30, size_t(1) << 30, *size}) {
+        if (s < *size)
+            continue;
+        void *p = mmap(nullptr, s, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, s, MADV_HUGEPAGE);
+            *size = s;
+            return p;
+        }
+    }
+    throw std::bad_alloc();
+}
 } // namespace
 
-void *growBlock(void *block, size_t used, size_t oldCapacity, size_t newCapacity, bool *mapped)
+void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool *mapped)
 {
-    if (!*mapped && newCapacity < mappedFrom) {
-        void *p = std::realloc(block, newCapacity);
+    if (!*mapped && wanted < mappedFrom) {
+        void *p = std::realloc(block, wanted);
         if (!p)
             throw std::bad_alloc();
+        *capacity = wanted;
         return p;
     }
     if (*mapped) {
-        // the kernel moves the page tables, not the values
-        const size_t size = roundUp(newCapacity, hugePage);
-        void *p = mremap(block, roundUp(oldCapacity, hugePage), size, MREMAP_MAYMOVE);
+        // beyond the reservation (hardly ever): the kernel moves the page tables, not the values
+        const size_t size = roundUp(wanted, hugePage);
+        void *p = mremap(block, *capacity, size, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         madvise(p, size, MADV_HUGEPAGE);
+        *capacity = size;
         return p;
     }
-    // from the heap onto a mapping: room for a good many doublings at once, untouched until used
-    const size_t size = roundUp(std::max(newCapacity, size_t(64) << 20), hugePage);
-    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    madvise(p, size, MADV_HUGEPAGE);
+    size_t size = roundUp(wanted, hugePage);
+    void *p = reserve(&size);
     if (used)
         std::memcpy(p, block, used);
     std::free(block);
     *mapped = true;
+    *capacity = size;
     return p;
 }
 
 void freeBlock(void *block, size_t capacity, bool mapped)
 {
     if (mapped)
-        munmap(block, roundUp(capacity, hugePage));
+        munmap(block, capacity);
     else
         std::free(block);
 }
 
-void trimBlock(void *block, size_t used, size_t capacity, bool mapped)
+size_t trimBlock(void *block, size_t used, size_t capacity, bool mapped)
 {
     if (!mapped)
-        return;
+        return capacity;
+    // the reservation shrinks where it is; the unused part of the last huge page goes back too
+    const size_t keep = std::max(roundUp(used, hugePage), hugePage);
+    if (keep < capacity && mremap(block, capacity, keep, 0) != MAP_FAILED)
+        capacity = keep;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t from = roundUp(used, page), end = roundUp(capacity, hugePage);
-    if (from < end)
-        madvise(static_cast<char *>(block) + from, end - from, MADV_DONTNEED);
+    const size_t from = roundUp(used, page);
+    if (from < capacity)
+        madvise(static_cast<char *>(block) + from, capacity - from, MADV_DONTNEED);
+    return capacity;
 }
 
 } // namespace detail
@@ -522,8 +544,74 @@ void encodeDictionary(RowSet::Column &k)
 
 } // namespace
 
+class RowSet::Builder::PageFaulter {
+public:
+    PageFaulter() : m_thread([this] { work(); }) {}
+    ~PageFaulter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void request(std::pair<void *, size_t> range)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(range);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::pair<void *, size_t> range;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                range = m_queue.front();
+                m_queue.pop_front();
+            }
+            // faulting in changes no value: safe beside the writer
+            madvise(range.first, range.second, MADV_POPULATE_WRITE);
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::pair<void *, size_t>> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+void RowSet::Builder::prefault(size_t rows)
+{
+    if (m_rows < 16384)
+        return;
+    if (!m_faulter)
+        m_faulter = std::make_shared<PageFaulter>();
+    auto ask = [this](std::pair<void *, size_t> range) {
+        if (range.second)
+            m_faulter->request(range);
+    };
+    for (Column &c : *m_cols) {
+        ask(c.nulls.pagesAhead(rows));
+        ask(c.ints.pagesAhead(rows * sizeof(int64_t)));
+        ask(c.doubles.pagesAhead(rows * sizeof(double)));
+        ask(c.offsets.pagesAhead(rows * sizeof(uint32_t)));
+        ask(c.bytes.pagesAhead(rows * (c.bytes.size() / size_t(m_rows) + 1)));
+    }
+}
+
 RowSet RowSet::Builder::finish()
 {
+    m_faulter.reset();
     // text columns side by side, then every column gives back what it reserved beyond its values
     std::vector<Column *> texts;
     for (Column &c : *m_cols)

@@ -129,9 +129,14 @@ public:
         void setBuffer(int col, std::string_view utf8); // Text, Bytes, unscaled Decimal
         void endRow() { ++m_rows; }
         int rows() const { return m_rows; }
+        // Has the pages that about the next `rows` rows will fill faulted in by a thread of their
+        // own, so that the reader does not wait for the kernel to clear them (large results only).
+        void prefault(size_t rows);
         RowSet finish();
 
     private:
+        class PageFaulter;
+        std::shared_ptr<PageFaulter> m_faulter;
         Column &col(int c) { return (*m_cols)[size_t(c)]; }
         std::shared_ptr<std::vector<Column>> m_cols = std::make_shared<std::vector<Column>>();
         int m_rows = 0;
