@@ -210,7 +210,7 @@ int firstLoad(const Options &o)
     db::RowSet rows;
     std::vector<qint64> frames;
     QElapsedTimer t;
-    double fetched = 0, afterFetch = 0;
+    double fetched = 0, afterFetch = 0, handed = 0;
     const double before = residentBytes();
     t.start();
     ui::withBusyBar(panel, [&] {
@@ -222,23 +222,8 @@ int firstLoad(const Options &o)
         frames.push_back(t.nsecsElapsed());
         afterFetch = residentBytes();
         const qint64 handing = t.nsecsElapsed();
-        if (qEnvironmentVariableIsSet("KUV_BENCH_ONE_STEP"))
-            grid->setRows(rows);
-        else
-            ui::handOverRows(*grid, rows);
-        report("first_set_rows_s", (t.nsecsElapsed() - handing) / 1e9);
-        frames.push_back(t.nsecsElapsed());
-        if (qEnvironmentVariableIsSet("KUV_BENCH_TRACE")) {
-            qint64 a = t.nsecsElapsed();
-            grid->view()->doItemsLayout();
-            report("trace_layout_s", (t.nsecsElapsed() - a) / 1e9);
-            a = t.nsecsElapsed();
-            QCoreApplication::processEvents();
-            report("trace_events_s", (t.nsecsElapsed() - a) / 1e9);
-            a = t.nsecsElapsed();
-            grid->view()->viewport()->repaint();
-            report("trace_repaint_s", (t.nsecsElapsed() - a) / 1e9);
-        }
+        ui::handOverRows(*grid, rows); // as the analysis forms do
+        handed = (t.nsecsElapsed() - handing) / 1e9;
     });
     bench::settle(window, *grid);
     const qint64 end = t.nsecsElapsed();
@@ -251,14 +236,11 @@ int firstLoad(const Options &o)
             worstAt = frames[i - 1];
         }
     report("first_frame_gap_max_at_s", worstAt / 1e9);
-    if (qEnvironmentVariableIsSet("KUV_BENCH_TRACE"))
-        for (size_t i = 1; i < frames.size(); ++i)
-            if (frames[i] - frames[i - 1] > 40000000)
-                std::fprintf(stderr, "gap %.3f at %.3f (fetched at %.3f)\n", (frames[i] - frames[i - 1]) / 1e9, frames[i - 1] / 1e9, fetched);
     report("rows", rows.rowCount());
     report("columns", rows.columnCount());
     report("first_fetch_s", fetched);
     report("first_grid_s", total - fetched);
+    report("first_hand_over_s", handed);
     report("first_total_s", total);
     report("first_frame_gap_max_s", worst / 1e9);
     report("first_frames", double(frames.size()));
@@ -289,36 +271,22 @@ int run(const Options &o)
     grid.show();
     settle(grid);
 
-    // 1. Load: the query into a RowSet, then into the grid until it is drawn.
+    // 1. Later loads in the same process (warm: heap and libraries already in place), each run's
+    // own figures. The first load of a fresh process is --first-load.
     db::RowSet rows;
-    double fetch = std::numeric_limits<double>::max(), shown = fetch;
     for (int i = 0; i < o.repeat; ++i) {
         grid.setRows(db::RowSet());
         rows = db::RowSet();
         settle(grid);
-        const double before = residentBytes();
         QElapsedTimer t;
         t.start();
         rows = database.query(db::Conn::pgConnGrid, query);
         const double fetched = t.nsecsElapsed() / 1e9;
-        const double afterFetch = residentBytes();
         grid.setRows(rows);
         settle(grid);
-        const double total = t.nsecsElapsed() / 1e9;
-        const double afterGrid = residentBytes();
-        fetch = std::min(fetch, fetched);
-        shown = std::min(shown, total - fetched);
-        if (i == 0) { // the first load, into a fresh heap, is the one the operator's memory sees
-            report("rows", rows.rowCount());
-            report("columns", rows.columnCount());
-            report("rowset_bytes", double(rows.memoryUsed()));
-            report("rss_fetch_bytes", afterFetch - before);
-            report("rss_grid_bytes", afterGrid - before);
-        }
+        report("warm_fetch_s", fetched);
+        report("warm_total_s", t.nsecsElapsed() / 1e9);
     }
-    report("load_fetch_s", fetch);
-    report("load_grid_s", shown);
-    report("load_total_s", fetch + shown);
 
     // 2. Group by a text column with three sums in the footer and in the group footers.
     if (o.phases.contains(QStringLiteral("group"))) {
@@ -501,16 +469,24 @@ int run(const Options &o)
         settle(grid);
     }
 
-    // 4. The million rows to a spreadsheet.
+    // 4. The million rows to a spreadsheet: the grid's export and the bare loop by turns, so that
+    // both see the same machine.
     if (o.xlsx && o.phases.contains(QStringLiteral("xlsx"))) {
         const QString bare = QDir(o.out).filePath(QStringLiteral("bench-bare.xlsx"));
-        report("xlsx_bare_s", best(1, {}, [&] { bareXlsx(rows, bare); }));
-        report("xlsx_bare_bytes", double(QFileInfo(bare).size()));
-        QFile::remove(bare);
         const QString path = QDir(o.out).filePath(QStringLiteral("bench-grid.xlsx"));
-        report("xlsx_grid_s", best(1, {}, [&] { ui::exportXlsx(grid, path, true); }));
-        report("xlsx_grid_bytes", double(QFileInfo(path).size()));
-        QFile::remove(path);
+        for (int pair = 0; pair < std::max(3, o.repeat); ++pair) {
+            QElapsedTimer t;
+            t.start();
+            bareXlsx(rows, bare);
+            report("xlsx_bare_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_bare_bytes", double(QFileInfo(bare).size()));
+            QFile::remove(bare);
+            t.start();
+            ui::exportXlsx(grid, path, true);
+            report("xlsx_grid_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_grid_bytes", double(QFileInfo(path).size()));
+            QFile::remove(path);
+        }
     }
     return 0;
 }
