@@ -498,7 +498,10 @@ void encodeDictionary(RowSet::Column &k)
     size_t mask = table.size() - 1;
     codes.extend(rows);
     const std::hash<std::string_view> hash;
+    const size_t sample = std::min<size_t>(rows, 4096);
     for (size_t r = 0; r < rows; ++r) {
+        if (r == sample && sample < rows && offsets.size() * 2 > sample)
+            return; // the first rows hardly repeat: the rest is not worth the hashing
         if (k.nulls[r]) {
             codes[r] = RowSet::Column::noCode;
             continue;
