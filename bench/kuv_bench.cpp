@@ -9,14 +9,17 @@
 #include "db/database.h"
 #include "db/rowset.h"
 #include "platform/application.h"
+#include "ui/busy_bar.h"
 #include "ui/data_grid.h"
 #include "ui/grid_export.h"
+#include "ui/grid_handover.h"
 #include "ui/grid_source.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QScrollBar>
 #include <QTreeView>
 #include <libpq-fe.h>
@@ -42,6 +45,7 @@ struct Options {
     QString out = QDir::tempPath();
     int repeat = 3;
     bool xlsx = true;
+    bool firstLoad = false;
     QStringList phases{QStringLiteral("group"), QStringLiteral("sort"), QStringLiteral("filter"), QStringLiteral("scroll"),
                        QStringLiteral("xlsx")};
 };
@@ -175,8 +179,81 @@ void bareXlsx(const db::RowSet &rs, const QString &path)
     check(workbook_close(book));
 }
 
+// The first search of a fresh process, as the operator starts the client and searches: the query
+// under the busy bar, the rows handed to the grid, the grid drawn; one run, every figure from it.
+// The worst gap between two frames of the bar covers the whole search, the hand-over included.
+int firstLoad(const Options &o)
+{
+    db::Database database;
+    db::ConnSettings s;
+    s.host = o.host;
+    s.port = o.port;
+    s.database = o.database;
+    s.user = QStringLiteral("kuv");
+    s.password = QStringLiteral("tizvab");
+    database.configure(db::Conn::pgConnGrid, s);
+    database.open(db::Conn::pgConnGrid);
+
+    QWidget window;
+    window.resize(1280, 830);
+    auto *panel = new QFrame(&window);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setGeometry(0, 0, 400, 24);
+    panel->setVisible(false);
+    auto *grid = new ui::DataGrid(&window);
+    grid->setGeometry(0, 30, 1280, 800);
+    window.show();
+    bench::settle(window, *grid);
+
+    const QString query = QStringLiteral("select * from %1").arg(o.table);
+    db::RowSet rows;
+    std::vector<qint64> frames;
+    QElapsedTimer t;
+    double fetched = 0, afterFetch = 0, handed = 0;
+    const double before = residentBytes();
+    t.start();
+    ui::withBusyBar(panel, [&] {
+        if (auto *bar = panel->findChild<ui::TAnimationThread *>())
+            QObject::connect(bar, &ui::TAnimationThread::framePainted, bar, [&] { frames.push_back(t.nsecsElapsed()); });
+        frames.push_back(t.nsecsElapsed());
+        rows = database.query(db::Conn::pgConnGrid, query);
+        fetched = t.nsecsElapsed() / 1e9;
+        frames.push_back(t.nsecsElapsed());
+        afterFetch = residentBytes();
+        const qint64 handing = t.nsecsElapsed();
+        ui::handOverRows(*grid, rows); // as the analysis forms do
+        handed = (t.nsecsElapsed() - handing) / 1e9;
+    });
+    bench::settle(window, *grid);
+    const qint64 end = t.nsecsElapsed();
+    const double total = end / 1e9;
+    frames.push_back(end);
+    qint64 worst = 0, worstAt = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (frames[i] - frames[i - 1] > worst) {
+            worst = frames[i] - frames[i - 1];
+            worstAt = frames[i - 1];
+        }
+    report("first_frame_gap_max_at_s", worstAt / 1e9);
+    report("rows", rows.rowCount());
+    report("columns", rows.columnCount());
+    report("first_fetch_s", fetched);
+    report("first_grid_s", total - fetched);
+    report("first_hand_over_s", handed);
+    report("first_total_s", total);
+    report("first_frame_gap_max_s", worst / 1e9);
+    report("first_frames", double(frames.size()));
+    report("first_rss_fetch_bytes", afterFetch - before);
+    report("first_rss_grid_bytes", residentBytes() - before);
+    report("rowset_bytes", double(rows.memoryUsed()));
+    return 0;
+}
+
 int run(const Options &o)
 {
+    if (o.firstLoad)
+        return firstLoad(o);
     const QString query = QStringLiteral("select * from %1").arg(o.table);
     db::Database database;
     db::ConnSettings s;
@@ -194,36 +271,22 @@ int run(const Options &o)
     grid.show();
     settle(grid);
 
-    // 1. Load: the query into a RowSet, then into the grid until it is drawn.
+    // 1. Later loads in the same process (warm: heap and libraries already in place), each run's
+    // own figures. The first load of a fresh process is --first-load.
     db::RowSet rows;
-    double fetch = std::numeric_limits<double>::max(), shown = fetch;
     for (int i = 0; i < o.repeat; ++i) {
         grid.setRows(db::RowSet());
         rows = db::RowSet();
         settle(grid);
-        const double before = residentBytes();
         QElapsedTimer t;
         t.start();
         rows = database.query(db::Conn::pgConnGrid, query);
         const double fetched = t.nsecsElapsed() / 1e9;
-        const double afterFetch = residentBytes();
         grid.setRows(rows);
         settle(grid);
-        const double total = t.nsecsElapsed() / 1e9;
-        const double afterGrid = residentBytes();
-        fetch = std::min(fetch, fetched);
-        shown = std::min(shown, total - fetched);
-        if (i == 0) { // the first load, into a fresh heap, is the one the operator's memory sees
-            report("rows", rows.rowCount());
-            report("columns", rows.columnCount());
-            report("rowset_bytes", double(rows.memoryUsed()));
-            report("rss_fetch_bytes", afterFetch - before);
-            report("rss_grid_bytes", afterGrid - before);
-        }
+        report("warm_fetch_s", fetched);
+        report("warm_total_s", t.nsecsElapsed() / 1e9);
     }
-    report("load_fetch_s", fetch);
-    report("load_grid_s", shown);
-    report("load_total_s", fetch + shown);
 
     // 2. Group by a text column with three sums in the footer and in the group footers.
     if (o.phases.contains(QStringLiteral("group"))) {
@@ -406,16 +469,24 @@ int run(const Options &o)
         settle(grid);
     }
 
-    // 4. The million rows to a spreadsheet.
+    // 4. The million rows to a spreadsheet: the grid's export and the bare loop by turns, so that
+    // both see the same machine.
     if (o.xlsx && o.phases.contains(QStringLiteral("xlsx"))) {
         const QString bare = QDir(o.out).filePath(QStringLiteral("bench-bare.xlsx"));
-        report("xlsx_bare_s", best(1, {}, [&] { bareXlsx(rows, bare); }));
-        report("xlsx_bare_bytes", double(QFileInfo(bare).size()));
-        QFile::remove(bare);
         const QString path = QDir(o.out).filePath(QStringLiteral("bench-grid.xlsx"));
-        report("xlsx_grid_s", best(1, {}, [&] { ui::exportXlsx(grid, path, true); }));
-        report("xlsx_grid_bytes", double(QFileInfo(path).size()));
-        QFile::remove(path);
+        for (int pair = 0; pair < std::max(3, o.repeat); ++pair) {
+            QElapsedTimer t;
+            t.start();
+            bareXlsx(rows, bare);
+            report("xlsx_bare_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_bare_bytes", double(QFileInfo(bare).size()));
+            QFile::remove(bare);
+            t.start();
+            ui::exportXlsx(grid, path, true);
+            report("xlsx_grid_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_grid_bytes", double(QFileInfo(path).size()));
+            QFile::remove(path);
+        }
     }
     return 0;
 }
@@ -440,6 +511,7 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--out")) o.out = next();
         else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
         else if (a == QLatin1String("--no-xlsx")) o.xlsx = false;
+        else if (a == QLatin1String("--first-load")) o.firstLoad = true;
         else if (a == QLatin1String("--phases")) o.phases = next().split(QLatin1Char(','));
         else {
             std::fprintf(stderr, "usage: kuv_bench --port N [--host H] [--database D] [--table T] [--out DIR] [--repeat N] [--no-xlsx] [--phases group,sort,filter,scroll,xlsx]\n");

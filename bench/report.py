@@ -1,8 +1,12 @@
-"""Prints the figures of one bench/run as a table of ratios.
+"""Prints the figures of one bench/run as a table of ratios, each goal checked as it is written.
 
     python3 bench/report.py [--markdown] RESULTS
-RESULTS holds "name value" lines from bench/run, kuv_bench and pandas_read.py.
+RESULTS holds "name value" lines from bench/run, kuv_bench and pandas_read.py; a name given more
+than once (one line a run) is shown as "min / median" of its runs, and ratios are taken min to
+min and median to median. A goal is met when the median meets it (and said so of the min too).
+Exit status 1 when a goal is missed.
 """
+import statistics
 import sys
 
 
@@ -18,23 +22,15 @@ def main():
                 period = (parts[1], parts[2])
             if len(parts) == 2:
                 try:
-                    v[parts[0]] = float(parts[1])
+                    v.setdefault(parts[0], []).append(float(parts[1]))
                 except ValueError:
                     pass
 
-    rows = []  # (what, client, reference name, reference, ratio, goal, met)
+    def low(key):
+        return min(v[key])
 
-    def compare(what, client, ref_name, ref, goal=None, test=None, unit="s"):
-        if client not in v or ref not in v:
-            return
-        a, b = v[client], v[ref]
-        ratio = a / b if b else float("nan")
-        met = "" if test is None else ("yes" if test(ratio) else "NO")
-        rows.append((what, fmt(a, unit), ref_name, fmt(b, unit), f"{ratio:.2f}x", goal or "", met))
-
-    def alone(what, key, note="", unit="s"):
-        if key in v:
-            rows.append((what, fmt(v[key], unit), "", "", "", note, ""))
+    def mid(key):
+        return statistics.median(v[key])
 
     def fmt(x, unit):
         if unit == "s":
@@ -43,28 +39,93 @@ def main():
             return f"{x / 1e6:.0f} MB"
         return f"{x:.0f}"
 
-    compare("load: query into RowSet", "load_fetch_s", "psql \\copy to /dev/null", "copy_s")
-    if "load_fetch_s" in v and "load_grid_s" in v:
-        v["load_shown_s"] = v["load_fetch_s"] + v["load_grid_s"]
-    compare("load: query + grid drawn", "load_shown_s", "psql \\copy to /dev/null", "copy_s", "<= 1.5x", lambda r: r <= 1.5)
-    compare("load: query + grid drawn", "load_shown_s", "pandas.read_sql (psycopg2)", "pandas_read_s", "< 1x", lambda r: r < 1)
-    compare("memory: RSS added by the RowSet", "rss_fetch_bytes", "COPY text", "copy_bytes", unit="MB")
-    compare("memory: RSS added, RowSet + grid", "rss_grid_bytes", "COPY text", "copy_bytes", "<= 2x", lambda r: r <= 2, unit="MB")
-    compare("group by judet + 3 sums (grid)", "group_grid_s", "server GROUP BY", "group_server_s", "< 1x", lambda r: r < 1)
-    compare("xlsx export (grid)", "xlsx_grid_s", "bare libxlsxwriter loop", "xlsx_bare_s", "<= 1.3x", lambda r: r <= 1.3)
+    def both(key, unit):
+        if len(v[key]) == 1:
+            return fmt(v[key][0], unit)
+        return f"{fmt(low(key), unit)} / {fmt(mid(key), unit)}"
+
+    rows = []  # (what, client, reference name, reference, ratio, goal, met)
+    missed = []
+
+    def compare(what, client, ref_name, ref, goal="", test=None, unit="s"):
+        if client not in v or ref not in v:
+            return
+        r_min = low(client) / low(ref) if low(ref) else float("nan")
+        r_mid = mid(client) / mid(ref) if mid(ref) else float("nan")
+        several = len(v[client]) > 1 or len(v[ref]) > 1
+        ratio = f"{r_min:.2f}x / {r_mid:.2f}x" if several else f"{r_mid:.2f}x"
+        met = ""
+        if test is not None:
+            met = test(r_mid)
+            if several and met == "yes" and test(r_min) != "yes":
+                met = "yes (median; not every run)"
+            if met.startswith("NO"):
+                missed.append(what)
+        rows.append((what, both(client, unit), ref_name, both(ref, unit), ratio, goal, met))
+
+    def alone(what, key, note="", goal="", test=None, unit="s"):
+        if key not in v:
+            return
+        met = ""
+        if test is not None:
+            met = test(max(v[key]))
+            if met.startswith("NO"):
+                missed.append(what)
+        shown = both(key, unit)
+        if test is not None and len(v[key]) > 1:
+            shown = f"{fmt(mid(key), unit)} median, {fmt(max(v[key]), unit)} worst"
+        rows.append((what, shown, "", "", "", goal or note, met))
+
+    def at_most(goal, bar=None):
+        def test(r):
+            if r <= goal:
+                return "yes"
+            if bar is not None and r <= bar:
+                return "first bar only"
+            return "NO"
+        return test
+
+    def below(goal):
+        return lambda r: "yes" if r < goal else "NO"
+
+    first = "first search in a fresh process, to grid drawn"
+    compare(f"{first} (1M x 20)", "first_total_s", "psql \\copy to /dev/null", "copy_s",
+            "<= 1.0x (first bar 1.2x)", at_most(1.0, 1.2))
+    compare("... of which the query into RowSet", "first_fetch_s", "psql \\copy to /dev/null", "copy_s")
+    alone("... of which the rows into the grid, drawn", "first_grid_s")
+    compare(f"{first} (2M x 20)", "first_2m_total_s", "psql \\copy to /dev/null", "copy_2m_s",
+            "<= 1.0x (first bar 1.2x)", at_most(1.0, 1.2))
+    compare(f"{first} (1M x 20)", "first_total_s", "pandas.read_sql, fresh process", "pandas_read_s",
+            "7x faster: <= 0.143x", at_most(1 / 7))
+    compare("memory: RSS added by the first search, RowSet + grid", "first_rss_grid_bytes", "COPY text",
+            "copy_bytes", "<= 1.2x (first bar 1.4x)", at_most(1.2, 1.4), unit="MB")
+    compare("memory: RSS added by the RowSet alone", "first_rss_fetch_bytes", "COPY text", "copy_bytes", unit="MB")
+    alone("busy bar: worst gap between frames, whole search", "first_frame_gap_max_s", goal="< 0.060 s (worst run)",
+          test=lambda x: "yes" if x < 0.060 else "NO")
+    alone("busy bar: worst gap, 2M rows", "first_2m_frame_gap_max_s", goal="< 0.060 s (worst run)",
+          test=lambda x: "yes" if x < 0.060 else "NO")
+    compare("later searches in one process (warm), to grid drawn", "warm_total_s", "psql \\copy to /dev/null", "copy_s")
+    compare("group by judet + 3 sums (grid, best of the repeats)", "group_grid_s", "server GROUP BY", "group_server_s",
+            "< 1x", below(1))
+    compare("group by judet + 3 sums (grid, best of the repeats)", "group_grid_s", "pandas groupby + sum",
+            "pandas_group_s", "< 1x", below(1))
+    compare("xlsx export (grid), by turns with the bare loop", "xlsx_grid_s", "bare libxlsxwriter loop", "xlsx_bare_s",
+            "<= 1.3x", at_most(1.3))
     compare("xlsx export (grid)", "xlsx_grid_s", "pandas to_excel", "pandas_xlsx_s")
     alone("grid: sort by client (text)", "sort_text_s")
     alone("grid: sort by client, descending", "sort_desc_s")
     alone("grid: sort by valoare (numeric)", "sort_number_s")
     alone("engine: sort a text of 1,000,000 distinct values", "sort_text_1m_engine_s")
-    alone("grid: filter client LIKE '%brânz%'", "filter_like_s", f"{v.get('filter_rows', 0):.0f} rows")
+    alone("grid: filter client LIKE '%brânz%'", "filter_like_s", f"{v.get('filter_rows', [0])[0]:.0f} rows")
     alone("grid: filter judet = 'Iași'", "filter_equal_s")
-    alone("grid: scroll to the last row", "scroll_end_s", f"{v.get('scroll_end_cells_read', 0):.0f} cells read")
+    alone("grid: scroll to the last row", "scroll_end_s", f"{v.get('scroll_end_cells_read', [0])[0]:.0f} cells read")
     alone("grid: scroll bar jump (worst of 101)", "scroll_step_max_s",
-          f"{v.get('scroll_step_cells_read', 0):.0f} cells read a jump")
-    compare("Analiza Vanzari: search to grid drawn", "sales_search_s", "psql \\copy of its query", "sales_copy_s",
-            "<= 1.5x", lambda r: r <= 1.5)
-    compare("Analiza Vanzari: its query into RowSet", "sales_fetch_s", "psql \\copy of its query", "sales_copy_s")
+          f"{v.get('scroll_step_cells_read', [0])[0]:.0f} cells read a jump")
+    compare("Analiza Vanzari: first search in a fresh process, to grid drawn", "sales_first_search_s",
+            "psql \\copy of its query", "sales_copy_s", "<= 1.0x", at_most(1.0))
+    alone("Analiza Vanzari: busy bar's worst gap between frames", "sales_first_frame_gap_max_s",
+          goal="< 0.060 s (worst run)", test=lambda x: "yes" if x < 0.060 else "NO")
+    compare("Analiza Vanzari: its query into RowSet (one run)", "sales_fetch_s", "psql \\copy of its query", "sales_copy_s")
     compare("Analiza Vanzari: server executing the query", "sales_server_s", "psql \\copy of its query", "sales_copy_s")
     alone("Analiza Vanzari: rows into its grid, drawn", "sales_grid_s")
     compare("Analiza Vanzari: RSS added by the search", "sales_rss_bytes", "COPY text", "sales_copy_bytes", unit="MB")
@@ -80,20 +141,26 @@ def main():
         for r in [head] + rows:
             print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
     print()
+
+    def one(key, default=0):
+        return v.get(key, [default])[0]
+
     if "rows" in v:
-        print(f"{v.get('rows', 0):.0f} rows x {v.get('columns', 0):.0f} columns, "
-              f"COPY text {v.get('copy_bytes', 0) / 1e6:.0f} MB, {v.get('cores', 0):.0f} cores; "
-              f"group sums equal to the server's: {'yes' if v.get('group_sums_match') == 1 else 'NO'}; "
+        runs = len(v.get("first_total_s", []))
+        print(f"{one('rows'):.0f} rows x {one('columns'):.0f} columns, COPY text {one('copy_bytes') / 1e6:.0f} MB, "
+              f"{one('cores'):.0f} cores; {runs} fresh client processes by turns with as many psql runs "
+              f"(min / median); group sums equal to the server's: {'yes' if one('group_sums_match') == 1 else 'NO'}; "
               f"filter rows equal to the server's: {'yes' if v.get('filter_rows') == v.get('filter_rows_server') else 'NO'}")
     if "sales_rows" in v:
         span = f"{period[0]} to {period[1]}" if period else "the demo year"
-        print(f"Analiza Vanzari: demo of {v.get('sales_demo_lines', 0):,.0f} sales lines (invoices, cash receipts, "
-              f"delivery notes), {span}; the form reads {v['sales_rows']:,.0f} rows x "
-              f"{v.get('sales_columns', 0):.0f} columns, COPY text {v.get('sales_copy_bytes', 0) / 1e6:.0f} MB, "
-              f"{v.get('cores', 0):.0f} cores; grid rows equal to the query's: "
-              f"{'yes' if v.get('sales_grid_rows') == v['sales_rows'] == v.get('sales_fetch_rows') else 'NO'}, "
-              f"to psql's: {'yes' if v['sales_rows'] == v.get('sales_copy_rows') else 'NO'}")
-    missed = [r for r in rows if r[6] == "NO"]
+        same_rows = len(set(v["sales_rows"])) == 1 and v.get("sales_grid_rows", [None])[0] == v["sales_rows"][0]
+        print(f"Analiza Vanzari: demo of {one('sales_demo_lines'):,.0f} sales lines (invoices, cash receipts, "
+              f"delivery notes), {span}; the form reads {v['sales_rows'][0]:,.0f} rows x "
+              f"{one('sales_columns'):.0f} columns, COPY text {one('sales_copy_bytes') / 1e6:.0f} MB, "
+              f"{one('cores'):.0f} cores; grid rows equal to the query's: {'yes' if same_rows else 'NO'}, "
+              f"to psql's: {'yes' if v['sales_rows'][0] == one('sales_copy_rows', -1) else 'NO'}")
+    if missed:
+        print("goals missed: " + "; ".join(missed))
     return 1 if missed else 0
 
 

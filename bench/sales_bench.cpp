@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/messages.h"
 #include "shell/login_state.h"
+#include "ui/busy_bar.h"
 #include "ui/data_grid.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <limits>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,7 @@ struct Options {
     QDate start;
     QDate end;
     int repeat = 3;
+    bool firstOnly = false; // one search, the first of this process, and nothing else
 };
 
 // The messages the form would show: any of them fails the run (a search that failed measures nothing).
@@ -86,6 +90,44 @@ int run(const Options &o)
         settle(*form, grid);
         sink->check();
     };
+
+    if (o.firstOnly) {
+        prepare();
+        const double before = residentBytes();
+        std::vector<qint64> frames;
+        QElapsedTimer t;
+        t.start();
+        // the bar's frames, from its first to the grid drawn
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (auto *bar : form->findChildren<ui::TAnimationThread *>())
+                if (!bar->property("watched").toBool()) {
+                    bar->setProperty("watched", true);
+                    QObject::connect(bar, &ui::TAnimationThread::framePainted, bar, [&] { frames.push_back(t.nsecsElapsed()); });
+                }
+        });
+        poll.start();
+        form->Cauta();
+        settle(*form, grid);
+        const qint64 end = t.nsecsElapsed();
+        poll.stop();
+        sink->check();
+        qint64 worst = 0;
+        for (size_t i = 1; i < frames.size(); ++i)
+            worst = std::max(worst, frames[i] - frames[i - 1]);
+        if (!frames.empty())
+            worst = std::max(worst, end - frames.back());
+        report("sales_first_search_s", end / 1e9);
+        report("sales_first_frame_gap_max_s", worst / 1e9);
+        report("sales_rows", form->rows().rowCount());
+        report("sales_columns", form->rows().columnCount());
+        report("sales_grid_rows", grid.visibleRowCount());
+        report("sales_rss_bytes", residentBytes() - before);
+        form->close();
+        ui::FormRegistry::instance().destroyInstances();
+        return 0;
+    }
 
     double search = std::numeric_limits<double>::max();
     for (int i = 0; i < o.repeat; ++i) {
@@ -166,6 +208,7 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--start")) o.start = QDate::fromString(next(), Qt::ISODate);
         else if (a == QLatin1String("--end")) o.end = QDate::fromString(next(), Qt::ISODate);
         else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
+        else if (a == QLatin1String("--first-only")) o.firstOnly = true;
         else {
             std::fprintf(stderr, "usage: kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]\n");
             return 2;

@@ -3,7 +3,11 @@
 #include "db/db_error.h"
 
 #include <QTimeZone>
+#include <bit>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <string>
 #include <cstring>
 #include <libpq-fe.h>
 #include <optional>
@@ -15,7 +19,7 @@ namespace {
 enum : Oid {
     BOOLOID = 16, BYTEAOID = 17, INT8OID = 20, INT2OID = 21, INT4OID = 23, OIDOID = 26,
     FLOAT4OID = 700, FLOAT8OID = 701, DATEOID = 1082, TIMEOID = 1083, TIMESTAMPOID = 1114,
-    TIMESTAMPTZOID = 1184, NUMERICOID = 1700
+    TIMESTAMPTZOID = 1184, NUMERICOID = 1700, NAMEOID = 19, TEXTOID = 25, BPCHAROID = 1042, VARCHAROID = 1043
 };
 
 constexpr int64_t unixEpochJulian = 2440588;
@@ -121,6 +125,21 @@ class Reader {
 public:
     Reader(bool exact) : m_exact(exact) {}
 
+    // Whether every column of a description has a binary form decoded here.
+    static bool binaryReadable(const PGresult *r)
+    {
+        for (int c = 0; c < PQnfields(r); ++c)
+            switch (PQftype(r, c)) {
+            case BOOLOID: case BYTEAOID: case INT8OID: case INT2OID: case INT4OID: case OIDOID: case FLOAT4OID:
+            case FLOAT8OID: case DATEOID: case TIMEOID: case TIMESTAMPOID: case TIMESTAMPTZOID: case NUMERICOID:
+            case TEXTOID: case VARCHAROID: case BPCHAROID: case NAMEOID:
+                break;
+            default:
+                return false;
+            }
+        return true;
+    }
+
     void columns(const PGresult *r)
     {
         m_started = true;
@@ -150,9 +169,183 @@ public:
     }
 
     bool started() const { return m_started; }
+    int columnCount() const { return m_builder.columnCount(); }
+    void setNull(int c) { m_builder.setNull(c); }
+    void endRow()
+    {
+        m_builder.endRow();
+        if ((m_builder.rows() & 4095) == 0)
+            m_builder.prefault(65536);
+    }
     RowSet finish() { return m_builder.finish(); }
 
+    // One value of the binary form (network byte order), decoded straight into its column.
+    void binaryCell(int c, const char *v, size_t len)
+    {
+        const Oid oid = m_oids[size_t(c)];
+        switch (oid) {
+        case BOOLOID:
+            m_builder.setInt(c, len > 0 && v[0] ? 1 : 0);
+            return;
+        case INT2OID:
+            m_builder.setInt(c, int16_t(be16(v)));
+            return;
+        case INT4OID:
+            m_builder.setInt(c, int32_t(be32(v)));
+            return;
+        case OIDOID:
+            m_builder.setInt(c, be32(v));
+            return;
+        case INT8OID:
+            m_builder.setInt(c, int64_t(be64(v)));
+            return;
+        case FLOAT4OID: {
+            // as the server's shortest text of the float reads back into a double
+            const float f = std::bit_cast<float>(be32(v));
+            char text[64];
+            const auto res = std::to_chars(text, text + sizeof text, f);
+            double x = f;
+            std::from_chars(text, res.ptr, x);
+            m_builder.setDouble(c, x);
+            return;
+        }
+        case FLOAT8OID:
+            m_builder.setDouble(c, std::bit_cast<double>(be64(v)));
+            return;
+        case NUMERICOID:
+            numeric(c, v, len);
+            return;
+        case DATEOID: {
+            const int32_t days = int32_t(be32(v));
+            if (days == INT32_MAX || days == INT32_MIN)
+                m_builder.setInt(c, days > 0 ? infinityStored : minusInfinityStored);
+            else if (const int64_t julian = int64_t(days) + postgresEpochJulian; julian < firstJulian || julian > lastJulian)
+                m_builder.setNull(c); // no place on the screen, as in the text form
+            else
+                m_builder.setInt(c, julian);
+            return;
+        }
+        case TIMESTAMPOID:
+        case TIMESTAMPTZOID: {
+            const int64_t us = int64_t(be64(v));
+            if (us == INT64_MAX || us == INT64_MIN) {
+                m_builder.setInt(c, us > 0 ? infinityStored : minusInfinityStored);
+                return;
+            }
+            const int64_t day = floorDiv(us, int64_t(86400000000));
+            const int64_t julian = day + postgresEpochJulian;
+            const int64_t msOfDay = (us - day * int64_t(86400000000)) / 1000;
+            if (oid == TIMESTAMPTZOID) {
+                // the server's zone is the client's: the same instant, whatever zone it is shown in
+                const int64_t ms = floorDiv(us, 1000) + (postgresEpochJulian - unixEpochJulian) * 86400000;
+                const int64_t localJulian = julian; // close enough for the range check below
+                if (localJulian < firstJulian - 1 || localJulian > lastJulian + 1)
+                    m_builder.setNull(c);
+                else
+                    m_builder.setInt(c, ms);
+                return;
+            }
+            if (julian < firstJulian || julian > lastJulian) {
+                m_builder.setNull(c);
+                return;
+            }
+            const QDateTime local(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(msOfDay)));
+            m_builder.setInt(c, local.toMSecsSinceEpoch());
+            return;
+        }
+        case TIMEOID:
+            m_builder.setInt(c, int64_t(be64(v)) / 1000);
+            return;
+        default: // texts, names, bytes: the same bytes as the text form
+            if (m_builder.type(c) == ColType::Text || m_builder.type(c) == ColType::Bytes)
+                m_builder.setBuffer(c, std::string_view(v, len));
+            else
+                cell(c, v, len);
+            return;
+        }
+    }
+
+    static uint32_t be16(const char *p) { return uint32_t(uint8_t(p[0])) << 8 | uint8_t(p[1]); }
+    static uint32_t be32(const char *p) { return be16(p) << 16 | be16(p + 2); }
+    static uint64_t be64(const char *p) { return uint64_t(be32(p)) << 32 | be32(p + 4); }
+    static int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 private:
+    static constexpr int64_t postgresEpochJulian = 2451545; // 2000-01-01
+    static constexpr int64_t firstJulian = 1721426;         // 0001-01-01: earlier dates are before Christ
+    static constexpr int64_t lastJulian = 5373484;          // 9999-12-31: the text form has four digits
+
+    // The binary numeric: base-10000 digits, the weight of the first, sign and display scale.
+    void numeric(int c, const char *v, size_t len)
+    {
+        const int ndigits = int16_t(be16(v));
+        const int weight = int16_t(be16(v + 2));
+        const uint32_t sign = be16(v + 4);
+        const int dscale = int16_t(be16(v + 6));
+        const char *digitsAt = v + 8;
+        if (len < size_t(8 + 2 * ndigits))
+            throw DbError(QStringLiteral("Valoare numerica nereprezentabila"));
+        const int scale = m_builder.type(c) == ColType::Decimal ? m_builder.scale(c) : -1;
+        if (scale >= 0 && sign <= 0x4000 && ndigits <= 9) {
+            // the scaled integer straight from the digits
+            __int128 value = 0;
+            for (int i = 0; i < ndigits; ++i)
+                value = value * 10000 + be16(digitsAt + 2 * i);
+            int power = scale - 4 * (ndigits - 1 - weight);
+            bool exact = true;
+            for (; power > 0 && exact; --power) {
+                value *= 10;
+                exact = value <= (__int128(1) << 63);
+            }
+            for (; power < 0 && exact; ++power) {
+                exact = value % 10 == 0;
+                value /= 10;
+            }
+            if (sign == 0x4000)
+                value = -value;
+            if (exact && value <= INT64_MAX && value >= INT64_MIN) {
+                m_builder.setInt(c, int64_t(value));
+                return;
+            }
+        }
+        // the server's own text of the value
+        std::string text;
+        if (sign == 0xC000)
+            text = "NaN";
+        else if (sign == 0xD000)
+            text = "Infinity";
+        else if (sign == 0xF000)
+            text = "-Infinity";
+        else {
+            auto digitAt = [&](int i) { return i >= 0 && i < ndigits ? int(be16(digitsAt + 2 * i)) : 0; };
+            if (sign == 0x4000)
+                text += '-';
+            if (weight < 0)
+                text += '0';
+            for (int i = 0; i <= weight; ++i) {
+                char group[8];
+                const int d = digitAt(i);
+                if (i == 0)
+                    text += std::to_string(d);
+                else {
+                    std::snprintf(group, sizeof group, "%04d", d);
+                    text += group;
+                }
+            }
+            if (dscale > 0) {
+                text += '.';
+                const size_t point = text.size();
+                for (int i = weight + 1; int(text.size() - point) < dscale; ++i) {
+                    char group[8];
+                    std::snprintf(group, sizeof group, "%04d", digitAt(i));
+                    text += group;
+                }
+                text.resize(point + size_t(dscale));
+            }
+        }
+        cell(c, text.data(), text.size());
+    }
+
     void cell(int c, const char *v, size_t len)
     {
         switch (m_builder.type(c)) {
@@ -254,7 +447,227 @@ QString connectionError(PGconn *conn)
     return plainErrorLines(QString::fromUtf8(PQerrorMessage(conn)));
 }
 
+// Whether a statement is one query whose rows COPY can carry: a SELECT or VALUES, nothing after it.
+bool copyable(const QByteArray &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && (std::isspace(uchar(sql[i])) || sql[i] == '('))
+        ++i;
+    const QByteArray head = sql.mid(i, 6).toLower();
+    if (head != "select" && head != "values")
+        return false;
+    // one statement only: a semicolon may close it, nothing else may follow (strings and
+    // comments are not told apart here; such a statement just takes the general path)
+    const qsizetype semi = sql.indexOf(';');
+    return semi < 0 || sql.mid(semi + 1).trimmed().isEmpty();
+}
+
+bool classOf(const QString &sqlState, const char *cls) { return sqlState.startsWith(QLatin1String(cls)); }
+
+// A query read as COPY's binary stream: one message a row, decoded straight into the columns.
+// nullopt when the statement is not one COPY can carry (nothing of it has run then).
+std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
+{
+    while (!sql.isEmpty() && (std::isspace(uchar(sql.back())) || sql.back() == ';'))
+        sql.chop(1);
+    // the statement's columns, from the server's own description
+    PGresult *prepared = PQprepare(conn, "", sql.constData(), 0, nullptr);
+    const bool preparedOk = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+    if (!preparedOk)
+        return std::nullopt;
+    PGresult *described = PQdescribePrepared(conn, "");
+    if (PQresultStatus(described) != PGRES_COMMAND_OK || PQnfields(described) == 0
+        || !Reader::binaryReadable(described)) {
+        PQclear(described);
+        return std::nullopt;
+    }
+    Reader reader(exact);
+    reader.columns(described);
+    PQclear(described);
+    const int columns = reader.columnCount();
+
+    const QByteArray copy = "copy (" + sql + "\n) to stdout (format binary)";
+    PGresult *started = PQexec(conn, copy.constData());
+    if (PQresultStatus(started) != PGRES_COPY_OUT) {
+        const QString error = QString::fromUtf8(PQresultErrorMessage(started)).trimmed();
+        const QString sqlState = QString::fromLatin1(PQresultErrorField(started, PG_DIAG_SQLSTATE));
+        PQclear(started);
+        while (PGresult *r = PQgetResult(conn))
+            PQclear(r);
+        // a statement COPY does not take (SELECT INTO, a locking clause, ...) was refused before it ran
+        if (classOf(sqlState, "42") || classOf(sqlState, "0A"))
+            return std::nullopt;
+        throw DbError(error.isEmpty() ? connectionError(conn) : error, sqlState);
+    }
+    PQclear(started);
+
+    QString error;
+    std::string carry; // a row split over two messages (not sent so by the server, but allowed)
+    bool header = false;
+    char *buffer = nullptr;
+    int n;
+    while ((n = PQgetCopyData(conn, &buffer, 0)) > 0) {
+        const char *p = buffer, *end = buffer + n;
+        if (!carry.empty()) {
+            carry.append(buffer, size_t(n));
+            p = carry.data();
+            end = p + carry.size();
+        }
+        if (error.isEmpty()) {
+            try {
+                if (!header) {
+                    if (end - p < 19)
+                        throw DbError(QStringLiteral("Raspuns COPY nerecunoscut"));
+                    const uint32_t extension = Reader::be32(p + 15);
+                    p += 19 + extension;
+                    header = true;
+                }
+                while (end - p >= 2) {
+                    const int fields = int16_t(Reader::be16(p));
+                    if (fields < 0) {
+                        p = end;
+                        break;
+                    }
+                    // the whole row must be at hand
+                    const char *q = p + 2;
+                    bool whole = fields == columns;
+                    for (int f = 0; f < fields && whole; ++f) {
+                        if (end - q < 4) {
+                            whole = false;
+                            break;
+                        }
+                        const int32_t len = int32_t(Reader::be32(q));
+                        q += 4 + (len > 0 ? len : 0);
+                        whole = q <= end;
+                    }
+                    if (!whole) {
+                        if (fields != columns)
+                            throw DbError(QStringLiteral("Raspuns COPY nerecunoscut"));
+                        break;
+                    }
+                    q = p + 2;
+                    for (int f = 0; f < fields; ++f) {
+                        const int32_t len = int32_t(Reader::be32(q));
+                        q += 4;
+                        if (len < 0)
+                            reader.setNull(f);
+                        else {
+                            reader.binaryCell(f, q, size_t(len));
+                            q += len;
+                        }
+                    }
+                    reader.endRow();
+                    p = q;
+                }
+                std::string rest(p, size_t(end - p));
+                carry.swap(rest);
+            } catch (const DbError &e) {
+                error = e.message();
+                carry.clear();
+            }
+        }
+        PQfreemem(buffer);
+    }
+    QString sqlState;
+    while (PGresult *r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_COPY_OUT && error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            sqlState = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        }
+        PQclear(r);
+    }
+    if (n == -2 && error.isEmpty())
+        error = connectionError(conn);
+    if (!error.isEmpty())
+        throw DbError(error, sqlState);
+    return reader.finish();
+}
+
+// A query with parameters read through a binary cursor, a few thousand rows a fetch, the values
+// bound as they are. nullopt when the cursor cannot carry the statement (nothing of it has run
+// then). Outside a transaction only: the cursor lives in one of its own.
+std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, bool exact)
+{
+    auto simple = [conn](const char *statement) {
+        PGresult *r = PQexec(conn, statement);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    };
+    auto failure = [conn](PGresult *r) {
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        return DbError(error.isEmpty() ? connectionError(conn) : error,
+                       QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+    };
+    if (!simple("begin"))
+        return std::nullopt;
+    const QByteArray declare = "declare kuv_rows binary no scroll cursor for " + sql;
+    PGresult *declared = PQexecParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+        const DbError error = failure(declared);
+        PQclear(declared);
+        simple("rollback");
+        if (classOf(error.sqlState(), "42") || classOf(error.sqlState(), "0A"))
+            return std::nullopt;
+        throw error;
+    }
+    PQclear(declared);
+    PGresult *described = PQdescribePortal(conn, "kuv_rows");
+    if (PQresultStatus(described) != PGRES_COMMAND_OK || PQnfields(described) == 0 || !Reader::binaryReadable(described)) {
+        PQclear(described);
+        simple("rollback");
+        return std::nullopt;
+    }
+    Reader reader(exact);
+    reader.columns(described);
+    PQclear(described);
+    const int columns = reader.columnCount();
+    QString error, sqlState;
+    for (;;) {
+        PGresult *r = PQexec(conn, "fetch 8192 from kuv_rows");
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const DbError e = failure(r);
+            PQclear(r);
+            simple("rollback");
+            throw e;
+        }
+        const int rows = PQntuples(r);
+        try {
+            for (int t = 0; t < rows; ++t) {
+                for (int c = 0; c < columns; ++c) {
+                    if (PQgetisnull(r, t, c))
+                        reader.setNull(c);
+                    else
+                        reader.binaryCell(c, PQgetvalue(r, t, c), size_t(PQgetlength(r, t, c)));
+                }
+                reader.endRow();
+            }
+        } catch (const DbError &) {
+            PQclear(r);
+            simple("rollback");
+            throw;
+        }
+        PQclear(r);
+        if (rows == 0)
+            break;
+    }
+    PGresult *committed = PQexec(conn, "commit");
+    if (PQresultStatus(committed) != PGRES_COMMAND_OK) {
+        const DbError e = failure(committed);
+        PQclear(committed);
+        throw e;
+    }
+    PQclear(committed);
+    return reader.finish();
+}
+
 } // namespace
+
+std::optional<RowSet> pgCopyRows(PGconn *conn, const QByteArray &sql, bool exactDecimals)
+{
+    return copyable(sql) ? copyRows(conn, sql, exactDecimals) : std::nullopt;
+}
 
 std::optional<QByteArray> pgParameterText(const QVariant &v)
 {
@@ -285,6 +698,19 @@ std::optional<QByteArray> pgParameterText(const QVariant &v)
 PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &params, bool exactDecimals)
 {
     PgStatementResult out;
+    // Rows of a plain query outside a transaction come as COPY's binary stream; other statements,
+    // and queries with parameters, take the general path.
+    if (params.isEmpty() && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        const ParsedSql parsed = sql.contains(QLatin1Char(':')) ? parseNamedParameters(sql, Markers::Numbered)
+                                                                : ParsedSql{sql, {}};
+        const QByteArray text = parsed.sql.toUtf8();
+        if (parsed.names.isEmpty())
+            if (std::optional<RowSet> rows = pgCopyRows(conn, text, exactDecimals)) {
+                out.rows = std::move(*rows);
+                return out;
+            }
+    }
+    const bool idle = PQtransactionStatus(conn) == PQTRANS_IDLE;
     int sent = 0;
     if (params.isEmpty() && !sql.contains(QLatin1Char(':'))) {
         sent = PQsendQuery(conn, sql.toUtf8().constData());
@@ -305,6 +731,11 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
         for (const auto &v : values)
             pointers.push_back(v ? v->constData() : nullptr);
         const QByteArray text = parsed.sql.toUtf8();
+        if (idle && !parsed.names.isEmpty() && copyable(text))
+            if (std::optional<RowSet> rows = cursorRows(conn, text, pointers, exactDecimals)) {
+                out.rows = std::move(*rows);
+                return out;
+            }
         sent = parsed.names.isEmpty()
             ? PQsendQuery(conn, text.constData())
             : PQsendQueryParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,

@@ -2,9 +2,94 @@
 
 #include "platform/errors.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 
 namespace db {
+
+namespace detail {
+
+namespace {
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// Address space only: pages come when first written. The largest that the system grants.
+void *reserve(size_t *size)
+{
+    for (size_t s : {size_t(16) << 30, size_t(1) << 30, *size}) {
+        if (s < *size)
+            continue;
+        void *p = mmap(nullptr, s, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, s, MADV_HUGEPAGE);
+            *size = s;
+            return p;
+        }
+    }
+    throw std::bad_alloc();
+}
+} // namespace
+
+void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool *mapped)
+{
+    if (!*mapped && wanted < mappedFrom) {
+        void *p = std::realloc(block, wanted);
+        if (!p)
+            throw std::bad_alloc();
+        *capacity = wanted;
+        return p;
+    }
+    if (*mapped) {
+        // beyond the reservation (hardly ever): the kernel moves the page tables, not the values
+        const size_t size = roundUp(wanted, hugePage);
+        void *p = mremap(block, *capacity, size, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, size, MADV_HUGEPAGE);
+        *capacity = size;
+        return p;
+    }
+    size_t size = roundUp(wanted, hugePage);
+    void *p = reserve(&size);
+    if (used)
+        std::memcpy(p, block, used);
+    std::free(block);
+    *mapped = true;
+    *capacity = size;
+    return p;
+}
+
+void freeBlock(void *block, size_t capacity, bool mapped)
+{
+    if (mapped)
+        munmap(block, capacity);
+    else
+        std::free(block);
+}
+
+size_t trimBlock(void *block, size_t used, size_t capacity, bool mapped)
+{
+    if (!mapped)
+        return capacity;
+    // the reservation shrinks where it is; the unused part of the last huge page goes back too
+    const size_t keep = std::max(roundUp(used, hugePage), hugePage);
+    if (keep < capacity && mremap(block, capacity, keep, 0) != MAP_FAILED)
+        capacity = keep;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t from = roundUp(used, page);
+    if (from < capacity)
+        madvise(static_cast<char *>(block) + from, capacity - from, MADV_DONTNEED);
+    return capacity;
+}
+
+} // namespace detail
 
 int infinitySign(std::string_view t)
 {
@@ -46,8 +131,8 @@ QVariant infinityValue(int sign)
 
 size_t RowSet::Column::memory() const
 {
-    return ints.capacity() * sizeof(int64_t) + doubles.capacity() * sizeof(double) + bytes.capacity()
-        + offsets.capacity() * sizeof(uint32_t) + nulls.capacity() / 8;
+    return ints.size() * sizeof(int64_t) + doubles.size() * sizeof(double) + bytes.size()
+        + offsets.size() * sizeof(uint32_t) + codes.size() * sizeof(uint32_t) + nulls.size() / 8;
 }
 
 RowSet::RowSet() : m_cols(std::make_shared<const std::vector<Column>>()) {}
@@ -338,7 +423,7 @@ void RowSet::Builder::setBuffer(int c, std::string_view utf8)
     if (k.bytes.size() + utf8.size() > UINT32_MAX)
         throw platform::KuvError(QStringLiteral("Rezultat prea mare pentru coloana %1").arg(k.name));
     k.nulls.push_back(false);
-    k.bytes.append(utf8);
+    k.bytes.append(utf8.data(), utf8.size());
     k.offsets.push_back(uint32_t(k.bytes.size()));
 }
 
@@ -396,8 +481,168 @@ void RowSet::Builder::set(int c, const QVariant &v)
     }
 }
 
+namespace {
+
+// Keeps each distinct value of a text column once when that takes less memory. Gives up as soon
+// as the distinct values alone come near the size of all of them.
+void encodeDictionary(RowSet::Column &k)
+{
+    const size_t rows = k.nulls.size();
+    if (rows < 2 || k.bytes.size() < 64)
+        return;
+    const size_t limit = k.bytes.size() / 4 * 3;
+    ColumnArray<char> bytes;
+    ColumnArray<uint32_t> offsets, codes;
+    ColumnArray<uint64_t> hashes;
+    std::vector<uint32_t> table(1024, RowSet::Column::noCode);
+    size_t mask = table.size() - 1;
+    codes.extend(rows);
+    const std::hash<std::string_view> hash;
+    const size_t sample = std::min<size_t>(rows, 4096);
+    for (size_t r = 0; r < rows; ++r) {
+        if (r == sample && sample < rows && offsets.size() * 2 > sample)
+            return; // the first rows hardly repeat: the rest is not worth the hashing
+        if (k.nulls[r]) {
+            codes[r] = RowSet::Column::noCode;
+            continue;
+        }
+        const std::string_view v = k.entry(r);
+        const uint64_t h = hash(v);
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const uint32_t s = table[i];
+            if (s == RowSet::Column::noCode) {
+                table[i] = uint32_t(offsets.size());
+                codes[r] = table[i];
+                bytes.append(v.data(), v.size());
+                offsets.push_back(uint32_t(bytes.size()));
+                hashes.push_back(h);
+                if (bytes.size() + offsets.size() * sizeof(uint32_t) > limit)
+                    return; // hardly repeats: kept as it is
+                if (offsets.size() * 2 > table.size()) {
+                    table.assign(table.size() * 2, RowSet::Column::noCode);
+                    mask = table.size() - 1;
+                    for (size_t e = 0; e < offsets.size(); ++e) {
+                        size_t j = hashes[e] & mask;
+                        while (table[j] != RowSet::Column::noCode)
+                            j = (j + 1) & mask;
+                        table[j] = uint32_t(e);
+                    }
+                }
+                break;
+            }
+            if (hashes[s] == h) {
+                const uint32_t start = s == 0 ? 0 : offsets[s - 1];
+                if (std::string_view(bytes.data() + start, offsets[s] - start) == v) {
+                    codes[r] = s;
+                    break;
+                }
+            }
+        }
+    }
+    k.bytes = std::move(bytes);
+    k.offsets = std::move(offsets);
+    k.codes = std::move(codes);
+    k.dictionary = true;
+}
+
+} // namespace
+
+class RowSet::Builder::PageFaulter {
+public:
+    PageFaulter() : m_thread([this] { work(); }) {}
+    ~PageFaulter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void request(std::pair<void *, size_t> range)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(range);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::pair<void *, size_t> range;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                range = m_queue.front();
+                m_queue.pop_front();
+            }
+            // faulting in changes no value: safe beside the writer
+            madvise(range.first, range.second, MADV_POPULATE_WRITE);
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::pair<void *, size_t>> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+void RowSet::Builder::prefault(size_t rows)
+{
+    if (m_rows < 16384)
+        return;
+    if (!m_faulter)
+        m_faulter = std::make_shared<PageFaulter>();
+    auto ask = [this](std::pair<void *, size_t> range) {
+        if (range.second)
+            m_faulter->request(range);
+    };
+    for (Column &c : *m_cols) {
+        ask(c.nulls.pagesAhead(rows));
+        ask(c.ints.pagesAhead(rows * sizeof(int64_t)));
+        ask(c.doubles.pagesAhead(rows * sizeof(double)));
+        ask(c.offsets.pagesAhead(rows * sizeof(uint32_t)));
+        ask(c.bytes.pagesAhead(rows * (c.bytes.size() / size_t(m_rows) + 1)));
+    }
+}
+
 RowSet RowSet::Builder::finish()
 {
+    m_faulter.reset();
+    // text columns side by side, then every column gives back what it reserved beyond its values
+    std::vector<Column *> texts;
+    for (Column &c : *m_cols)
+        if (c.type == ColType::Text && !c.dictionary)
+            texts.push_back(&c);
+    const size_t workers = std::min<size_t>(texts.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (workers > 1 && m_rows >= 10000) {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (size_t w = 0; w < workers; ++w)
+            threads.emplace_back([&] {
+                for (size_t i = next++; i < texts.size(); i = next++)
+                    encodeDictionary(*texts[i]);
+            });
+        for (std::thread &t : threads)
+            t.join();
+    } else {
+        for (Column *c : texts)
+            encodeDictionary(*c);
+    }
+    for (Column &c : *m_cols) {
+        c.ints.trim();
+        c.doubles.trim();
+        c.bytes.trim();
+        c.offsets.trim();
+        c.codes.trim();
+        c.nulls.trim();
+    }
     RowSet rs;
     rs.m_cols = m_cols;
     rs.m_rows = m_rows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/column_array.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -27,29 +29,42 @@ int infinitySign(std::string_view text);
 int infinitySign(const QVariant &value);
 
 // The result of a query: column names and types, rows stored by column in compact typed arrays,
-// shared by reference. Texts are kept as UTF-8 in one buffer per column; a decimal with a declared
-// scale is kept exactly as a scaled integer, one without as its text.
+// shared by reference. Texts are kept as UTF-8 in one buffer per column; a text column whose
+// values repeat keeps each distinct value once and a code a row (dictionary). A decimal with a
+// declared scale is kept exactly as a scaled integer, one without as its text.
 class RowSet {
 public:
     struct Column {
         QString name;
         ColType type = ColType::Text;
         int scale = -1;                 // Decimal: digits after the point; -1 keeps the text
-        std::vector<int64_t> ints;      // Bool, Int, Date (Julian day), DateTime (ms since epoch), Time (ms), Decimal (scaled)
-        std::vector<double> doubles;    // Double
-        std::string bytes;              // Text, Decimal (text), Bytes: all values one after another
-        std::vector<uint32_t> offsets;  // ... and where each ends
-        std::vector<bool> nulls;
+        ColumnArray<int64_t> ints;      // Bool, Int, Date (Julian day), DateTime (ms since epoch), Time (ms), Decimal (scaled)
+        ColumnArray<double> doubles;    // Double
+        ColumnArray<char> bytes;        // Text, Decimal (text), Bytes: all values one after another
+        ColumnArray<uint32_t> offsets;  // ... and where each ends
+        BitArray nulls;
+        // A dictionary column: bytes and offsets hold the distinct values, codes the value of each row.
+        bool dictionary = false;
+        ColumnArray<uint32_t> codes;
+        static constexpr uint32_t noCode = UINT32_MAX; // a null row of a dictionary column
 
         bool inBuffer() const
         {
             return type == ColType::Text || type == ColType::Bytes || (type == ColType::Decimal && scale < 0);
         }
+        std::string_view entry(size_t i) const
+        {
+            const uint32_t start = i == 0 ? 0 : offsets[i - 1];
+            return std::string_view(bytes.data() + start, offsets[i] - start);
+        }
         std::string_view view(size_t row) const
         {
-            const uint32_t start = row == 0 ? 0 : offsets[row - 1];
-            return std::string_view(bytes.data() + start, offsets[row] - start);
+            if (!dictionary)
+                return entry(row);
+            const uint32_t code = codes[row];
+            return code == noCode ? std::string_view() : entry(code);
         }
+        size_t distinctCount() const { return dictionary ? offsets.size() : 0; }
         size_t memory() const;
     };
 
@@ -114,9 +129,14 @@ public:
         void setBuffer(int col, std::string_view utf8); // Text, Bytes, unscaled Decimal
         void endRow() { ++m_rows; }
         int rows() const { return m_rows; }
+        // Has the pages that about the next `rows` rows will fill faulted in by a thread of their
+        // own, so that the reader does not wait for the kernel to clear them (large results only).
+        void prefault(size_t rows);
         RowSet finish();
 
     private:
+        class PageFaulter;
+        std::shared_ptr<PageFaulter> m_faulter;
         Column &col(int c) { return (*m_cols)[size_t(c)]; }
         std::shared_ptr<std::vector<Column>> m_cols = std::make_shared<std::vector<Column>>();
         int m_rows = 0;

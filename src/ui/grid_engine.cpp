@@ -197,6 +197,14 @@ struct ActiveCondition {
         }
         if (!texts || texts->nulls[size_t(row)])
             return passes(s, row, column, *condition, lowerPattern, shown);
+        if (texts->dictionary) {
+            const size_t code = texts->codes[size_t(row)];
+            if (answers.empty())
+                answers.assign(texts->distinctCount(), 2); // 2: not yet worked out
+            if (answers[code] == 2)
+                answers[code] = passes(s, row, column, *condition, lowerPattern);
+            return answers[code];
+        }
         const size_t id = size_t(ids.id(texts->view(size_t(row))));
         if (id == answers.size())
             answers.push_back(passes(s, row, column, *condition, lowerPattern));
@@ -439,7 +447,18 @@ void GridEngine::rebuild()
             // distinct values, collated once, then ranked
             std::vector<QString> values;
             std::vector<int> valueOf(size_t(n), -1);
-            if (plain && t == ColType::Text) {
+            if (plain && t == ColType::Text && plain->column(col).dictionary) {
+                // the dictionary is ranked, not the rows
+                const db::RowSet::Column &column = plain->column(col);
+                for (int r : m_rows)
+                    if (!column.nulls[size_t(r)])
+                        valueOf[size_t(r)] = int(column.codes[size_t(r)]);
+                values.reserve(column.distinctCount());
+                for (size_t id = 0; id < column.distinctCount(); ++id) {
+                    const std::string_view v = column.entry(id);
+                    values.push_back(QString::fromUtf8(v.data(), qsizetype(v.size())));
+                }
+            } else if (plain && t == ColType::Text) {
                 const db::RowSet::Column &column = plain->column(col);
                 TextIds ids;
                 for (int r : m_rows)
@@ -630,7 +649,7 @@ struct IntegerTotals {
 // Totals of the non-null values ints[rowAt(i)], i < n (accumulated in locals, so that the loop
 // stays in registers).
 template <typename RowAt>
-IntegerTotals integerTotals(const std::vector<bool> &nulls, const int64_t *ints, size_t n, RowAt rowAt)
+IntegerTotals integerTotals(const db::BitArray &nulls, const int64_t *ints, size_t n, RowAt rowAt)
 {
     __int128 total = 0;
     qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();

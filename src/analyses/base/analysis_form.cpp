@@ -9,6 +9,7 @@
 #include "shell/frm_grid_style.h"
 #include "shell/login_state.h"
 #include "ui/busy_bar.h"
+#include "ui/grid_handover.h"
 #include "ui/date_edit.h"
 #include "ui/form_availability.h"
 #include "ui/frm_export_grid.h"
@@ -491,7 +492,7 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
     m_rows = rows;
     if (!m_spec.columns.isEmpty())
         applyDeclaredColumns(rows);
-    m_grid->setRows(rows);
+    ui::handOverRows(*m_grid, rows);
     for (const QString &field : m_spec.footerSums) {
         if (m_grid->columnIndex(field) < 0)
             continue;

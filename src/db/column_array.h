@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace db {
+
+namespace detail {
+// Memory of a column array: small ones on the heap; from `mappedFrom` bytes a large reservation of
+// address space (huge pages asked for) whose pages the kernel gives as they are first written, so
+// the array never moves. Returns the new block; *capacity (bytes) may come back larger than asked.
+void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool *mapped);
+void freeBlock(void *block, size_t capacity, bool mapped);
+// Gives back the reservation after the first `used` bytes of a mapped block; returns the capacity left.
+size_t trimBlock(void *block, size_t used, size_t capacity, bool mapped);
+inline constexpr size_t hugePage = size_t(2) << 20;
+inline constexpr size_t mappedFrom = size_t(1) << 20;
+} // namespace detail
+
+// A growable array of plain values for a query result's column. Growing never copies a large
+// array: its pages stay where they are, at worst mapped at another address. The interface is the
+// part of std::vector the columns need.
+template <typename T>
+class ColumnArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    ColumnArray() = default;
+    ColumnArray(const ColumnArray &o) { *this = o; }
+    ColumnArray(ColumnArray &&o) noexcept { swap(o); }
+    ColumnArray &operator=(const ColumnArray &o)
+    {
+        if (this != &o) {
+            clear();
+            reserve(o.m_size);
+            if (o.m_size)
+                std::memcpy(m_data, o.m_data, o.m_size * sizeof(T));
+            m_size = o.m_size;
+        }
+        return *this;
+    }
+    ColumnArray &operator=(ColumnArray &&o) noexcept
+    {
+        ColumnArray t(std::move(o));
+        swap(t);
+        return *this;
+    }
+    ~ColumnArray() { detail::freeBlock(m_data, m_capacity * sizeof(T), m_mapped); }
+
+    void swap(ColumnArray &o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        std::swap(m_capacity, o.m_capacity);
+        std::swap(m_mapped, o.m_mapped);
+        std::swap(m_prefaulted, o.m_prefaulted);
+    }
+
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    T &operator[](size_t i) { return m_data[i]; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+
+    void reserve(size_t n)
+    {
+        if (n > m_capacity)
+            grow(n);
+    }
+    void push_back(T v)
+    {
+        if (m_size == m_capacity)
+            grow(m_capacity < 16 ? 16 : m_capacity * 2);
+        m_data[m_size++] = v;
+    }
+    void append(const T *p, size_t n)
+    {
+        if (m_size + n > m_capacity)
+            grow(m_size + n > m_capacity * 2 ? m_size + n : m_capacity * 2);
+        if (n)
+            std::memcpy(m_data + m_size, p, n * sizeof(T));
+        m_size += n;
+    }
+    // n more values, left for the caller to write through data().
+    T *extend(size_t n)
+    {
+        if (m_size + n > m_capacity)
+            grow(m_size + n > m_capacity * 2 ? m_size + n : m_capacity * 2);
+        T *at = m_data + m_size;
+        m_size += n;
+        return at;
+    }
+    void assign(size_t n, T v)
+    {
+        m_size = 0;
+        reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            m_data[i] = v;
+        m_size = n;
+    }
+    void clear()
+    {
+        detail::freeBlock(m_data, m_capacity * sizeof(T), m_mapped);
+        m_data = nullptr;
+        m_size = m_capacity = m_prefaulted = 0;
+        m_mapped = false;
+    }
+    // Gives back memory reserved beyond the values (at the end of loading).
+    void trim() { m_capacity = detail::trimBlock(m_data, m_size * sizeof(T), m_capacity * sizeof(T), m_mapped) / sizeof(T); }
+
+    // The reserved pages that the next `bytes` of values will take and that were not asked for
+    // before (whole huge pages; nothing for a heap array): for faulting them in ahead of the writer.
+    std::pair<void *, size_t> pagesAhead(size_t bytes)
+    {
+        if (!m_mapped)
+            return {nullptr, 0};
+        constexpr size_t page = detail::hugePage;
+        const size_t used = m_size * sizeof(T);
+        const size_t until = std::min(m_capacity * sizeof(T), (used + bytes + page - 1) / page * page);
+        // the page being written is in already
+        const size_t from = std::max(m_prefaulted, (used + page - 1) / page * page);
+        if (until <= from)
+            return {nullptr, 0};
+        m_prefaulted = until;
+        return {reinterpret_cast<char *>(m_data) + from, until - from};
+    }
+
+private:
+    void grow(size_t n)
+    {
+        size_t capacity = m_capacity * sizeof(T);
+        m_data = static_cast<T *>(detail::growBlock(m_data, m_size * sizeof(T), &capacity, n * sizeof(T), &m_mapped));
+        m_capacity = capacity / sizeof(T);
+    }
+
+    T *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    bool m_mapped = false;
+    size_t m_prefaulted = 0; // bytes of the mapping asked to be faulted in
+};
+
+// One flag a row, eight to a byte.
+class BitArray {
+public:
+    bool operator[](size_t i) const { return (m_words[i >> 6] >> (i & 63)) & 1; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_words.capacity() * 64; }
+    void reserve(size_t n) { m_words.reserve((n + 63) / 64); }
+    void push_back(bool v)
+    {
+        if ((m_size & 63) == 0)
+            m_words.push_back(0);
+        m_words[m_size >> 6] |= uint64_t(v) << (m_size & 63);
+        ++m_size;
+    }
+    void trim() { m_words.trim(); }
+    std::pair<void *, size_t> pagesAhead(size_t rows) { return m_words.pagesAhead(rows / 8); }
+
+private:
+    ColumnArray<uint64_t> m_words;
+    size_t m_size = 0;
+};
+
+} // namespace db

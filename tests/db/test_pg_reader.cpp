@@ -1,0 +1,175 @@
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/dm_kuv.h"
+#include "db/pg_reader.h"
+#include "test_support.h"
+
+#include <bit>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+using db::ColType;
+using db::Conn;
+using testing_support::pg;
+
+namespace {
+
+class PgReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=kuv1 user=kuv password=tizvab client_encoding=UTF8")
+                                    .arg(pg().host, pg().port).toUtf8();
+        conn = PQconnectdb(info.constData());
+        ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+        PQclear(PQexec(conn, "set datestyle to 'ISO'"));
+    }
+    void TearDown() override { PQfinish(conn); }
+    PGconn *conn = nullptr;
+};
+
+// The same rows read as text, one result a row: the general path, which statements inside a
+// transaction take.
+db::RowSet generalPath(PGconn *conn, const QString &sql, const db::Params &params, bool exact)
+{
+    PQclear(PQexec(conn, "begin"));
+    db::RowSet rows = db::pgExecute(conn, sql, params, exact).rows;
+    PQclear(PQexec(conn, "rollback"));
+    return rows;
+}
+
+void expectSameRows(const db::RowSet &got, const db::RowSet &want, const std::string &what)
+{
+    ASSERT_EQ(got.columnCount(), want.columnCount()) << what;
+    ASSERT_EQ(got.rowCount(), want.rowCount()) << what;
+    for (int c = 0; c < want.columnCount(); ++c) {
+        const std::string where = what + ", column " + want.columnName(c).toStdString();
+        EXPECT_EQ(got.columnName(c), want.columnName(c)) << where;
+        EXPECT_EQ(got.columnType(c), want.columnType(c)) << where;
+        EXPECT_EQ(got.columnScale(c), want.columnScale(c)) << where;
+        for (int r = 0; r < want.rowCount(); ++r) {
+            const std::string cell = where + ", row " + std::to_string(r);
+            ASSERT_EQ(got.isNull(r, c), want.isNull(r, c)) << cell;
+            EXPECT_EQ(got.infinity(r, c), want.infinity(r, c)) << cell;
+            EXPECT_EQ(got.text(r, c), want.text(r, c)) << cell;
+            if (want.columnType(c) == ColType::Double)
+                EXPECT_EQ(std::bit_cast<uint64_t>(got.toDouble(r, c)), std::bit_cast<uint64_t>(want.toDouble(r, c))) << cell;
+            else if (want.columnType(c) == ColType::Decimal && want.columnScale(c) >= 0)
+                EXPECT_EQ(got.column(c).ints[size_t(r)], want.column(c).ints[size_t(r)]) << cell;
+            else
+                EXPECT_EQ(got.value(r, c), want.value(r, c)) << cell;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(PgReader, BinaryRowsEqualTheTextRowsForEveryKindOfValue)
+{
+    const struct {
+        const char *what;
+        const char *sql;
+    } cases[] = {
+        {"integers", "select * from (values (1::int2, 2::int4, 3::int8, 26::oid), (-32768, -2147483648, -9223372036854775808, 4294967295),"
+                     " (32767, 2147483647, 9223372036854775807, 0), (null, null, null, null)) v(a, b, c, d)"},
+        {"floats", "select * from (values (1.1::float4, 0.1::float8), ('-3.4e38', '-0'), ('NaN', 'Infinity'), ('-Infinity', 'NaN'),"
+                   " (1e-40, 1e308), (null, null)) v(f4, f8)"},
+        {"scaled decimals", "select * from (values (123.45::numeric(18,2), -12.34::numeric(18,4), 123456789012345678::numeric(18,0)),"
+                            " (-0.01, 0, -999999999999999999), (9999999999999999.99, 0.0001, 0), (0, -0.5, 1), (null, null, null)) v(a, b, c)"},
+        {"decimals kept as text", "select * from (values (123456789012345678901234.5678::numeric, 12.3400::numeric(30,4)),"
+                                  " (0.000001, -0.0001), (-1.5, 10000), (1e-20, 100000000.0001), ('NaN', null), (1e20, 0)) v(a, b)"},
+        {"dates", "select * from (values ('2024-02-29'::date), ('0001-01-01'), ('9999-12-31'), ('infinity'), ('-infinity'),"
+                  " ('0044-03-15 BC'), ('1999-12-31'), ('1970-01-01'), ('2000-01-01'), (null)) v(d)"},
+        {"timestamps", "select * from (values ('2024-02-29 13:45:10'::timestamp, '2024-02-29 11:45:10.5+00'::timestamptz),"
+                       " ('2024-03-31 03:30:00', '1950-06-01 00:00:00+03'), ('1960-05-01 12:00:00.123456', '1999-12-31 23:59:59.9999+00'),"
+                       " ('infinity', '-infinity'), ('-infinity', 'infinity'), ('2000-01-01', '2000-01-01 00:00:00+00'),"
+                       " ('1999-12-31 23:59:59.9999', '1969-12-31 23:59:59.9995+00'), (null, null)) v(ts, tz)"},
+        {"times and booleans", "select * from (values ('23:59:58.5'::time, true), ('00:00:00', false), ('24:00:00', null),"
+                               " ('12:34:56.789999', true), (null, false)) v(t, b)"},
+        {"texts", "select * from (values ('ţară şi ăîâ ȘȚ'::text, 'ab'::char(5), 'x'::varchar(10), 'abc'::name, '\\x00ff10'::bytea),"
+                  " ('', '', '', '', ''::bytea), (repeat('ăîâșț', 20000), 'a', repeat('z', 3000), 'n', decode(repeat('00', 70000), 'hex')),"
+                  " (null, null, null, null, null)) v(t, c, v, n, b)"},
+        {"repeated texts with nulls", "select i, (array['Argeș', 'Iași', null, 'Ţara Bârsei'])[1 + i % 4] as judet,"
+                                      " 'client ' || (i % 7) as client, 'unic ' || i as unic from generate_series(1, 3000) i"},
+    };
+    for (const auto &c : cases)
+        for (bool exact : {true, false}) {
+            const std::string what = std::string(c.what) + (exact ? ", exact" : ", doubles");
+            const std::optional<db::RowSet> binary = db::pgCopyRows(conn, c.sql, exact);
+            ASSERT_TRUE(binary.has_value()) << what;
+            expectSameRows(*binary, generalPath(conn, QString::fromUtf8(c.sql), {}, exact), what);
+            // with a parameter: a binary cursor
+            const QString bound = QStringLiteral("select * from (%1) q where :one = 1").arg(QString::fromUtf8(c.sql));
+            const db::Params one{{QStringLiteral("one"), 1}};
+            ASSERT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
+            expectSameRows(db::pgExecute(conn, bound, one, exact).rows, generalPath(conn, bound, one, exact), what + ", bound");
+            EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE) << what;
+        }
+}
+
+TEST_F(PgReader, RepeatedTextsAreStoredOnceAndReadAsBefore)
+{
+    const std::optional<db::RowSet> rs = db::pgCopyRows(
+        conn, "select (array['Argeș', 'Iași', null])[1 + i % 3] as judet, 'unic ' || i as unic from generate_series(1, 3000) i", true);
+    ASSERT_TRUE(rs.has_value());
+    EXPECT_TRUE(rs->column(0).dictionary);
+    EXPECT_EQ(rs->column(0).distinctCount(), 2u);
+    EXPECT_FALSE(rs->column(1).dictionary); // every value differs: nothing to gain
+    EXPECT_EQ(rs->text(0, 0), QStringLiteral("Iași"));
+    EXPECT_TRUE(rs->isNull(1, 0));
+    EXPECT_EQ(rs->text(2, 0), QStringLiteral("Argeș"));
+    EXPECT_EQ(rs->text(2999, 1), QStringLiteral("unic 3000"));
+}
+
+TEST_F(PgReader, StatementsCopyCannotCarryTakeTheGeneralPath)
+{
+    for (const char *sql : {"select gen_random_uuid() as u, '{\"a\": 1}'::json as j, interval '1 day' as i",
+                            "select 1 as x into temporary table copy_refused",
+                            "insert into pg_temp.nothing values (1) returning 1"}) {
+        EXPECT_FALSE(db::pgCopyRows(conn, sql, true).has_value()) << sql;
+        EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE) << sql;
+    }
+}
+
+TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
+{
+    try {
+        db::pgCopyRows(conn, "select 10 / (3 - i) as q from generate_series(1, 5) i", true);
+        FAIL() << "no error";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+    }
+    try {
+        db::pgExecute(conn, QStringLiteral("select 10 / (:three - i) as q from generate_series(1, 5) i"), {{QStringLiteral("three"), 3}}, true);
+        FAIL() << "no error";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
+    const std::optional<db::RowSet> after = db::pgCopyRows(conn, "select 1 as one", true);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->toInt(0, 0), 1);
+}
+
+TEST(PgReaderStatements, SideEffectsRunOnceAndEveryKindOfStatementStillWorks)
+{
+    db::TdmKUV dm;
+    dm.configureConnections(pg().host, QStringLiteral("kuv1"), pg().port);
+    dm.exec(Conn::pgConn, QStringLiteral("create temporary sequence copy_once"));
+    const qint64 first = dm.query(Conn::pgConn, QStringLiteral("select nextval('copy_once') as n")).toInt(0, 0);
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select nextval('copy_once') as n")).toInt(0, 0), first + 1);
+
+    EXPECT_EQ(dm.exec(Conn::pgConn, QStringLiteral("select 5 as x into temporary table copy_into")), 1);
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select x from copy_into")).toInt(0, 0), 5);
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("insert into copy_into values (6) returning x")).toInt(0, 0), 6);
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select x from copy_into where x = :x"), {{QStringLiteral("x"), 6}}).rowCount(), 1);
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select nextval('copy_once') + :n as n"), {{QStringLiteral("n"), 0}}).toInt(0, 0), first + 2);
+
+    // inside a transaction of the session's own
+    dm.exec(Conn::pgConn, QStringLiteral("begin"));
+    dm.exec(Conn::pgConn, QStringLiteral("insert into copy_into values (7)"));
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select count(*) as n from copy_into")).toInt(0, 0), 3);
+    dm.exec(Conn::pgConn, QStringLiteral("rollback"));
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select count(*) as n from copy_into")).toInt(0, 0), 2);
+}
