@@ -33,7 +33,7 @@ QPageLayout pageLayout(const LabelGeometry &g)
 {
     const QSizeF size = g.pageSize();
     const QPageSize pageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(pageSize, size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageLayout(pageSize, QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
