@@ -5,6 +5,7 @@
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/article/frm_articol_list.h"
+#include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -21,6 +22,7 @@ void registerAllForms()
     masterdata::registerPartnerList();
     masterdata::registerPartnerCard();
     masterdata::registerArticleList();
+    masterdata::registerArticleLabelForms();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();
