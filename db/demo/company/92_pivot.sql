@@ -33,6 +33,6 @@ select d.data_doc + 1, 'Cmd_C', 'CMDCO1', d.partener, 'Lei', 1, 'KUV', 25, d.dat
 
 -- The journal register of the invoices: registered on the day after the document.
 insert into reg_jurnal (data_reg_jurnal, data_doc, tip_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, valoare_lei, explicatie)
-select d.data_doc + 1, d.data_doc, d.tip_doc, d.nr_doc, '4111', d.partener, '707', '',
+select d.data_doc + 1, d.data_doc, d.tip_doc, d.nr_doc, '4111', null, '707', null,
        round(d.val_mon_marfa * d.curs, 2), 'Factura ' || d.nr_doc
   from doc d where d.tip_doc = 'FactCI' and d.data_anulare is null;

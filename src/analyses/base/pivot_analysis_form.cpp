@@ -219,9 +219,11 @@ void PivotAnalysisForm::updateLevels()
     const int rowNode = m_pivot->focusedRowNode(), columnNode = m_pivot->focusedColumnNode();
     if (m_rows.columnCount() == 0 || size_t(rowNode) >= engine.nodes(ui::PivotEngine::Rows).size()
         || size_t(columnNode) >= engine.nodes(ui::PivotEngine::Columns).size()) {
-        m_summary->setRows({});
+        m_summaryRows = {};
+        m_drillDownRows = subset(m_rows, {});
+        m_summary->setRows(m_summaryRows);
         m_chart->clear();
-        m_drillDown->setRows(subset(m_rows, {}));
+        m_drillDown->setRows(m_drillDownRows);
         return;
     }
     // The summary: the cells shown under the focused cell.
@@ -241,7 +243,8 @@ void PivotAnalysisForm::updateLevels()
         if (ok)
             kept.push_back(r);
     }
-    m_summary->setRows(subset(all, kept));
+    m_summaryRows = subset(all, kept);
+    m_summary->setRows(m_summaryRows);
     for (const auto &[column, format] : m_spec.summaryFormats)
         if (m_summary->columnIndex(column) >= 0) {
             ui::ColumnSpec &c = m_summary->column(column);
@@ -251,7 +254,8 @@ void PivotAnalysisForm::updateLevels()
         }
     m_summary->refreshSummaries();
     m_chart->showPivot(engine, rowNode, columnNode);
-    m_drillDown->setRows(subset(m_rows, engine.drillDown(rowNode, columnNode)));
+    m_drillDownRows = subset(m_rows, engine.drillDown(rowNode, columnNode));
+    m_drillDown->setRows(m_drillDownRows);
 }
 
 std::pair<QDate, QDate> PivotAnalysisForm::period() const

@@ -82,6 +82,9 @@ public:
     ui::ChartView *chartView() const { return m_chart; }
     ui::DataGrid *drillDownTable() const { return m_drillDown; }
     const db::RowSet &rows() const { return m_rows; }
+    // What the summary and the drill-down levels show.
+    const db::RowSet &summaryRows() const { return m_summaryRows; }
+    const db::RowSet &drillDownRows() const { return m_drillDownRows; }
     // The title a print gives its report: the form's name.
     QString printTitle() const { return m_spec.componentName; }
 
@@ -123,6 +126,8 @@ private:
     ui::ChartView *m_chart = nullptr;
     ui::DataGrid *m_drillDown = nullptr;
     db::RowSet m_rows;
+    db::RowSet m_summaryRows;
+    db::RowSet m_drillDownRows;
     bool m_searching = false;
 };
 
