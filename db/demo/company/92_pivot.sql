@@ -27,6 +27,14 @@ select d.data_doc, d.tip_doc, d.nr_doc, 1, (select articol from articol where da
        2, 100, 19, 10, case when d.nr_doc = 'CO1' then 60 end
   from doc d where d.tip_doc = 'CerOfC' and d.nr_doc in ('CO1', 'CO2');
 
+update doc d
+   set val_mon_marfa = l.marfa, val_mon_tva = l.tva, val_mon = l.marfa + l.tva
+  from (select data_doc, tip_doc, nr_doc, sum(round(cant * pret, 2)) as marfa,
+               sum(round(cant * pret * proc_tva / 100, 2)) as tva
+          from doc_poz group by 1, 2, 3) l
+ where (l.data_doc, l.tip_doc, l.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+   and d.tip_doc = 'CerOfC' and d.nr_doc in ('CO1', 'CO2');
+
 insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, emitent, proc_gar, data_doc_baza, tip_doc_baza, nr_doc_baza)
 select d.data_doc + 1, 'Cmd_C', 'CMDCO1', d.partener, 'Lei', 1, 'KUV', 25, d.data_doc, d.tip_doc, d.nr_doc
   from doc d where d.tip_doc = 'CerOfC' and d.nr_doc = 'CO1';

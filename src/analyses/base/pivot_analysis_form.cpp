@@ -89,7 +89,7 @@ PivotAnalysisForm::PivotAnalysisForm(const PivotSpec &declared, QWidget *parent)
 {
     setObjectName(m_spec.componentName);
     setWindowTitle(m_spec.caption);
-    resize(1000, 700);
+    resize(1000, 640);
     auto *layout = new QVBoxLayout(this);
     m_menu = new QMenuBar(this);
     m_menu->setNativeMenuBar(false);
