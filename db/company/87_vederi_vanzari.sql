@@ -98,7 +98,8 @@ select dp.data_doc, dp.tip_doc, dp.nr_doc, dp.scv,
        extract(year from dp.data_doc)::integer as doc_an,
        extract(month from dp.data_doc)::integer as doc_luna,
        extract(day from dp.data_doc)::integer as doc_zi,
-       dl.data_incep as data_incep_list, dl.data_sf as data_sf_list
+       dl.data_incep as data_incep_list, dl.data_sf as data_sf_list,
+       ppl.adresa_punct_lucru, p.comisionar_default
   from data_list dl
   join doc_poz dp on dp.data_doc between (select l.data_incep from data_list l) and (select l.data_sf from data_list l)
   join doc d on d.data_doc = dp.data_doc and d.tip_doc = dp.tip_doc and d.nr_doc = dp.nr_doc

@@ -1,6 +1,7 @@
 #include "forms/all_forms.h"
 
 #include "analyses/base/analysis_registry.h"
+#include "analyses/pivot/pivot_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
@@ -26,6 +27,7 @@ void registerAllForms()
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();
+    analyses::pivot::registerPivotForms();
 }
 
 } // namespace forms

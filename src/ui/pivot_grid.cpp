@@ -56,6 +56,15 @@ void PivotGrid::refresh()
 {
     m_engine.rebuild();
     relayout();
+    setFocusedCell(0, 0);
+}
+
+void PivotGrid::setFocusedCell(int rowNode, int columnNode)
+{
+    m_focusRow = rowNode;
+    m_focusColumn = columnNode;
+    viewport()->update();
+    emit focusedCellChanged();
 }
 
 void PivotGrid::relayout()
@@ -345,8 +354,16 @@ void PivotGrid::mousePressEvent(QMouseEvent *event)
         m_dragging = false;
         return;
     }
-    // a group's header opens or closes it
     const int hx = horizontalScrollBar()->value(), vy = verticalScrollBar()->value();
+    // a cell takes the focus
+    if (pos.x() >= rowHeaderWidth() && pos.y() >= bodyTop()) {
+        const int i = (pos.y() - bodyTop() + vy) / rowHeight();
+        const int j = (pos.x() - rowHeaderWidth() + hx) / cellWidth() / std::max(1, dataCount());
+        if (i < int(m_rowLines.size()) && j < int(m_columnLines.size()))
+            setFocusedCell(m_rowLines[size_t(i)].node, m_columnLines[size_t(j)].node);
+        return;
+    }
+    // a group's header opens or closes it
     PivotEngine::Axis axis;
     const PivotLine *line = nullptr;
     int level = 0;

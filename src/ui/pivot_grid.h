@@ -65,6 +65,12 @@ public:
     // headers right of it; off every band: out of the pivot, into the field list.
     void dropField(int field, const QPoint &at);
 
+    // The focused cell: a row group and a column group (node 0, the root, for a total). A click on a
+    // cell focuses it; regrouping focuses the grand total.
+    int focusedRowNode() const { return m_focusRow; }
+    int focusedColumnNode() const { return m_focusColumn; }
+    void setFocusedCell(int rowNode, int columnNode);
+
     // The value filter of a field (modal when shown; the caller may also work it directly).
     class ValueFilter *valueFilter(int field);
     class FieldList *fieldList();
@@ -88,6 +94,7 @@ public:
 
 signals:
     void layoutChanged();
+    void focusedCellChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -118,6 +125,7 @@ private:
     int m_pressField = -1;
     QPoint m_pressAt;
     bool m_dragging = false;
+    int m_focusRow = 0, m_focusColumn = 0;
     class ValueFilter *m_filter = nullptr;
     class FieldList *m_fieldList = nullptr;
 };

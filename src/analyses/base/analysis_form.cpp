@@ -45,7 +45,7 @@ constexpr int quickFilterChars = 20;
 
 QDate endOfMonth(const QDate &d)
 {
-    return QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1);
+    return lastOfMonth(d);
 }
 
 // The declaration with what it leaves out filled in.
@@ -57,6 +57,57 @@ AnalysisSpec completed(AnalysisSpec spec)
 }
 
 } // namespace
+
+QDate firstOfMonth(const QDate &d)
+{
+    return d.isValid() ? QDate(d.year(), d.month(), 1) : QDate();
+}
+
+QDate lastOfMonth(const QDate &d)
+{
+    return d.isValid() ? QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1) : QDate();
+}
+
+void snapToMonthBounds(ui::DateEdit *start, ui::DateEdit *end)
+{
+    const auto snap = [](ui::DateEdit *box, QDate (*bound)(const QDate &)) {
+        if (!box)
+            return;
+        QObject::connect(box, &QLineEdit::textChanged, box, [box, bound] {
+            const QDate d = box->date();
+            // Only a whole date moves: a date half typed is left alone.
+            if (d.isValid() && bound(d) != d && !box->hasFocus())
+                box->setDate(bound(d));
+        });
+        QObject::connect(box, &QLineEdit::editingFinished, box, [box, bound] {
+            const QDate d = box->date();
+            if (d.isValid() && bound(d) != d)
+                box->setDate(bound(d));
+        });
+    };
+    snap(start, &firstOfMonth);
+    snap(end, &lastOfMonth);
+}
+
+void writeDataListRow(db::Conn conn, const QList<std::pair<QString, QVariant>> &values)
+{
+    if (values.isEmpty())
+        return;
+    QStringList columns, names, sets;
+    db::Params p;
+    for (const auto &[column, value] : values) {
+        const QString name = QStringLiteral("pData%1").arg(columns.size());
+        columns << column;
+        names << QLatin1Char(':') + name;
+        sets << column + QStringLiteral(" = :") + name;
+        p[name] = value;
+    }
+    // The row is edited where there is one; a table without it gets it.
+    if (db::dmKUV().exec(conn, QStringLiteral("update data_list set ") + sets.join(QStringLiteral(", ")), p) == 0)
+        db::dmKUV().exec(conn, QStringLiteral("insert into data_list (%1) values (%2)")
+                                   .arg(columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
+                         p);
+}
 
 std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
 {
@@ -107,6 +158,18 @@ std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
         const QDate end = defaultPeriod(PeriodDefault::AccountingMonthDb).second;
         return {end, end};
     }
+    case PeriodDefault::MonthsBack24:
+        return {today.addMonths(-24), today};
+    case PeriodDefault::MonthOf30DaysBack: {
+        const QDate d = today.addDays(-30);
+        return {firstOfMonth(d), lastOfMonth(d)};
+    }
+    case PeriodDefault::YearToToday:
+        return {QDate(today.year(), 1, 1), today};
+    case PeriodDefault::Since2012:
+        return {QDate(2012, 1, 1), today};
+    case PeriodDefault::AccountingMonth:
+        return {firstOfMonth(s.glData_co.date()), lastOfMonth(s.glData_co.date())};
     }
     return {};
 }
@@ -410,35 +473,18 @@ db::Params AnalysisForm::queryParams() const
 void AnalysisForm::writeDataList(db::Conn conn)
 {
     // Each box writes the columns it names and no other; the names come from the declaration.
-    QStringList columns;
-    QStringList values;
-    db::Params p;
+    QList<std::pair<QString, QVariant>> values;
     for (int i = 0; i < m_boxDecls.size(); ++i)
-        for (const QString &column : m_boxDecls[i].dataList) {
-            const QString name = QStringLiteral("pData%1").arg(columns.size());
-            columns << column;
-            values << QLatin1Char(':') + name;
-            p[name] = m_dateBoxes[i]->date();
-        }
+        for (const QString &column : m_boxDecls[i].dataList)
+            values.append({column, m_dateBoxes[i]->date()});
     if (m_currency) {
-        columns << QStringLiteral("moneda_raportare") << QStringLiteral("curs_raportare");
-        values << QStringLiteral(":pMoneda") << QStringLiteral(":pCurs");
-        p[QStringLiteral("pMoneda")] = m_currency->text().trimmed();
         const std::optional<platform::TypedNumber> rate = platform::readTypedNumber(m_rate->text());
         if (!rate)
             throw platform::KuvError(QString::fromUtf8(rateInvalidMessage));
-        p[QStringLiteral("pCurs")] = rate->value;
+        values.append({QStringLiteral("moneda_raportare"), m_currency->text().trimmed()});
+        values.append({QStringLiteral("curs_raportare"), rate->value});
     }
-    if (columns.isEmpty())
-        return;
-    QStringList sets;
-    for (int i = 0; i < columns.size(); ++i)
-        sets << columns[i] + QStringLiteral(" = ") + values[i];
-    // The row is edited where there is one; a table without it gets it.
-    if (db::dmKUV().exec(conn, QStringLiteral("update data_list set ") + sets.join(QStringLiteral(", ")), p) == 0)
-        db::dmKUV().exec(conn, QStringLiteral("insert into data_list (%1) values (%2)")
-                                   .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
-                         p);
+    writeDataListRow(conn, values);
 }
 
 void AnalysisForm::applyDeclaredColumns(const db::RowSet &rows)

@@ -43,10 +43,25 @@ enum class PeriodDefault {
     DocumentDays,          // today - glEmitent_select_zile_doc to today
     TodayEndOnly,          // the end is today; the start keeps its last value
     AccountingMonthEnd,    // both boxes: the last day of the month of data_co of 'Contabilitate'
+    MonthsBack24,          // the same day 24 months back (clipped to the month's last day) to today
+    MonthOf30DaysBack,     // the whole month of today - 30 days
+    YearToToday,           // 1 January of this year to today
+    Since2012,             // 1 January 2012 to today
+    AccountingMonth,       // the whole month of glData_co
 };
 
 // The default period of a variant (reads the database for AccountingMonthDb).
 std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant);
+
+QDate firstOfMonth(const QDate &d);
+QDate lastOfMonth(const QDate &d);
+
+// Keeps a period on whole months: a start the operator changes moves to the first day of its
+// month, an end to the last day of its month.
+void snapToMonthBounds(ui::DateEdit *start, ui::DateEdit *end);
+
+// Writes the one row of data_list: the columns given, and no other; an empty table gets its row.
+void writeDataListRow(db::Conn conn, const QList<std::pair<QString, QVariant>> &values);
 
 // How the search runs.
 enum class SearchKind {
