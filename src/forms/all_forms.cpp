@@ -4,6 +4,7 @@
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
+#include "masterdata/article/frm_articol_forma.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -19,6 +20,7 @@ void registerAllForms()
     masterdata::registerPartnerNomenclatures();
     masterdata::registerPartnerList();
     masterdata::registerPartnerCard();
+    masterdata::registerArticleCard();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();
