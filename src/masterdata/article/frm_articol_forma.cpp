@@ -345,17 +345,23 @@ TfrmArticolForma::TfrmArticolForma()
     };
     // A widget placed beside a field's box, in its row.
     auto besideField = [this](const QString &field, QWidget *extra) {
-        QWidget *ed = m_binding->editor(field);
-        QWidget *cell = ed;
-        while (cell && cell->parentWidget() && !qobject_cast<QFormLayout *>(cell->parentWidget()->layout()))
-            cell = cell->parentWidget();
-        auto *form = cell ? qobject_cast<QFormLayout *>(cell->parentWidget()->layout()) : nullptr;
-        if (!form)
-            return;
+        // the box, or the box with its "..." button, is a field of a form layout of its parent
+        QWidget *cell = m_binding->editor(field);
+        QFormLayout *form = nullptr;
         int row = -1;
         QFormLayout::ItemRole role;
-        form->getWidgetPosition(cell, &row, &role);
-        if (row < 0)
+        for (; cell && cell->parentWidget() && !form; ) {
+            for (QFormLayout *fl : cell->parentWidget()->findChildren<QFormLayout *>()) {
+                fl->getWidgetPosition(cell, &row, &role);
+                if (row >= 0) {
+                    form = fl;
+                    break;
+                }
+            }
+            if (!form)
+                cell = cell->parentWidget();
+        }
+        if (!form)
             return;
         auto *box = new QWidget(cell->parentWidget());
         auto *hl = new QHBoxLayout(box);
