@@ -7,6 +7,7 @@
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
+#include "masterdata/article/frm_articol_forma.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -24,6 +25,7 @@ void registerAllForms()
     masterdata::registerPartnerCard();
     masterdata::registerArticleList();
     masterdata::registerArticleLabelForms();
+    masterdata::registerArticleCard();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();

@@ -32,10 +32,19 @@ bool ArticlePicturePanel::showPicture(const QVariant &codImagine)
         platform::showMessage(QString::fromUtf8(noPictureCodeMessage));
         return false;
     }
+    loadPicture(code);
+    return true;
+}
+
+QString ArticlePicturePanel::loadPicture(const QString &codImagine)
+{
     raise();
     show();
-    U_procedures::imgArticol(code, this);
-    return true;
+    m_image->clear();
+    const QString reason = U_procedures::imgArticol(codImagine, this);
+    if (!reason.isEmpty())
+        m_image->setText(reason);
+    return reason;
 }
 
 bool ArticlePicturePanel::eventFilter(QObject *watched, QEvent *event)

@@ -16,10 +16,13 @@ class ArticlePicturePanel : public QFrame {
 public:
     explicit ArticlePicturePanel(QWidget *parent = nullptr);
     QLabel *dspImage() const { return m_image; }
-    // Without a picture code: the message, and nothing else. Otherwise the panel comes to the
-    // front and loads the picture; a missing file leaves the previous picture (the routine's
-    // text is not shown). Returns whether the panel was shown.
+    // Without a picture code: the message, and nothing else. Otherwise as `loadPicture`.
+    // Returns whether the panel was shown.
     bool showPicture(const QVariant &codImagine);
+    // The panel comes to the front and loads the picture of `codImagine`; a missing or unreadable
+    // file empties the image and shows the reason in its place, never the previous picture.
+    // Returns the reason ("" when the picture is shown).
+    QString loadPicture(const QString &codImagine);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

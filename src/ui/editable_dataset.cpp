@@ -252,6 +252,14 @@ void EditableDataset::setField(const QString &name, const QVariant &value)
         edit();
     m_rows[m_current][c] = converted(c, value);
     emit rowChanged(m_current);
+    if (onFieldChange)
+        onFieldChange(*this, m_columns[c]);
+}
+
+void EditableDataset::setInsertCompanion(const QString &sql, const db::Params &params)
+{
+    m_companionSql = sql;
+    m_companionParams = params;
 }
 
 void EditableDataset::edit()
@@ -311,7 +319,17 @@ void EditableDataset::post()
         const QString sql = columns.isEmpty()
             ? QStringLiteral("insert into %1 default values returning %2").arg(quoted(m_spec.table), returnedColumns())
             : QStringLiteral("insert into %1 (%2) values (%3) returning %4").arg(quoted(m_spec.table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), returnedColumns());
-        back = db::dmKUV().query(m_spec.conn, sql, params);
+        if (m_companionSql.isEmpty())
+            back = db::dmKUV().query(m_spec.conn, sql, params);
+        else {
+            for (auto it = m_companionParams.cbegin(); it != m_companionParams.cend(); ++it)
+                params[it.key()] = it.value();
+            back = db::dmKUV().query(m_spec.conn,
+                                     QStringLiteral("with new_row as (%1), companion as (%2) select * from new_row").arg(sql, m_companionSql),
+                                     params);
+        }
+        m_companionSql.clear();
+        m_companionParams.clear();
     } else if (!sets.isEmpty()) {
         // the row is found by the key it had when it was read
         QStringList where;
@@ -325,9 +343,19 @@ void EditableDataset::post()
         }
         if (where.isEmpty())
             throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
+        if (m_spec.optimistic)
+            for (int c = 0; c < m_columns.size(); ++c) {
+                if (isVersionColumn(c) || sameFieldValue(row[c], m_original[c]))
+                    continue;
+                const QString p = QStringLiteral("o%1").arg(c);
+                where << quoted(m_columns[c]) + QStringLiteral(" is not distinct from :") + p;
+                params[p] = m_original[c].isValid() ? m_original[c] : QVariant(QMetaType::fromType<QString>());
+            }
         const QString sql = QStringLiteral("update %1 set %2 where %3 returning %4")
                                 .arg(quoted(m_spec.table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")), returnedColumns());
         back = db::dmKUV().query(m_spec.conn, sql, params);
+        if (back.isEmpty() && m_spec.optimistic)
+            throw platform::KuvError(QString::fromUtf8(changedSinceReadMessage));
         if (back.isEmpty())
             throw platform::KuvError(m_spec.identity.changedMessage.isEmpty()
                                          ? QStringLiteral("Inregistrarea nu mai exista in baza de date")
@@ -345,6 +373,8 @@ void EditableDataset::post()
 void EditableDataset::cancel()
 {
     if (m_state == State::Insert) {
+        m_companionSql.clear();
+        m_companionParams.clear();
         m_rows.removeAt(m_current);
         m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
         m_original.clear();

@@ -43,7 +43,14 @@ struct DatasetSpec {
     bool canInsert = true;
     bool canDelete = true;
     RowIdentity identity;
+    // An update also requires each changed column to hold still the value that was read: a column
+    // another user changed since is refused (the row stays in edit); changes to other columns of
+    // the same row are kept on both sides.
+    bool optimistic = false;
 };
+
+// The refusal of an optimistic write.
+inline constexpr const char *changedSinceReadMessage = "Inregistrarea a fost modificata sau stearsa intre timp.";
 
 // The rows of one query, edited one row at a time: a change puts the row in edit (or starts a new
 // row on an empty dataset), "Commit" writes it at once by its key, "RollBack" drops the change.
@@ -99,6 +106,14 @@ public:
     std::function<void(EditableDataset &)> beforePost;
     std::function<void(EditableDataset &)> afterPost;
     std::function<void(EditableDataset &)> beforeDelete;
+    // After every change of a field of the current row (typed or assigned), with the field's name.
+    std::function<void(EditableDataset &, const QString &field)> onFieldChange;
+
+    // Rows written with the next insert, in the same statement (both or neither): a statement
+    // `insert ... select ... from new_row`, where `new_row` is the row just inserted, with its
+    // parameters. Used once: cleared when the insert succeeds or the new row is dropped.
+    void setInsertCompanion(const QString &sql, const db::Params &params);
+    bool hasInsertCompanion() const { return !m_companionSql.isEmpty(); }
 
     // Master-detail. Bound to a master, the dataset holds the rows of the master's current row:
     // its parameters named like `detailFields` (default: the master's field names) take the
@@ -156,6 +171,8 @@ private:
     State m_state = State::Inactive;
     int m_current = -1;
     QVector<QVariant> m_original; // the row as read, while it is in edit
+    QString m_companionSql;
+    db::Params m_companionParams;
 
     // master-detail
     void followMaster(bool moved);

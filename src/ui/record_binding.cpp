@@ -269,10 +269,13 @@ void RecordBinding::pickInto(const QString &field)
     const QStringList from = d.pickerFields.isEmpty() ? QStringList{field} : d.pickerFields;
     const QStringList to = d.targetFields.isEmpty() ? QStringList{field} : d.targetFields;
     QList<QVariant> values;
-    for (const QString &f : from)
-        values << picker->dataset().field(f);
+    if (d.pickerValues)
+        values = d.pickerValues(*picker);
+    else
+        for (const QString &f : from)
+            values << picker->dataset().field(f);
     m_ds.edit();
-    for (int i = 0; i < from.size() && i < to.size(); ++i)
+    for (int i = 0; i < values.size() && i < to.size(); ++i)
         m_ds.setField(to[i], values[i]);
 }
 

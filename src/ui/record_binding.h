@@ -48,6 +48,9 @@ struct RecordField {
     QStringList targetFields;  // ... into these fields of the row (default: this field)
     // How the picker is opened (a re-filtered picker, parameters); empty: as it stands.
     std::function<PickerCall()> pickerCall;
+    // The values copied into `targetFields` when they are read elsewhere than from the picker's
+    // current row (a list that hands its choice over to a card); empty: `pickerFields`.
+    std::function<QList<QVariant>(NomenclatureForm &picker)> pickerValues;
 };
 
 class RecordBinding : public QObject {

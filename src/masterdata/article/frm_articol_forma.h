@@ -1,0 +1,91 @@
+#pragma once
+
+#include "masterdata/article/price_calc.h"
+#include "ui/close_guard.h"
+#include "ui/editable_dataset.h"
+#include "ui/nomenclature_form.h"
+#include "ui/record_binding.h"
+
+#include <QDialog>
+#include <memory>
+
+class QFrame;
+class QPushButton;
+class QToolButton;
+
+namespace ui {
+class ArticlePicturePanel;
+}
+
+namespace masterdata {
+
+// The article card: one row of `articol` over the ODBC connection, written with an optimistic
+// check, or read only for an operator who may not change articles. It is also where the article
+// list hands its choice over: callers read `articol` from its dataset.
+class TfrmArticolForma : public QDialog, public ui::CloseGuard, public ui::HandOverCard {
+    Q_OBJECT
+public:
+    TfrmArticolForma();
+    ~TfrmArticolForma() override;
+
+    ui::EditableDataset &dsArticol() { return *m_ds; }
+    ui::EditableDataset &dsouArticol() { return *m_ds; }
+    ui::EditableDataset &handOverDataset() override { return *m_ds; }
+    ui::RecordBinding &binding() { return *m_binding; }
+    PriceCalc &priceCalc() { return m_prices; }
+    ui::ArticlePicturePanel *picturePanel() const { return m_picture; }
+    QFrame *colourPanel() const { return m_colour; }
+
+    // Loads an article, read only when asked. Refused with the close guard's message while the
+    // card's row is not posted (returns false); otherwise returns whether the article was found.
+    Q_INVOKABLE bool loadArticol(const QString &articol, bool readOnly);
+
+    // The navigator.
+    void Commit();
+    void RollBack();
+    void Adauga();
+    void Editare();
+    void Sterge();
+
+    // Buttons.
+    void QueryClick();
+    void CopiereClick();
+    void GenereazaClick();
+    void PreluareDinCatalogClick();
+    void AfiseazaClick();
+    void CalculClick();
+    // A side window of the article by its button's caption ("Cheltuieli", "Tip_Dealer", ...).
+    void openSideWindow(const QString &caption);
+
+    QPushButton *button(const QString &caption) const;
+
+    bool mayClose() override;
+
+    // The colour of the colour panel now.
+    QColor panelColour() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyPriceRight();
+    // Colours the panel after cod_culoare; a code that is no colour gives the button face, and
+    // is said when `tell`.
+    void colourPanel(bool tell);
+    void fieldLeft(const QString &field);
+    void hideSideWindows();
+
+    std::unique_ptr<ui::EditableDataset> m_ds;
+    PriceCalc m_prices;
+    ui::RecordBinding *m_binding = nullptr;
+    ui::ArticlePicturePanel *m_picture = nullptr;
+    QFrame *m_colour = nullptr;
+    bool m_quietColour = false;
+};
+
+void registerArticleCard();
+
+} // namespace masterdata
