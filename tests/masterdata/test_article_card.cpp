@@ -384,6 +384,9 @@ TEST_F(ArticleCard, PickersCopyOnOkOnlyAndUnbuiltOnesAreDisabled)
             .columns = {{.field = u"conts"_s}, {.field = u"conta"_s}, {.field = u"gr_chelt_ven_postc"_s}},
         });
     });
+    // The rule is shown on windows taken out of the registry: the list and the label window stand.
+    for (const QString &cls : {u"TfrmArticol"_s, u"TfrmListareArticol_etichete_cod_bare"_s})
+        ui::FormRegistry::instance().remove(cls);
     TfrmArticolForma *c = card();
     const QString name = u"Ceai de munte 'Bunica' 50 g"_s;
     ASSERT_TRUE(c->loadArticol(name, false));
