@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "shell/login_state.h"
+#include "fake_http_server.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
@@ -577,4 +578,202 @@ TEST_F(PartnerCard, TheListsDetailOpensThisCardUnderTheOperatorsRight)
             EXPECT_EQ(held, shown) << k.search;
     }
     EXPECT_EQ(h.sink->texts(), QStringList{});
+}
+
+namespace {
+
+// Calls of a server function recorded since the test began.
+qint64 calls(const QString &database, const QString &function)
+{
+    return scalar(database, u"select count(*) from jurnal_apeluri_functii where functie = :f"_s, {{u"f"_s, function}})
+        .toLongLong();
+}
+
+void addPartner(const QString &database, const QString &name, const QVariant &cod, const QVariant &tara, bool juridica,
+                bool furnizor = false, bool client = true)
+{
+    sql(database,
+        u"insert into partener (partener, cod_cci, tara, da_nu_persoana_juridica, da_nu_furnizor, da_nu_client) "
+        "values (:p, :c, :t, :j, :f, :cl)"_s,
+        {{u"p"_s, name}, {u"c"_s, cod}, {u"t"_s, tara}, {u"j"_s, juridica}, {u"f"_s, furnizor}, {u"cl"_s, client}});
+}
+
+const QByteArray anafInserted = R"({"cod":200,"message":"SUCCESS","found":[{"date_generale":{"cui":12345674,)"
+                                R"("denumire":"Ștefănescu Țesături SRL","nrRegCom":"J40/123/2005"},)"
+                                R"("inregistrare_scop_Tva":{"scpTVA":true}}],"notFound":[]})";
+const QByteArray anafNotFound = R"({"cod":200,"message":"SUCCESS","found":[],"notFound":[12345674]})";
+
+} // namespace
+
+TEST_F(PartnerCard, TheFiscalCodeIsPaintedByTheServersRulesAndForeignCodesAreNotAsked)
+{
+    const struct {
+        const char *name;
+        QVariant cod, tara;
+        bool juridica;
+        bool red;
+        int cuiCalls, cnpCalls;
+    } cases[] = {
+        {"Proba RO Strain", u"RO12345674"_s, u"DE"_s, true, false, 1, 0},
+        {"Proba RO Gresit", u"RO12345670"_s, u"RO"_s, true, true, 1, 0},
+        {"Proba Strain", u"DE998877"_s, u"DE"_s, true, false, 0, 0},
+        {"Proba Tara ROU", u"99"_s, u"ROU"_s, true, false, 0, 0},
+        {"Proba Juridica", u"12345674"_s, u"RO"_s, true, false, 1, 0},
+        {"Proba Juridica Gresit", u"12345675"_s, QVariant(), true, true, 1, 0},
+        {"Proba Fizica", u"1900101123457"_s, u"RO"_s, false, false, 0, 1},
+        {"Proba Fizica Gresit", u"1900101123458"_s, QVariant(), false, true, 0, 1},
+        {"Proba Fara Cod", QVariant(), u"RO"_s, true, true, 1, 0},
+    };
+    for (const auto &k : cases)
+        addPartner(db.name(), QString::fromUtf8(k.name), k.cod, k.tara, k.juridica);
+    TfrmPartenerForma *c = card(); // hidden: the check runs on every load all the same
+    for (const auto &k : cases) {
+        const qint64 cui = calls(db.name(), u"o_gen_is_valid_cui"_s), cnp = calls(db.name(), u"s_este_cnp"_s);
+        c->openPartner(QString::fromUtf8(k.name));
+        EXPECT_EQ(c->codCciRed(), k.red) << k.name;
+        EXPECT_EQ(box(c, u"cod_cci"_s)->palette().color(QPalette::Text), k.red ? QColor(Qt::red) : QColor(Qt::black))
+            << k.name;
+        EXPECT_EQ(calls(db.name(), u"o_gen_is_valid_cui"_s) - cui, k.cuiCalls) << k.name;
+        EXPECT_EQ(calls(db.name(), u"s_este_cnp"_s) - cnp, k.cnpCalls) << k.name;
+    }
+    // leaving the box checks what was typed
+    c->openPartner(u"Proba Juridica"_s);
+    c->show();
+    QApplication::setActiveWindow(c);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+    type(c, u"cod_cci"_s, u"12345675"_s);
+    box(c, u"partener"_s)->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(c->codCciRed());
+    c->RollBack();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(u"|"_s).toStdString();
+}
+
+TEST_F(PartnerCard, TheAnafLookupInsertsTheNewPartnerUnderItsPlainNameAndShowsIt)
+{
+    testing_support::FakeHttpServer server;
+    server.setAnswer({.contentType = "application/json", .body = anafInserted});
+    shell::gl().glUrlANAFContribuabili = server.baseUrl() + u"/tva"_s;
+    TfrmPartenerForma *c = card();
+    c->openPartner(QString());
+    c->show();
+    type(c, u"cod_cci"_s, u"ro 12345674"_s);
+    ASSERT_EQ(c->dsPartener().state(), EditableDataset::State::Insert);
+    EXPECT_TRUE(platform::guarded([c] { c->AnafClick(); })) << h.sink->texts().join(u"|"_s).toStdString();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests().front().body.startsWith(R"([{"cui":12345674, "data":")"));
+    EXPECT_EQ(h.sink->texts(), QStringList{u"Datele au fost preluate de la ANAF."_s});
+    EXPECT_EQ(c->dsPartener().state(), EditableDataset::State::Browse);
+    EXPECT_EQ(c->dsPartener().field(u"partener"_s).toString(), u"Stefanescu Tesaturi SRL"_s);
+    EXPECT_EQ(c->dsPartener().field(u"cod_cci"_s).toString(), u"RO12345674"_s);
+    EXPECT_EQ(stored(u"reg_comert_jud"_s, u"Stefanescu Tesaturi SRL"_s).toString(), u"J40"_s);
+    shell::gl().glUrlANAFContribuabili.clear();
+}
+
+TEST_F(PartnerCard, TheAnafLookupRefusesEditedRowsKnownCodesEmptyCodesAndSaysWhenNotFound)
+{
+    testing_support::FakeHttpServer server;
+    shell::gl().glUrlANAFContribuabili = server.baseUrl() + u"/tva"_s;
+    addPartner(db.name(), u"Proba Cod Existent"_s, u"RO12345674"_s, u"RO"_s, true);
+    const qint64 before = scalar(db.name(), u"select count(*) from partener"_s).toLongLong();
+    TfrmPartenerForma *c = card();
+    c->show();
+    const auto anaf = [&] {
+        h.sink->shown.clear();
+        platform::guarded([c] { c->AnafClick(); });
+        return h.sink->texts();
+    };
+
+    c->openPartner(u"Proba Cod Existent"_s);
+    type(c, u"telefon"_s, u"0211"_s);
+    EXPECT_EQ(anaf(), QStringList{u"Apasati Commit sau RollBack.."_s});
+    c->RollBack();
+
+    c->openPartner(QString());
+    type(c, u"cod_cci"_s, u"12345674"_s);
+    EXPECT_EQ(anaf(), QStringList{u"Exista deja un partener/parteneri cu acest CUI = 12345674"_s});
+    c->RollBack();
+
+    c->openPartner(QString());
+    type(c, u"partener"_s, u"Proba Fara Cod Anaf"_s);
+    EXPECT_EQ(anaf(), QStringList{u"Completati CUI-ul!"_s});
+    c->RollBack();
+    EXPECT_TRUE(server.requests().empty());
+
+    server.setAnswer({.contentType = "application/json", .body = anafNotFound});
+    c->openPartner(u"Proba Cod Existent"_s);
+    EXPECT_EQ(anaf(), QStringList{u"Cui negasit.\rRaspuns ANAF = "_s + QString::fromUtf8(anafNotFound)});
+
+    server.setAnswer({.contentType = "application/json", .body = "{\"found\":"});
+    const QStringList shown = anaf();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(u"Raspuns ANAF invalid (nu este JSON)"_s)) << shown[0].toStdString();
+    EXPECT_EQ(c->dsPartener().field(u"partener"_s).toString(), u"Proba Cod Existent"_s);
+    EXPECT_EQ(scalar(db.name(), u"select count(*) from partener"_s).toLongLong(), before);
+    shell::gl().glUrlANAFContribuabili.clear();
+}
+
+TEST_F(PartnerCard, TwoClientProgramsReadOnlyTheirOwnTaxpayerAnswers)
+{
+    sql(db.name(), uR"(do $$
+        declare n integer;
+        begin
+            perform set_config('kuv.client', 'program A', false);
+            perform o_anaf_json_orm('{"found":[{"cui":11,"denumire":"A"}]}', false);
+            perform set_config('kuv.client', 'program B', false);
+            perform o_anaf_json_orm('{"found":[{"cui":21,"denumire":"B1"},{"cui":22,"denumire":"B2"}]}', false);
+            perform set_config('kuv.client', 'program A', false);
+            select count(*) into n from temp_anaf_cui where denumire = 'A';
+            if n <> 1 or (select count(*) from temp_anaf_cui) <> 1 then
+                raise exception 'program A reads % rows', (select count(*) from temp_anaf_cui);
+            end if;
+        end $$)"_s);
+    EXPECT_EQ(scalar(db.name(), u"select count(*) from temp_anaf_cui_sesiune"_s).toLongLong(), 3);
+}
+
+TEST_F(PartnerCard, AfterAPostTheSuppliersVatAtCollectionIsRefreshedByTheLatestCeiling)
+{
+    const QString fn = u"o_partener_aplic_tva_la_incas_mf_kuv"_s;
+    addPartner(db.name(), u"Proba Furnizor"_s, u"RO12345674"_s, u"RO"_s, true, true, false);
+    addPartner(db.name(), u"Proba Doar Client"_s, u"RO12345674"_s, u"RO"_s, true, false, true);
+    addPartner(db.name(), u"Proba Furnizor Cod Rosu"_s, u"RO12345670"_s, u"RO"_s, true, true, false);
+    TfrmPartenerForma *c = card();
+    c->show();
+    const auto postPhone = [&](const QString &name) {
+        h.sink->shown.clear();
+        c->openPartner(name);
+        type(c, u"telefon"_s, u"0212"_s);
+        const qint64 before = calls(db.name(), fn);
+        EXPECT_TRUE(commit(c)) << name.toStdString();
+        return calls(db.name(), fn) - before;
+    };
+    // the latest ceiling (demo: 2024, no VAT at collection) decides, not an older one
+    sql(db.name(), u"update eu_cifra_afaceri set da_nu_tva_la_incasare = true where data_schimbare_plafon < '2024-01-01'"_s);
+    EXPECT_EQ(postPhone(u"Proba Furnizor"_s), 1);
+    EXPECT_EQ(postPhone(u"Proba Doar Client"_s), 0);
+    EXPECT_EQ(postPhone(u"Proba Furnizor Cod Rosu"_s), 0);
+    sql(db.name(), u"update eu_cifra_afaceri set da_nu_tva_la_incasare = (data_schimbare_plafon = '2024-01-01')"_s);
+    EXPECT_EQ(postPhone(u"Proba Furnizor"_s), 0);
+    EXPECT_TRUE(h.sink->shown.empty());
+
+    // a failing procedure is shown and the post stands
+    sql(db.name(), u"update eu_cifra_afaceri set da_nu_tva_la_incasare = false"_s);
+    sql(db.name(), u"create or replace function o_partener_aplic_tva_la_incas_mf_kuv(pcodcci text) returns void "
+                   "language plpgsql as $$ begin raise exception 'istoric indisponibil'; end $$"_s);
+    h.sink->shown.clear();
+    c->openPartner(u"Proba Furnizor"_s);
+    type(c, u"telefon"_s, u"0213"_s);
+    EXPECT_TRUE(commit(c));
+    ASSERT_EQ(h.sink->shown.size(), 1u);
+    EXPECT_TRUE(h.sink->shown[0].text.contains(u"istoric indisponibil"_s));
+    EXPECT_EQ(stored(u"telefon"_s, u"Proba Furnizor"_s).toString(), u"0213"_s);
+
+    sql(db.name(), u"delete from eu_cifra_afaceri"_s);
+    h.sink->shown.clear();
+    type(c, u"telefon"_s, u"0214"_s);
+    EXPECT_TRUE(commit(c));
+    EXPECT_EQ(h.sink->texts(), QStringList{u"Atentie, eu_cifra_afaceri necompletata!"_s});
+    h.sink->shown.clear();
+    platform::guarded([c] { c->KuvClick(); });
+    EXPECT_EQ(h.sink->texts(), QStringList{u"Atentie, eu_cifra_afaceri necompletata!"_s});
 }

@@ -45,6 +45,9 @@ public:
 
     bool mayClose() override;
 
+    // The colour of the fiscal-code box after the last check: true when it is red (not valid).
+    bool codCciRed() const { return m_codCciRed; }
+
     // The authorities' public pages: host per authority (the paths are fixed).
     struct AuthorityHosts {
         QString mFinante = QStringLiteral("https://mfinante.gov.ro");
@@ -61,12 +64,16 @@ protected:
     // Fiscal-code work on the card's row: the check of the code when a row becomes current (also
     // while the card is hidden) and when the fiscal-code box is left; the VAT-at-collection check
     // after every post; the taxpayer lookup ("ANAF") and the VAT-at-collection view ("KUV").
+public:
     void VerificareCodCCI();
     void VerificareTvaLaIncasare();
     void AnafClick();
     void KuvClick();
 
+protected:
+
 private:
+    QString cuiNumeric(const QString &codTastat);
     void openSatellite(int index);
     void openLink(const QString &address);
     // The partner-reporting window closes with the card.
@@ -78,6 +85,7 @@ private:
     QToolButton *m_commit = nullptr;
     QToolButton *m_rollback = nullptr;
     QToolButton *m_append = nullptr;
+    bool m_codCciRed = false;
 };
 
 void registerPartnerCard();
