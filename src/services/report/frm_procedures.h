@@ -7,6 +7,9 @@
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
+
+class QComboBox;
 
 namespace report {
 
@@ -63,6 +66,21 @@ public:
     QString printConfInstPlata(const QDate &pData, const QString &pNumeLista, const QString &pPartener,
                                const QString &pWhere, const QString &pRptNume, const QString &pFileName,
                                const QString &pPrintOpen, int pNrExemplare);
+
+    // The temporary folder, with its trailing separator.
+    QString fncGetTempDirectory();
+    // Loads the lines of a text file after its header into a new one-column table `rand`
+    // (pNumeTabelaTmp, a plain identifier), in one transaction: a failed load keeps the old table.
+    // The encoding comes from a byte-order mark, else Windows-1250. With pDaNuDialog the operator
+    // chooses the file (cancel: false). Only a header: a message and false, the new table empty.
+    bool fncPreluareFisierTabDelimited(const QString &pNumeFisier, bool pDaNuDialog, const QString &pNumeTabelaTmp);
+    // Fills the combo with the report-service names of the active templates of a kind (strict:
+    // exactly pTipizat; else pTipizat followed by at least one more character, any letter case),
+    // in display-name order, the first one chosen. Returns whether a template was found.
+    bool umpleComboBoxTipizate(QComboBox *pComboBox, const QString &pTipizat, bool pDaNuTipizatStrict, bool pDaNuValuta);
+
+    // The open-file dialog of fncPreluareFisierTabDelimited: the chosen file, empty on cancel.
+    std::function<QString(QWidget *parent)> OpenFile;
 
 private:
     QString handOver(const QString &file, const QString &verb, const QString &parameters, int copies,
