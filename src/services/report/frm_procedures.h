@@ -3,6 +3,7 @@
 // The procedure-library form's print routines: each asks the report web service for one document
 // or report, writes the PDF and hands it to the shell as many times as copies are asked.
 
+#include "services/report/cui_mfin.h"
 #include "services/soap/soap_client.h"
 
 #include <QDate>
@@ -78,6 +79,10 @@ public:
     // exactly pTipizat; else pTipizat followed by at least one more character, any letter case),
     // in display-name order, the first one chosen. Returns whether a template was found.
     bool umpleComboBoxTipizate(QComboBox *pComboBox, const QString &pTipizat, bool pDaNuTipizatStrict, bool pDaNuValuta);
+
+    // The ministry's data of a company by fiscal code (see cui_mfin.h).
+    void CuiMfin(const QString &pCui, CuiMfinRezultat &r) { cuiMfin(pCui, r); }
+    void CuiMfinNew(const QString &pCui, CuiMfinRezultat &r) { cuiMfinNew(pCui, r); }
 
     // The open-file dialog of fncPreluareFisierTabDelimited: the chosen file, empty on cancel.
     std::function<QString(QWidget *parent)> OpenFile;
