@@ -84,6 +84,10 @@ public:
     void CuiMfin(const QString &pCui, CuiMfinRezultat &r) { cuiMfin(pCui, r); }
     void CuiMfinNew(const QString &pCui, CuiMfinRezultat &r) { cuiMfinNew(pCui, r); }
 
+    // The short balance sheet of a year and period from the accounting-forms service, written to
+    // pNumeFisier (under a temporary name, then renamed); true once written.
+    bool fisierBilantScurt(int pAn, const QString &pPerioada, const QString &pNumeFisier);
+
     // The open-file dialog of fncPreluareFisierTabDelimited: the chosen file, empty on cancel.
     std::function<QString(QWidget *parent)> OpenFile;
 

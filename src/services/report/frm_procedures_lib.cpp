@@ -7,9 +7,13 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
+#include "services/report/kuv_contab_formulare.h"
+#include "shell/login_state.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -108,6 +112,22 @@ bool TfrmProcedures::umpleComboBoxTipizate(QComboBox *pComboBox, const QString &
     if (rows.rowCount() > 0)
         pComboBox->setCurrentIndex(0);
     return rows.rowCount() > 0;
+}
+
+bool TfrmProcedures::fisierBilantScurt(int pAn, const QString &pPerioada, const QString &pNumeFisier)
+{
+    using namespace KuvContabFormulareWebService1;
+    const shell::LoginState &s = shell::gl();
+    KuvContabFormulareWebService service(HTTPRIO1(), serviceAddress(), {reportTimeoutMs, reportTimeoutMs});
+    const QByteArray bytes = service.bilantScurt(s.glUser, s.glUserPsw, s.glSchema, pAn, pPerioada);
+    QSaveFile file(pNumeFisier);
+    if (!file.open(QIODevice::WriteOnly))
+        throw platform::KuvError(
+            u"Fisierul %1 nu poate fi creat: %2"_s.arg(QDir::toNativeSeparators(pNumeFisier), file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw platform::KuvError(
+            u"Fisierul %1 nu poate fi scris: %2"_s.arg(QDir::toNativeSeparators(pNumeFisier), file.errorString()));
+    return true;
 }
 
 } // namespace report
