@@ -1,5 +1,8 @@
 #include "masterdata/partner/frm_partener_forma.h"
 
+#include "masterdata/partner/frm_cui_lookup.h"
+#include "services/report/frm_procedures.h"
+
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -13,6 +16,7 @@
 #include "ui/translation_hook.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -265,6 +269,14 @@ TfrmPartenerForma::TfrmPartenerForma()
             link->setFlat(true);
         hl->addWidget(mf);
         hl->addWidget(onrc);
+        // the company lookups: kept hidden, reachable from code only
+        auto *openApi = pushButton(u"OpenApi"_s, row, [this] { OpenApiClick(); });
+        openApi->setToolTip(u"Verificare OpenApi (neoficiala)"_s);
+        openApi->hide();
+        auto *mfVechi = pushButton(u"M. FinanteVechi"_s, row, [this] { MFinanteVechiClick(); });
+        mfVechi->hide();
+        hl->addWidget(openApi);
+        hl->addWidget(mfVechi);
         fl->addRow(row);
     }
 
@@ -615,9 +627,118 @@ void TfrmPartenerForma::KuvClick()
     ui::FormRegistry::instance().show(u"TfrmPartenerCifraAfaceri"_s);
 }
 
+namespace {
+
+template <typename Dialog>
+Dialog *lookupDialog(const QString &className)
+{
+    auto *d = qobject_cast<Dialog *>(ui::FormRegistry::instance().get(className));
+    if (!d)
+        throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(className));
+    return d;
+}
+
+} // namespace
+
+void TfrmPartenerForma::OpenApiClick()
+{
+    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
+        platform::showMessage(u"Completati CUI-ul!"_s);
+        return;
+    }
+    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
+    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
+        codTastat = le->text();
+    m_raspunsuri = Raspunsuri{};
+    m_raspunsuri.pCui = cuiNumeric(codTastat);
+    auto *dialog = lookupDialog<TfrmCuiOpenApi>(u"TfrmCuiOpenApi"_s);
+    lookup::CuiOpenApiRaspuns &r = m_raspunsuri.openApi;
+    dialog->CuiOpenAPI(m_raspunsuri.pCui, r);
+    // the name is the partner's key: letters with diacritics become plain letters, others stay
+    for (QString *text : {&r.raspunsAdresa, &r.raspunsLocalitate, &r.raspunsNume, &r.raspunsJudet})
+        *text = lookup::faraDiacritice(*text);
+
+    dialog->frm = u"frmPartenerForma"_s;
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    m_ds->edit();
+    m_ds->setField(u"da_nu_persoana_juridica"_s, true);
+    m_ds->setField(u"da_nu_client"_s, true);
+    m_ds->setField(u"da_nu_furnizor"_s, true);
+    m_ds->setField(u"cod_cci"_s, (dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked() ? u"RO"_s : QString())
+                                      + dialog->cxTextEdit1Cui->text());
+    if (dialog->cxCheckBox2Adresa->isChecked())
+        m_ds->setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
+    if (dialog->cxCheckBox3Localitate->isChecked())
+        m_ds->setField(u"localit"_s, dialog->cxTextEdit3Localitate->text());
+    if (dialog->cxCheckBox4Nume->isChecked())
+        m_ds->setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
+    if (dialog->cxCheckBox5Telefon->isChecked())
+        m_ds->setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
+    if (dialog->cxCheckBox6NrInmatriculare->isChecked()) {
+        m_ds->setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
+        m_ds->setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
+        if (!dialog->cxTextEdit6_1J->text().isEmpty())
+            m_ds->setField(u"reg_comert_data"_s, dialog->registrationDate());
+    }
+    if (dialog->cxCheckBox7NrAutorizatie->isChecked())
+        m_ds->setField(u"nr_autorizatie_alcool"_s, dialog->cxTextEdit7NrAutorizatie->text());
+    if (dialog->cxCheckBox8Judet->isChecked())
+        m_ds->setField(u"judet_ro"_s, dialog->cxTextEdit8Judet->text());
+    if (dialog->cxCheckBox9PlatitoareTVA->isChecked())
+        m_ds->setField(u"da_nu_platitor_tva"_s, dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked());
+    if (dialog->cxCheckBox10CodPostal->isChecked())
+        m_ds->setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
+}
+
+void TfrmPartenerForma::MFinanteVechiClick()
+{
+    platform::WaitCursor wait;
+    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
+        platform::showMessage(u"Completati CUI-ul!"_s);
+        return;
+    }
+    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
+    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
+        codTastat = le->text();
+    m_raspunsuri = Raspunsuri{};
+    m_raspunsuri.pCui = cuiNumeric(codTastat);
+    report::frmProcedures().CuiMfin(m_raspunsuri.pCui, m_raspunsuri.mfin);
+    if (!m_raspunsuri.mfin.errMsg.isEmpty()) {
+        platform::showMessage(m_raspunsuri.mfin.errMsg);
+        return;
+    }
+    auto *dialog = lookupDialog<TfrmCuiMinisterulFinantelorPublice>(u"TfrmCuiMinisterulFinantelorPublice"_s);
+    dialog->frm = u"frmPartenerForma"_s;
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    m_ds->edit();
+    dialog->cxCheckBox9PlatitoareTVA->setChecked(true);
+    const bool platitor = dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked();
+    m_ds->setField(u"cod_cci"_s, (platitor ? u"RO"_s : QString()) + dialog->cxTextEdit1Cui->text());
+    if (dialog->cxCheckBox2Adresa->isChecked())
+        m_ds->setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
+    if (dialog->cxCheckBox4Nume->isChecked())
+        m_ds->setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
+    if (dialog->cxCheckBox5Telefon->isChecked())
+        m_ds->setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
+    if (dialog->cxCheckBox6NrInmatriculare->isChecked()) {
+        m_ds->setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
+        m_ds->setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
+        m_ds->setField(u"reg_comert_data"_s, dialog->registrationDate().isValid() ? QVariant(dialog->registrationDate()) : QVariant());
+    }
+    m_ds->setField(u"da_nu_persoana_juridica"_s, true);
+    m_ds->setField(u"da_nu_client"_s, true);
+    m_ds->setField(u"da_nu_furnizor"_s, true);
+    m_ds->setField(u"da_nu_platitor_tva"_s, platitor);
+    if (dialog->cxCheckBox10CodPostal->isChecked())
+        m_ds->setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
+}
+
 void registerPartnerCard()
 {
     ui::registerForm<TfrmPartenerForma>(u"TfrmPartenerForma"_s);
+    registerCuiLookupDialogs();
 }
 
 } // namespace masterdata
