@@ -105,8 +105,10 @@ create index partener_cod_cci_idx on partener (cod_cci);
 -- A partner is known by its name: a name of blanks is no name.
 alter table partener add constraint partener_nume_completat check (btrim(partener) <> '');
 
--- Taxpayer records of the last answer parsed by o_anaf_json_orm.
-create table temp_anaf_cui (
+-- Taxpayer records of the last answer parsed by o_anaf_json_orm, one set per client program
+-- (keyed like data_list, o_data_list_client()): the view temp_anaf_cui shows the caller's own rows
+-- only, so two programs looking up at once never read or remove each other's answer.
+create table temp_anaf_cui_sesiune (
     id_temp_anaf_cui            serial primary key,
     cui                         bigint,
     data_interogare             date,
@@ -172,8 +174,23 @@ create table temp_anaf_cui (
     nr_ins                      integer not null default 0,
     nr_upd                      integer not null default 0,
     cand                        timestamptz not null default clock_timestamp(),
-    date_anaf                   jsonb
+    date_anaf                   jsonb,
+    client_key                  text not null default o_data_list_client()
 );
+
+create index temp_anaf_cui_sesiune_client_idx on temp_anaf_cui_sesiune (client_key);
+
+-- The public shape: every column but the key, the caller's rows only (updatable through the view).
+do $$
+begin
+    execute 'create view temp_anaf_cui as select '
+         || (select string_agg(quote_ident(column_name), ', ' order by ordinal_position)
+               from information_schema.columns
+              where table_schema = current_schema() and table_name = 'temp_anaf_cui_sesiune'
+                and column_name <> 'client_key')
+         || ' from temp_anaf_cui_sesiune where client_key = o_data_list_client()';
+end;
+$$;
 
 -- Romanian letters with diacritics (comma and cedilla forms) to plain letters.
 create function o_fara_diacritice(ptext text)

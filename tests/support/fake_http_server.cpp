@@ -1,6 +1,10 @@
 #include "fake_http_server.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -73,10 +77,37 @@ QByteArray FakeHttpServer::Request::header(const QByteArray &name) const
 
 FakeHttpServer::FakeHttpServer() : m_server(new QTcpServer)
 {
+    listen();
+}
+
+FakeHttpServer::FakeHttpServer(const Tls &tls)
+{
+    auto *server = new QSslServer;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    QFile certFile(tls.certificateFile);
+    QFile keyFile(tls.keyFile);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        qFatal("fake HTTPS server: cannot read the certificate or the key");
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
+    if (chain.isEmpty())
+        qFatal("fake HTTPS server: no certificate");
+    config.setLocalCertificateChain(chain);
+    config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(config);
+    m_server = server;
+    m_tls = true;
+    listen();
+}
+
+void FakeHttpServer::listen()
+{
     if (!m_server->listen(QHostAddress::LocalHost, 0))
         qFatal("fake HTTP server: cannot listen on 127.0.0.1");
     m_port = m_server->serverPort();
     QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { onConnection(); });
+    // a TLS server hands a connection over once its handshake is done
+    QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] { onConnection(); });
 }
 
 FakeHttpServer::~FakeHttpServer()
@@ -87,6 +118,11 @@ FakeHttpServer::~FakeHttpServer()
 QString FakeHttpServer::hostPort() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QString FakeHttpServer::baseUrl() const
+{
+    return (m_tls ? QStringLiteral("https://") : QStringLiteral("http://")) + hostPort();
 }
 
 void FakeHttpServer::setAnswers(QList<Answer> answers)
@@ -158,6 +194,10 @@ void FakeHttpServer::onData(QTcpSocket *socket)
     const Answer answer = nextAnswer(request);
     if (answer.silent)
         return;
+    if (answer.drop) {
+        socket->abort();
+        return;
+    }
     const auto send = [socket, answer] {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
         if (!answer.contentType.isEmpty())

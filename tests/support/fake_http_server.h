@@ -33,12 +33,20 @@ public:
         QByteArray body;
         int delayMs = 0;     // wait this long before answering
         bool silent = false; // read the request, never answer
+        bool drop = false;   // read the request, close the connection without answering
         // Send the body in this many pieces, trickleMs apart (the headers go at once).
         int pieces = 1;
         int trickleMs = 0;
     };
 
+    // HTTPS: the server's certificate chain and key (PEM files).
+    struct Tls {
+        QString certificateFile;
+        QString keyFile;
+    };
+
     FakeHttpServer();
+    explicit FakeHttpServer(const Tls &tls);
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer &) = delete;
     FakeHttpServer &operator=(const FakeHttpServer &) = delete;
@@ -46,6 +54,8 @@ public:
     quint16 port() const { return m_port; }
     // "127.0.0.1:<port>"
     QString hostPort() const;
+    // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>"
+    QString baseUrl() const;
 
     // Answers in order, one per request; the last one is repeated.
     void setAnswers(QList<Answer> answers);
@@ -59,6 +69,7 @@ public:
     const std::vector<Request> &requests() const { return m_requests; }
 
 private:
+    void listen();
     void onConnection();
     void onData(QTcpSocket *socket);
     Answer nextAnswer(const Request &request);
@@ -66,6 +77,7 @@ private:
     QTcpServer *m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     quint16 m_port = 0;
+    bool m_tls = false;
     QList<Answer> m_answers{Answer{}};
     qsizetype m_next = 0;
     std::function<Answer(const Request &)> m_responder;

@@ -1,14 +1,22 @@
 #include "masterdata/partner/frm_partener_forma.h"
 
+#include "masterdata/partner/frm_cui_lookup.h"
+#include "services/report/frm_procedures.h"
+
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "platform/wait_cursor.h"
+#include "services/anaf/proc_verif_anaf.h"
+#include "db/dm_kuv.h"
 #include "shell/login_state.h"
 #include "ui/form_availability.h"
 #include "ui/form_registry.h"
 #include "ui/translation_hook.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -261,6 +269,14 @@ TfrmPartenerForma::TfrmPartenerForma()
             link->setFlat(true);
         hl->addWidget(mf);
         hl->addWidget(onrc);
+        // the company lookups: kept hidden, reachable from code only
+        auto *openApi = pushButton(u"OpenApi"_s, row, [this] { OpenApiClick(); });
+        openApi->setToolTip(u"Verificare OpenApi (neoficiala)"_s);
+        openApi->hide();
+        auto *mfVechi = pushButton(u"M. FinanteVechi"_s, row, [this] { MFinanteVechiClick(); });
+        mfVechi->hide();
+        hl->addWidget(openApi);
+        hl->addWidget(mfVechi);
         fl->addRow(row);
     }
 
@@ -281,6 +297,7 @@ TfrmPartenerForma::TfrmPartenerForma()
     QPushButton *kuv = pushButton(u"KUV"_s, this, [this] { KuvClick(); });
     kuv->setToolTip(u"Verificare plata TVA la incasare in KUV"_s);
     kuv->setFlat(true);
+    ui::enableWhenRegistered(kuv, u"TfrmPartenerCifraAfaceri"_s);
     group(u" Verificare plata TVA la incasare "_s, {tvaInc, kuv});
     QPushButton *inactivi = pushButton(u"ANAF"_s, this, [this] { openLink(authorityHosts().anaf + u"/inactivi"_s); });
     inactivi->setObjectName(u"ANAF Agenti inactivati"_s);
@@ -327,7 +344,13 @@ TfrmPartenerForma::TfrmPartenerForma()
     updateNavigator();
 }
 
-TfrmPartenerForma::~TfrmPartenerForma() = default;
+TfrmPartenerForma::~TfrmPartenerForma()
+{
+    // the boxes lose their focus while the window goes; the row is no longer there to check
+    if (m_binding)
+        m_binding->disconnect(this);
+    m_ds->disconnect(this);
+}
 
 void TfrmPartenerForma::openPartner(const QVariant &partener)
 {
@@ -450,14 +473,272 @@ void TfrmPartenerForma::changeEvent(QEvent *event)
         platform::guarded([this] { ui::translateForm(this); });
 }
 
-void TfrmPartenerForma::VerificareCodCCI() {}
-void TfrmPartenerForma::VerificareTvaLaIncasare() {}
-void TfrmPartenerForma::AnafClick() {}
-void TfrmPartenerForma::KuvClick() {}
+namespace {
+
+const QString eCuiValidSql = u"select * from o_gen_is_valid_cui(:p_cui) as cui_corect"_s;
+const QString eCnpSql = u"select * from s_este_cnp(:p_cui) as cnp_corect"_s;
+const QString cuiAtributFiscalSql = u"SELECT * FROM o_cui_atribut_fiscal(:pcuiatributfiscal)"_s;
+const QString existaPartenerSql =
+    u"select exists(select * from partener where cod_cci = :pCui or cod_cci = 'RO'||:pCui) as exista_partener ;"_s;
+const QString tvaLaIncasareSql = u"SELECT * FROM o_partener_aplic_tva_la_incas_mf_kuv(:pcodcci)"_s;
+const QString cifraAfaceriAreRanduriSql = u"select exists(select * from eu_cifra_afaceri) as are_randuri"_s;
+const QString cifraAfaceriUltimaSql = u"select * from eu_cifra_afaceri where data_schimbare_plafon = "
+                                      u"(select max(data_schimbare_plafon) from eu_cifra_afaceri)"_s;
+const QString cifraAfaceriNecompletata = u"Atentie, eu_cifra_afaceri necompletata!"_s;
+
+bool firstBool(const db::RowSet &rows, const QString &column)
+{
+    return !rows.isEmpty() && rows.value(0, column).toBool();
+}
+
+bool cifraAfaceriAreRanduri()
+{
+    return firstBool(db::dmKUV().query(db::Conn::pgConn, cifraAfaceriAreRanduriSql), u"are_randuri"_s);
+}
+
+} // namespace
+
+// The numeric code of a fiscal code as typed ("RO 123" gives "123").
+QString TfrmPartenerForma::cuiNumeric(const QString &codTastat)
+{
+    const db::RowSet rows =
+        db::dmKUV().query(db::Conn::pgConn, cuiAtributFiscalSql, {{u"pcuiatributfiscal"_s, codTastat.toUpper()}});
+    return rows.isEmpty() ? QString() : rows.value(0, u"pcui"_s).toString();
+}
+
+void TfrmPartenerForma::VerificareCodCCI()
+{
+    if (!m_ds->isOpen() || m_ds->current() < 0)
+        return;
+    const QVariant codField = m_ds->field(u"cod_cci"_s);
+    const QString cod = codField.toString();
+    const QVariant tara = m_ds->field(u"tara"_s);
+    bool valid = true;
+    const auto test = [&](const QString &sql, const QString &column) {
+        return firstBool(db::dmKUV().query(db::Conn::pgConn, sql, {{u"p_cui"_s, codField.isNull() ? QVariant(QString()) : codField}}),
+                         column);
+    };
+    if (cod.left(2) == QLatin1String("RO"))
+        valid = test(eCuiValidSql, u"cui_corect"_s);
+    else if (!tara.isNull() && tara.toString() != QLatin1String("RO"))
+        valid = true; // a foreign partner is not tested
+    else if (m_ds->field(u"da_nu_persoana_juridica"_s).toBool())
+        valid = test(eCuiValidSql, u"cui_corect"_s);
+    else
+        valid = test(eCnpSql, u"cnp_corect"_s);
+    m_codCciRed = !valid;
+    if (QWidget *box = m_binding->editor(u"cod_cci"_s)) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, valid ? QColor(Qt::black) : QColor(Qt::red));
+        box->setPalette(palette);
+    }
+}
+
+void TfrmPartenerForma::VerificareTvaLaIncasare()
+{
+    platform::WaitCursor wait;
+    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull())
+        return;
+    VerificareCodCCI();
+    if (m_codCciRed)
+        return;
+    if (!m_ds->field(u"da_nu_furnizor"_s).toBool())
+        return;
+    if (!cifraAfaceriAreRanduri()) {
+        QApplication::restoreOverrideCursor();
+        QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        platform::showMessage(cifraAfaceriNecompletata);
+        return;
+    }
+    const db::RowSet ultima = db::dmKUV().query(db::Conn::pgConn, cifraAfaceriUltimaSql);
+    if (ultima.isEmpty() || ultima.value(0, u"da_nu_tva_la_incasare"_s).toBool())
+        return;
+    try {
+        db::dmKUV().query(db::Conn::pgConn, tvaLaIncasareSql, {{u"pcodcci"_s, m_ds->field(u"cod_cci"_s)}});
+    } catch (const platform::KuvError &e) {
+        // the post stands; the operator learns why the history was not refreshed
+        platform::showMessage(e.message());
+    }
+}
+
+void TfrmPartenerForma::AnafClick()
+{
+    if (m_ds->state() == ui::EditableDataset::State::Edit) {
+        platform::showMessage(u"Apasati Commit sau RollBack.."_s);
+        return;
+    }
+    platform::WaitCursor wait;
+    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
+        platform::showMessage(u"Completati CUI-ul!"_s);
+        return;
+    }
+    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
+    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
+        codTastat = le->text();
+    const QString pCui = cuiNumeric(codTastat);
+    if (m_ds->state() == ui::EditableDataset::State::Insert) {
+        const db::RowSet exista = db::dmKUV().query(db::Conn::pgConn, existaPartenerSql, {{u"pCui"_s, pCui}});
+        if (firstBool(exista, u"exista_partener"_s))
+            throw platform::KuvError(u"Exista deja un partener/parteneri cu acest CUI = "_s + pCui);
+    }
+    QString msgStatus;
+    QString raspunsANAF;
+    anaf::proc_VerifANAF(msgStatus, raspunsANAF, pCui);
+    if (!msgStatus.isEmpty())
+        throw platform::KuvError(msgStatus);
+
+    db::dmKUV().open(db::TdmKUV::o_anaf_json_orm, {{u"praspunsanaf"_s, raspunsANAF}, {u"pinsupdpartener"_s, true}});
+    const db::RowSet temp = db::dmKUV().open(db::TdmKUV::dsTempAnafCui);
+    if (temp.rowCount() == 1) {
+        if (temp.value(0, u"nr_ins"_s).toInt() == 1) {
+            if (m_ds->isEditing())
+                m_ds->cancel();
+            m_ds->close();
+            m_ds->setParam(keyParam, temp.value(0, u"denumire_fara_diacritice"_s));
+            m_ds->open();
+        } else {
+            if (m_ds->isEditing())
+                m_ds->cancel();
+            m_ds->refresh();
+        }
+        platform::showMessage(u"Datele au fost preluate de la ANAF."_s);
+    } else if (temp.rowCount() == 0) {
+        platform::showMessage(u"Cui negasit."_s + QChar(u'\r') + u"Raspuns ANAF = "_s + raspunsANAF);
+    }
+}
+
+void TfrmPartenerForma::KuvClick()
+{
+    platform::WaitCursor wait;
+    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull())
+        return;
+    VerificareCodCCI();
+    if (m_codCciRed)
+        return;
+    if (!cifraAfaceriAreRanduri()) {
+        platform::showMessage(cifraAfaceriNecompletata);
+        return;
+    }
+    db::dmKUV().query(db::Conn::pgConn, tvaLaIncasareSql, {{u"pcodcci"_s, m_ds->field(u"cod_cci"_s)}});
+    QWidget *w = ui::FormRegistry::instance().get(u"TfrmPartenerCifraAfaceri"_s);
+    if (!w)
+        return; // not built yet: its "KUV" stays disabled
+    w->setProperty("frm", u"frmPartenerForma"_s);
+    ui::FormRegistry::instance().show(u"TfrmPartenerCifraAfaceri"_s);
+}
+
+namespace {
+
+template <typename Dialog>
+Dialog *lookupDialog(const QString &className)
+{
+    auto *d = qobject_cast<Dialog *>(ui::FormRegistry::instance().get(className));
+    if (!d)
+        throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(className));
+    return d;
+}
+
+} // namespace
+
+void TfrmPartenerForma::OpenApiClick()
+{
+    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
+        platform::showMessage(u"Completati CUI-ul!"_s);
+        return;
+    }
+    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
+    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
+        codTastat = le->text();
+    m_raspunsuri = Raspunsuri{};
+    m_raspunsuri.pCui = cuiNumeric(codTastat);
+    auto *dialog = lookupDialog<TfrmCuiOpenApi>(u"TfrmCuiOpenApi"_s);
+    lookup::CuiOpenApiRaspuns &r = m_raspunsuri.openApi;
+    dialog->CuiOpenAPI(m_raspunsuri.pCui, r);
+    // the name is the partner's key: letters with diacritics become plain letters, others stay
+    for (QString *text : {&r.raspunsAdresa, &r.raspunsLocalitate, &r.raspunsNume, &r.raspunsJudet})
+        *text = lookup::faraDiacritice(*text);
+
+    dialog->frm = u"frmPartenerForma"_s;
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    m_ds->edit();
+    m_ds->setField(u"da_nu_persoana_juridica"_s, true);
+    m_ds->setField(u"da_nu_client"_s, true);
+    m_ds->setField(u"da_nu_furnizor"_s, true);
+    m_ds->setField(u"cod_cci"_s, (dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked() ? u"RO"_s : QString())
+                                      + dialog->cxTextEdit1Cui->text());
+    if (dialog->cxCheckBox2Adresa->isChecked())
+        m_ds->setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
+    if (dialog->cxCheckBox3Localitate->isChecked())
+        m_ds->setField(u"localit"_s, dialog->cxTextEdit3Localitate->text());
+    if (dialog->cxCheckBox4Nume->isChecked())
+        m_ds->setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
+    if (dialog->cxCheckBox5Telefon->isChecked())
+        m_ds->setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
+    if (dialog->cxCheckBox6NrInmatriculare->isChecked()) {
+        m_ds->setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
+        m_ds->setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
+        if (!dialog->cxTextEdit6_1J->text().isEmpty())
+            m_ds->setField(u"reg_comert_data"_s, dialog->registrationDate());
+    }
+    if (dialog->cxCheckBox7NrAutorizatie->isChecked())
+        m_ds->setField(u"nr_autorizatie_alcool"_s, dialog->cxTextEdit7NrAutorizatie->text());
+    if (dialog->cxCheckBox8Judet->isChecked())
+        m_ds->setField(u"judet_ro"_s, dialog->cxTextEdit8Judet->text());
+    if (dialog->cxCheckBox9PlatitoareTVA->isChecked())
+        m_ds->setField(u"da_nu_platitor_tva"_s, dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked());
+    if (dialog->cxCheckBox10CodPostal->isChecked())
+        m_ds->setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
+}
+
+void TfrmPartenerForma::MFinanteVechiClick()
+{
+    platform::WaitCursor wait;
+    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
+        platform::showMessage(u"Completati CUI-ul!"_s);
+        return;
+    }
+    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
+    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
+        codTastat = le->text();
+    m_raspunsuri = Raspunsuri{};
+    m_raspunsuri.pCui = cuiNumeric(codTastat);
+    report::frmProcedures().CuiMfin(m_raspunsuri.pCui, m_raspunsuri.mfin);
+    if (!m_raspunsuri.mfin.errMsg.isEmpty()) {
+        platform::showMessage(m_raspunsuri.mfin.errMsg);
+        return;
+    }
+    auto *dialog = lookupDialog<TfrmCuiMinisterulFinantelorPublice>(u"TfrmCuiMinisterulFinantelorPublice"_s);
+    dialog->frm = u"frmPartenerForma"_s;
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    m_ds->edit();
+    dialog->cxCheckBox9PlatitoareTVA->setChecked(true);
+    const bool platitor = dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked();
+    m_ds->setField(u"cod_cci"_s, (platitor ? u"RO"_s : QString()) + dialog->cxTextEdit1Cui->text());
+    if (dialog->cxCheckBox2Adresa->isChecked())
+        m_ds->setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
+    if (dialog->cxCheckBox4Nume->isChecked())
+        m_ds->setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
+    if (dialog->cxCheckBox5Telefon->isChecked())
+        m_ds->setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
+    if (dialog->cxCheckBox6NrInmatriculare->isChecked()) {
+        m_ds->setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
+        m_ds->setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
+        m_ds->setField(u"reg_comert_data"_s, dialog->registrationDate().isValid() ? QVariant(dialog->registrationDate()) : QVariant());
+    }
+    m_ds->setField(u"da_nu_persoana_juridica"_s, true);
+    m_ds->setField(u"da_nu_client"_s, true);
+    m_ds->setField(u"da_nu_furnizor"_s, true);
+    m_ds->setField(u"da_nu_platitor_tva"_s, platitor);
+    if (dialog->cxCheckBox10CodPostal->isChecked())
+        m_ds->setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
+}
 
 void registerPartnerCard()
 {
     ui::registerForm<TfrmPartenerForma>(u"TfrmPartenerForma"_s);
+    registerCuiLookupDialogs();
 }
 
 } // namespace masterdata

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/lookup/cui_open_api.h"
+#include "services/report/cui_mfin.h"
 #include "ui/close_guard.h"
 #include "ui/editable_dataset.h"
 #include "ui/nomenclature_form.h"
@@ -45,6 +47,23 @@ public:
 
     bool mayClose() override;
 
+    // The answers of the company lookups, read by their dialogs: the company-data service's, the
+    // ministry's, and the numeric code of the last lookup. Each lookup starts from empty answers.
+    struct Raspunsuri {
+        lookup::CuiOpenApiRaspuns openApi;
+        report::CuiMfinRezultat mfin;
+        QString pCui;
+    };
+    const Raspunsuri &raspunsuri() const { return m_raspunsuri; }
+
+    // The two company lookups behind the hidden buttons "OpenApi" and "M. FinanteVechi": the
+    // dialog shows the answer, and after "OK" the ticked values go into the row (not posted).
+    void OpenApiClick();
+    void MFinanteVechiClick();
+
+    // The colour of the fiscal-code box after the last check: true when it is red (not valid).
+    bool codCciRed() const { return m_codCciRed; }
+
     // The authorities' public pages: host per authority (the paths are fixed).
     struct AuthorityHosts {
         QString mFinante = QStringLiteral("https://mfinante.gov.ro");
@@ -61,12 +80,16 @@ protected:
     // Fiscal-code work on the card's row: the check of the code when a row becomes current (also
     // while the card is hidden) and when the fiscal-code box is left; the VAT-at-collection check
     // after every post; the taxpayer lookup ("ANAF") and the VAT-at-collection view ("KUV").
+public:
     void VerificareCodCCI();
     void VerificareTvaLaIncasare();
     void AnafClick();
     void KuvClick();
 
+protected:
+
 private:
+    QString cuiNumeric(const QString &codTastat);
     void openSatellite(int index);
     void openLink(const QString &address);
     // The partner-reporting window closes with the card.
@@ -78,6 +101,8 @@ private:
     QToolButton *m_commit = nullptr;
     QToolButton *m_rollback = nullptr;
     QToolButton *m_append = nullptr;
+    bool m_codCciRed = false;
+    Raspunsuri m_raspunsuri;
 };
 
 void registerPartnerCard();

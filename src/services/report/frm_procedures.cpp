@@ -8,6 +8,7 @@
 #include "ui/form_registry.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QSaveFile>
 
 namespace report {
@@ -96,6 +97,7 @@ QString writePdf(const QString &path, const QByteArray &bytes)
 TfrmProcedures::TfrmProcedures(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmProcedures"));
+    OpenFile = [](QWidget *parent) { return QFileDialog::getOpenFileName(parent); };
 }
 
 TfrmProcedures::~TfrmProcedures() = default;

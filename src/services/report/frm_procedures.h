@@ -3,10 +3,14 @@
 // The procedure-library form's print routines: each asks the report web service for one document
 // or report, writes the PDF and hands it to the shell as many times as copies are asked.
 
+#include "services/report/cui_mfin.h"
 #include "services/soap/soap_client.h"
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
+
+class QComboBox;
 
 namespace report {
 
@@ -63,6 +67,29 @@ public:
     QString printConfInstPlata(const QDate &pData, const QString &pNumeLista, const QString &pPartener,
                                const QString &pWhere, const QString &pRptNume, const QString &pFileName,
                                const QString &pPrintOpen, int pNrExemplare);
+
+    // The temporary folder, with its trailing separator.
+    QString fncGetTempDirectory();
+    // Loads the lines of a text file after its header into a new one-column table `rand`
+    // (pNumeTabelaTmp, a plain identifier), in one transaction: a failed load keeps the old table.
+    // The encoding comes from a byte-order mark, else Windows-1250. With pDaNuDialog the operator
+    // chooses the file (cancel: false). Only a header: a message and false, the new table empty.
+    bool fncPreluareFisierTabDelimited(const QString &pNumeFisier, bool pDaNuDialog, const QString &pNumeTabelaTmp);
+    // Fills the combo with the report-service names of the active templates of a kind (strict:
+    // exactly pTipizat; else pTipizat followed by at least one more character, any letter case),
+    // in display-name order, the first one chosen. Returns whether a template was found.
+    bool umpleComboBoxTipizate(QComboBox *pComboBox, const QString &pTipizat, bool pDaNuTipizatStrict, bool pDaNuValuta);
+
+    // The ministry's data of a company by fiscal code (see cui_mfin.h).
+    void CuiMfin(const QString &pCui, CuiMfinRezultat &r) { cuiMfin(pCui, r); }
+    void CuiMfinNew(const QString &pCui, CuiMfinRezultat &r) { cuiMfinNew(pCui, r); }
+
+    // The short balance sheet of a year and period from the accounting-forms service, written to
+    // pNumeFisier (under a temporary name, then renamed); true once written.
+    bool fisierBilantScurt(int pAn, const QString &pPerioada, const QString &pNumeFisier);
+
+    // The open-file dialog of fncPreluareFisierTabDelimited: the chosen file, empty on cancel.
+    std::function<QString(QWidget *parent)> OpenFile;
 
 private:
     QString handOver(const QString &file, const QString &verb, const QString &parameters, int copies,
