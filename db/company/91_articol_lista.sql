@@ -76,6 +76,7 @@ create table if not exists articol_lang (
 
 -- Print templates: a kind ("CodBareArt", "EtichetaArt", "COD_B" ...) names the report that
 -- prints it, on the report service (r_java_service) or in the local label projects (raport).
+-- The table is made with the fiscal lookups' tables; this stands for a server loaded without them.
 create table if not exists raport_tipizate (
     raport                  varchar(30) primary key,
     den_raport              varchar(200),

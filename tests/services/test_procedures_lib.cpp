@@ -114,6 +114,8 @@ TEST_F(ProcedureLibrary, TheDialogChoosesTheFileAndCancelDoesNothing)
 
 TEST_F(ProcedureLibrary, TheTemplateComboListsStrictOrLooseKindsAndSaysWhetherOneWasFound)
 {
+    // The test's own templates only: the demo's are taken out first.
+    sql(db.name(), u"delete from raport_tipizate"_s);
     sql(db.name(), uR"(insert into raport_tipizate (raport, den_raport, tipizat, da_nu_valuta, discontinued, r_java_service, da_nu_r_java_service) values
         ('R1', 'B Cod bare', 'CodBareArt', false, false, 'rCodBare', true),
         ('R2', 'A Cod bare mic', 'codbareart', false, false, 'rCodBareMic', true),
