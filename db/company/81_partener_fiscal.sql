@@ -135,7 +135,8 @@ begin
 end;
 $$;
 
--- Print templates of the report web service.
+-- Print templates: a kind ("CodBareArt", "EtichetaArt", "COD_B" ...) names the report that prints it,
+-- on the report service (r_java_service) or in the local label projects (raport).
 create table raport_tipizate (
     raport                  varchar(30) primary key,
     den_raport              varchar(200),

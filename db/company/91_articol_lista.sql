@@ -73,23 +73,3 @@ create table if not exists articol_lang (
     um_lang             varchar(5),
     primary key (articol, lang)
 );
-
--- Print templates: a kind ("CodBareArt", "EtichetaArt", "COD_B" ...) names the report that
--- prints it, on the report service (r_java_service) or in the local label projects (raport).
--- The table is made with the fiscal lookups' tables; this stands for a server loaded without them.
-create table if not exists raport_tipizate (
-    raport                  varchar(30) primary key,
-    den_raport              varchar(200),
-    tipizat                 varchar(20),
-    da_nu_valuta            boolean not null default false,
-    cod_tipizat             varchar(20),
-    producator_tipizat      varchar(100),
-    lot_producator          varchar(20),
-    destinatie_raport       varchar(20),
-    baza_legala             varchar(50),
-    data_ins                timestamp not null default localtimestamp,
-    da_nu_email             boolean not null default false,
-    discontinued            boolean not null default false,
-    r_java_service          text,
-    da_nu_r_java_service    boolean not null default false
-);
