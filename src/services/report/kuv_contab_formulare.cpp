@@ -14,16 +14,7 @@ struct ExceptionDetail {
 
 const soap::Node *exceptionDetail(const soap::Fault &fault)
 {
-    if (!fault.detail)
-        return nullptr;
-    const QString ns = QString::fromLatin1(serviceNamespace);
-    for (const soap::Node &n : fault.detail->children) {
-        const soap::Node &target = fault.document->resolve(n);
-        if ((target.name.ns == ns && target.name.name == QLatin1String(ExceptionDetail::soapType))
-            || (target.xsiType.ns == ns && target.xsiType.name == QLatin1String(ExceptionDetail::soapType)))
-            return &target;
-    }
-    return nullptr;
+    return soap::faultDetailOfType(fault, QString::fromLatin1(serviceNamespace), QLatin1String(ExceptionDetail::soapType));
 }
 
 soap::Binding makeBinding()

@@ -6,16 +6,7 @@ namespace {
 // The detail of type "Exception" in the service namespace, by element or by xsi:type.
 const soap::Node *exceptionDetail(const soap::Fault &fault)
 {
-    if (!fault.detail)
-        return nullptr;
-    const QString ns = QString::fromLatin1(serviceNamespace);
-    for (const soap::Node &n : fault.detail->children) {
-        const soap::Node &target = fault.document->resolve(n);
-        if ((target.name.ns == ns && target.name.name == QLatin1String(Exception2::soapType))
-            || (target.xsiType.ns == ns && target.xsiType.name == QLatin1String(Exception2::soapType)))
-            return &target;
-    }
-    return nullptr;
+    return soap::faultDetailOfType(fault, QString::fromLatin1(serviceNamespace), QLatin1String(Exception2::soapType));
 }
 
 soap::Binding makeBinding()

@@ -494,4 +494,16 @@ Response readResponse(const Binding &binding, const QString &operation, const QB
     return response;
 }
 
+const Node *faultDetailOfType(const Fault &fault, const QString &ns, const QString &typeName)
+{
+    if (!fault.detail)
+        return nullptr;
+    for (const Node &n : fault.detail->children) {
+        const Node &target = fault.document->resolve(n);
+        if ((target.name.ns == ns && target.name.name == typeName) || (target.xsiType.ns == ns && target.xsiType.name == typeName))
+            return &target;
+    }
+    return nullptr;
+}
+
 } // namespace soap

@@ -458,4 +458,8 @@ Response readResponse(const Binding &binding, const QByteArray &xml);
 // anything besides that element.
 Response readResponse(const Binding &binding, const QString &operation, const QByteArray &xml);
 
+// The fault's detail of the given type in namespace ns, found by element name or by xsi:type;
+// null when the fault has no such detail.
+const Node *faultDetailOfType(const Fault &fault, const QString &ns, const QString &typeName);
+
 } // namespace soap
