@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+namespace ui {
+class HandOverCard;
+}
+
 namespace masterdata {
 
 // What the server-search lists (partners, articles) share: the searched column is one of the
@@ -15,5 +20,9 @@ QString searchColumn(const QString &typed, const QStringList &allowed);
 // The pattern for a position: 0 "Inceput" text%, 1 "Mijloc" %text%, 2 "Sfarsit" %text; any other
 // position gives an empty pattern.
 QString searchPattern(const QString &text, int position);
+
+// Opens a list modally (centred over parent's window unless already shown) and, when its "Ok"
+// handed a row over, returns the card that now holds it; null on cancel.
+ui::HandOverCard *pickThroughCard(const QString &listClass, const QString &cardClass, QWidget *parent);
 
 } // namespace masterdata

@@ -558,17 +558,8 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : NomenclatureForm(alegeTipizatSpec())
 
 std::optional<QString> pickArticol(QWidget *parent)
 {
-    ui::FormRegistry &registry = ui::FormRegistry::instance();
-    const QString cardClass = QString::fromLatin1(articleCardClass);
-    auto *card = dynamic_cast<ui::HandOverCard *>(registry.get(cardClass));
+    ui::HandOverCard *card = pickThroughCard(u"TfrmArticol"_s, QString::fromLatin1(articleCardClass), parent);
     if (!card)
-        throw platform::KuvError(u"Fereastra %1 nu exista"_s.arg(cardClass));
-    auto *list = registry.get<TfrmArticol>(u"TfrmArticol"_s);
-    if (!list)
-        throw platform::KuvError(u"Fereastra TfrmArticol nu exista"_s);
-    if (parent && !list->isVisible())
-        list->move(parent->window()->frameGeometry().center() - list->rect().center());
-    if (list->pick() != 1)
         return std::nullopt;
     ui::EditableDataset &ds = card->handOverDataset();
     return ds.current() >= 0 ? ds.field(u"articol"_s).toString() : QString();

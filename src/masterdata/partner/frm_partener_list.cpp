@@ -343,17 +343,8 @@ void TfrmPartener::showMenu()
 
 std::optional<QVariantMap> pickPartener(QWidget *parent)
 {
-    ui::FormRegistry &registry = ui::FormRegistry::instance();
-    const QString cardClass = QString::fromLatin1(partnerCardClass);
-    auto *card = dynamic_cast<ui::HandOverCard *>(registry.get(cardClass));
+    ui::HandOverCard *card = pickThroughCard(u"TfrmPartener"_s, QString::fromLatin1(partnerCardClass), parent);
     if (!card)
-        throw platform::KuvError(u"Fereastra %1 nu exista"_s.arg(cardClass));
-    auto *list = registry.get<TfrmPartener>(u"TfrmPartener"_s);
-    if (!list)
-        throw platform::KuvError(u"Fereastra TfrmPartener nu exista"_s);
-    if (parent && !list->isVisible())
-        list->move(parent->window()->frameGeometry().center() - list->rect().center());
-    if (list->pick() != 1)
         return std::nullopt;
     ui::EditableDataset &ds = card->handOverDataset();
     QVariantMap row;
