@@ -1,6 +1,7 @@
 #include "forms/all_forms.h"
 
 #include "analyses/base/analysis_registry.h"
+#include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
@@ -24,6 +25,7 @@ void registerAllForms()
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();
+    analyses::holding::registerHoldingForms();
 }
 
 } // namespace forms
