@@ -456,7 +456,13 @@ void TfrmAnalizaHolding::ComboBox2Change()
 
 void TfrmAnalizaHolding::applyPeriod()
 {
-    // Showing the form applies the item it shows, so what is searched is what is on screen.
+    // Showing the form applies the item it shows, so what is searched is what is on screen; the
+    // hidden period pair always holds a period, so an item without one is never refused for it.
+    if (!dataIncep()->date().isValid() || !dataSf()->date().isValid()) {
+        const auto [s, e] = monthBefore();
+        dataIncep()->setDate(s);
+        dataSf()->setDate(e);
+    }
     ComboBox2Change();
 }
 
