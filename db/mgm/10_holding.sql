@@ -2,6 +2,7 @@
 
 create table holding_firma (
     firma               text primary key,
+    holding             text not null,
     den                 text not null,
     cod_cci             varchar(15),
     moneda_raportare    varchar(3) not null default 'Lei',

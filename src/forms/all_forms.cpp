@@ -2,6 +2,7 @@
 
 #include "analyses/base/analysis_registry.h"
 #include "analyses/pivot/pivot_forms.h"
+#include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
@@ -30,6 +31,7 @@ void registerAllForms()
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
+    analyses::holding::registerHoldingForms();
 }
 
 } // namespace forms

@@ -104,6 +104,8 @@ public:
 
     void expandAll();
     void collapseAll();
+    // Sizes every column to its caption and the texts of at most the first maxRows rows shown.
+    void bestFitColumns(int maxRows = 25);
     bool isGroupExpanded(int group) const;
 
     // The lines as shown now, or with every group expanded.
