@@ -200,7 +200,7 @@ insert into h_curs (firma, moneda, data_curs, curs_bnr) values (:b, 'EUR', '2024
     }
 }
 
-TEST_F(Holding, DISABLED_HoldingMarkupCases)
+TEST_F(Holding, HoldingMarkupCases)
 {
     // Each article received once at its price and sold at another, at a rate of 1 at both dates
     // (ZR: the invoice's rate is 0).

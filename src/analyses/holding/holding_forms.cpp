@@ -247,19 +247,25 @@ const QList<Member> &members()
     return list;
 }
 
-const AnalysisSpec adaosSpec = {
-    .className = "TfrmAnalizaAdaosHolding",
-    .caption = "Analiza Adaos Holding",
-    .conn = Conn::pgConnMgmGrid,
-    .sql = TfrmAnalizaAdaosHolding_Query,
-    .startParam = "pDataIncep",
-    .endParam = "pDataSf",
-    .writeDataList = false,
-    .search = SearchKind::Cursor,
-    .layoutKey = "Analiza Adaos Holding",
-    .footerSums = {"adaos_holding_eur"},
-    .translate = true,
-};
+// Built on first use: its query is a string of another file, which may not be made yet while this
+// file's own globals are.
+const AnalysisSpec &adaosSpec()
+{
+    static const AnalysisSpec spec = {
+        .className = "TfrmAnalizaAdaosHolding",
+        .caption = "Analiza Adaos Holding",
+        .conn = Conn::pgConnMgmGrid,
+        .sql = TfrmAnalizaAdaosHolding_Query,
+        .startParam = "pDataIncep",
+        .endParam = "pDataSf",
+        .writeDataList = false,
+        .search = SearchKind::Cursor,
+        .layoutKey = "Analiza Adaos Holding",
+        .footerSums = {"adaos_holding_eur"},
+        .translate = true,
+    };
+    return spec;
+}
 
 const AnalysisSpec holdingSpec = {
     .className = "TfrmAnalizaHolding",
@@ -629,8 +635,8 @@ void registerHoldingForms()
     ui::FormRegistry &registry = ui::FormRegistry::instance();
     for (const Member &m : members())
         registry.add(m.spec.className, [&m] { return new HoldingAnalysisForm(m.spec, m.options); });
-    registry.add(adaosSpec.className, [] {
-        auto *f = new HoldingAnalysisForm(adaosSpec, {.period = HoldingPeriod::MonthToNow});
+    registry.add(adaosSpec().className, [] {
+        auto *f = new HoldingAnalysisForm(adaosSpec(), {.period = HoldingPeriod::MonthToNow});
         auto *help = new QPushButton(QStringLiteral("Help"), f);
         help->setObjectName(QStringLiteral("btnHelp"));
         f->topRow()->addWidget(help);
