@@ -487,6 +487,9 @@ bool Database::isOpen(Conn c)
 
 RowSet Database::query(Conn c, const QString &sql, const Params &params)
 {
+    // A query without text is a fault of the caller, never an empty result.
+    if (sql.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Interogarea nu are text."));
     RowSet rs;
     run([&] {
         QSqlDatabase d = m_worker->ensureOpen(c);

@@ -124,6 +124,15 @@ TEST_F(DataModule, OdbcGoesThroughPsqlodbcWithBooleansAndLongTexts)
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("psqlodbc_*.log")}), logs);
 }
 
+// A query without text is the caller's fault and is said so on every kind of connection, instead
+// of reading as a result without rows or columns.
+TEST_F(DataModule, AQueryWithoutTextIsRefused)
+{
+    for (Conn c : {Conn::pgConn, Conn::pgConnGrid, Conn::conKUV})
+        for (const char *text : {"", "  \n "})
+            EXPECT_THROW(dm->query(c, QString::fromLatin1(text)), db::DbError) << int(c);
+}
+
 TEST_F(DataModule, ParametersAreBoundNeverSpliced)
 {
     const QString evil = QStringLiteral("O'Brien'; drop table eu; --");
