@@ -1,5 +1,6 @@
 #include "ui/data_grid.h"
 #include "ui/data_grid_parts.h"
+#include "ui/data_grid_detail.h"
 
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -58,6 +59,18 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->header()->viewport()->installEventFilter(this);
     layout->addWidget(m_view, 1);
+    const auto trackDetails = [this](const QModelIndex &idx, bool open) {
+        const GridLine l = m_model->line(idx);
+        if (!m_details || (m_rebuilding && !open) || l.kind != GridLine::Data || l.index < 0)
+            return;
+        const int row = m_engine.rows()[size_t(l.index)];
+        if (open)
+            m_details->expanded.insert(row);
+        else
+            m_details->expanded.remove(row);
+    };
+    connect(m_view, &QTreeView::expanded, this, [trackDetails](const QModelIndex &idx) { trackDetails(idx, true); });
+    connect(m_view, &QTreeView::collapsed, this, [trackDetails](const QModelIndex &idx) { trackDetails(idx, false); });
 
     m_filterRow = new QWidget(m_view);
     m_filterRow->setObjectName(QStringLiteral("FilterRow"));
@@ -178,6 +191,10 @@ void DataGrid::setSource(GridSource *source)
 
 void DataGrid::sourceReset()
 {
+    if (m_details) {
+        m_details->expanded.clear();
+        m_details->link(*this, 0);
+    }
     if (!m_columnsExplicit) {
         QList<ColumnSpec> cols;
         for (int c = 0; m_source && c < m_source->columnCount(); ++c) {
@@ -366,8 +383,11 @@ void DataGrid::rebuild()
         if (logical >= 0)
             h->setSortIndicator(logical, m_engine.sort().first().order);
     }
-    m_view->setRootIsDecorated(!m_engine.groups().empty());
+    m_view->setRootIsDecorated(!m_engine.groups().empty() || m_details);
     syncFrozen();
+    if (m_details) // open blocks stay open under their rows, wherever sorting and grouping put them
+        for (int row : QSet<int>(m_details->expanded))
+            m_view->expand(m_model->indexOfPosition(m_engine.positionOf(row)));
     for (size_t g = 0; g < m_engine.groups().size(); ++g)
         m_view->setFirstColumnSpanned(m_model->indexOfGroup(int(g)).row(), m_model->indexOfGroup(int(g)).parent(), true);
     if (current >= 0)
@@ -547,7 +567,12 @@ void DataGrid::updateFrozenGeometry()
 }
 
 void DataGrid::expandAll() { m_view->expandAll(); }
-void DataGrid::collapseAll() { m_view->collapseAll(); }
+void DataGrid::collapseAll()
+{
+    if (m_details)
+        m_details->expanded.clear();
+    m_view->collapseAll();
+}
 
 bool DataGrid::isGroupExpanded(int group) const
 {
@@ -560,8 +585,11 @@ std::vector<GridLine> DataGrid::lines(bool expandAll) const
     const auto &groups = m_engine.groups();
     if (groups.empty()) {
         out.reserve(m_engine.rows().size());
-        for (size_t i = 0; i < m_engine.rows().size(); ++i)
+        for (size_t i = 0; i < m_engine.rows().size(); ++i) {
             out.push_back({GridLine::Data, int(i), 0});
+            if (m_details)
+                appendDetailLines(out, int(i), 0, expandAll);
+        }
         return out;
     }
     std::function<void(int)> walk = [&](int g) {
@@ -570,8 +598,11 @@ std::vector<GridLine> DataGrid::lines(bool expandAll) const
         if (!expandAll && !isGroupExpanded(g))
             return;
         if (grp.children.empty()) {
-            for (int p = grp.first; p < grp.last; ++p)
+            for (int p = grp.first; p < grp.last; ++p) {
                 out.push_back({GridLine::Data, p, grp.level + 1});
+                if (m_details)
+                    appendDetailLines(out, p, grp.level + 1, expandAll);
+            }
         } else {
             for (int c : grp.children)
                 walk(c);
@@ -658,7 +689,6 @@ QVariant DataGrid::groupFooterValue(int group, int column) const
     return cachedSummary(group, column, m_columns[column].groupFooter);
 }
 
-namespace {
 QString summaryText(const QVariant &v, const QString &format, ColType type, SummaryKind kind)
 {
     if (!v.isValid())
@@ -675,7 +705,6 @@ QString summaryText(const QVariant &v, const QString &format, ColType type, Summ
         return format.isEmpty() ? QString::number(v.toLongLong()) : formatDecimal(v.toString(), format);
     return displayText(v, type, format);
 }
-} // namespace
 
 QString DataGrid::footerText(int column) const
 {

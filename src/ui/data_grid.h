@@ -43,6 +43,19 @@ struct ColumnSpec {
     int ratioFactor = 1;
 };
 
+// A detail level: rows shown in blocks under the rows of the level above (the grid's own rows for
+// the first level), each block with its own header line and, when any column sums, a summary line.
+// A row of the level above owns the rows whose detailKeys equal its masterKeys (pairwise; a null
+// key links nothing). Linking is done in memory once per level, by hashing the keys.
+struct DetailLevel {
+    db::RowSet rows;
+    QList<ColumnSpec> columns;   // empty: one per column of rows; footer/footerFormat give the block's sums
+    QStringList masterKeys;      // columns of the level above
+    QStringList detailKeys;      // columns of this level; empty: the same names as masterKeys
+};
+
+struct GridDetails;
+
 // How a grid goes on paper. Widths are in screen pixels (96 to the inch). The grid keeps the chosen
 // orientation while it fits its width at no less than the smallest font; a wider grid turns to
 // landscape, and one that would still need a smaller font is printed at the smallest font over
@@ -162,6 +175,30 @@ public:
     QTreeView *view() const;
     GridDisplayModel *model() const { return m_model; }
 
+    // Detail levels: levels[0] under the grid's rows, levels[i] under the rows of levels[i - 1].
+    // A row with detail rows shows an expander; its block follows it through sorting, filtering
+    // and grouping. An empty list takes the levels away.
+    void setDetailLevels(const QList<DetailLevel> &levels);
+    // New rows for one level (0-based), as after a new search; the levels below relink to them.
+    void setDetailRows(int level, const db::RowSet &rows);
+    int detailLevelCount() const;
+    const DetailLevel &detailLevel(int level) const;
+    // The rows of a level under one row of the level above (a source row of the grid for level 0),
+    // in the level's own order; empty when none link to it.
+    std::vector<int> detailRowsOf(int level, int parentRow) const;
+    // Shows or hides the block under a source row of the grid.
+    void setDetailsExpanded(int sourceRow, bool expanded);
+    bool detailsExpanded(int sourceRow) const;
+    // Detail lines of lines(): the level's shown columns (indices into its columns), a cell's
+    // text and value by its place among them, and the level's source type of that column.
+    QList<int> detailColumnOrder(int level) const;
+    QString detailText(const GridLine &line, int place) const;
+    QVariant detailValue(const GridLine &line, int place) const;
+    db::ColType detailColumnType(int level, int place) const;
+    int detailColumnScale(int level, int place) const;
+    // The level (0-based) of a detail line.
+    int detailLevelOf(const GridLine &line) const;
+
     // TranslatableColumns
     int captionCount() const override { return int(m_columns.size()); }
     QString caption(int column) const override;
@@ -179,7 +216,9 @@ private:
     friend class GridDisplayModel;
     friend class GridDelegate;
     friend class GridFooter;
+    friend struct GridDetails;
     void rebuild();
+    void appendDetailLines(std::vector<GridLine> &out, int position, int level, bool expandAll) const;
     void sourceReset();
     void mapSourceColumns();
     QVariant cachedSummary(int group, int column, SummaryKind kind) const;
@@ -230,6 +269,7 @@ private:
     bool m_finishingHeaderDrag = false;
     QString m_printTitle;
     QString m_previewField;
+    std::unique_ptr<GridDetails> m_details;
 };
 
 } // namespace ui

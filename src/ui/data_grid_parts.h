@@ -22,6 +22,9 @@ namespace ui {
 
 using db::ColType;
 
+// A summary's text as footers show it.
+QString summaryText(const QVariant &v, const QString &format, ColType type, SummaryKind kind);
+
 inline bool numeric(ColType t)
 {
     return t == ColType::Int || t == ColType::Double || t == ColType::Decimal;

@@ -194,6 +194,17 @@ void DataGrid::print(QPrinter *printer, bool expandAll) const
                     drawCellText(row, Qt::AlignLeft, groupText(l.index));
                     continue;
                 }
+                if (l.kind == GridLine::DetailHeader || l.kind == GridLine::DetailData || l.kind == GridLine::DetailSummary) {
+                    // a detail level's columns under the grid's shown columns, in order
+                    const int level = detailLevelOf(l);
+                    p.setFont(l.kind == GridLine::DetailData ? f : bold);
+                    for (int i = 0; i < shown.size(); ++i)
+                        drawCellText(cellRect(i, y),
+                                     l.kind != GridLine::DetailHeader && numeric(detailColumnType(level, across[i])) ? Qt::AlignRight
+                                                                                                                    : Qt::AlignLeft,
+                                     detailText(l, across[i]));
+                    continue;
+                }
                 const bool footer = l.kind == GridLine::GroupFooter;
                 p.setFont(footer ? bold : f);
                 for (int i = 0; i < shown.size(); ++i)

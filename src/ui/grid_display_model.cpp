@@ -1,6 +1,7 @@
 #include "ui/grid_display_model.h"
 #include "ui/data_grid.h"
 #include "ui/data_grid_parts.h"
+#include "ui/data_grid_detail.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace {
 
 // internalId: kind in the top bits, index below.
 constexpr quintptr kindShift = 56;
-constexpr quintptr kGroup = 1, kData = 2, kFooter = 3;
+constexpr quintptr kGroup = 1, kData = 2, kFooter = 3, kDetail = 4;
 quintptr makeId(quintptr kind, int index) { return (kind << kindShift) | quintptr(index); }
 quintptr kindOf(quintptr id) { return id >> kindShift; }
 int indexOf(quintptr id) { return int(id & ((quintptr(1) << kindShift) - 1)); }
@@ -26,6 +27,8 @@ void GridDisplayModel::resetAll()
 {
     beginResetModel();
     m_leafGroups.clear();
+    if (m_grid->m_details)
+        m_grid->m_details->clearNodes();
     const auto &groups = m_grid->m_engine.groups();
     for (size_t g = 0; g < groups.size(); ++g)
         if (groups[g].children.empty())
@@ -66,6 +69,17 @@ QModelIndex GridDisplayModel::index(int row, int column, const QModelIndex &pare
         return row < int(engine.topGroups().size()) ? createIndex(row, column, makeId(kGroup, engine.topGroups()[size_t(row)]))
                                                     : QModelIndex();
     }
+    if (kindOf(parent.internalId()) == kData || kindOf(parent.internalId()) == kDetail) {
+        const GridDetails *details = m_grid->m_details.get();
+        if (!details || parent.column() > 0)
+            return {};
+        const bool top = kindOf(parent.internalId()) == kData;
+        const int node = top ? -1 : indexOf(parent.internalId());
+        const int sourceRow = top ? engine.rows()[size_t(indexOf(parent.internalId()))] : -1;
+        if (row >= details->childCount(node, sourceRow))
+            return {};
+        return createIndex(row, column, makeId(kDetail, details->firstChild(node, sourceRow) + row));
+    }
     if (kindOf(parent.internalId()) != kGroup)
         return {};
     const int group = indexOf(parent.internalId());
@@ -98,6 +112,10 @@ QModelIndex GridDisplayModel::parent(const QModelIndex &child) const
     case kFooter:
         parentGroup = indexOf(id);
         break;
+    case kDetail: {
+        const GridDetails::Node &n = m_grid->m_details->nodes[size_t(indexOf(id))];
+        return n.parent >= 0 ? indexOfDetail(n.parent) : indexOfPosition(engine.positionOf(n.anchor));
+    }
     default:
         return {};
     }
@@ -118,6 +136,13 @@ QModelIndex GridDisplayModel::indexOfGroup(int group, int column) const
     return createIndex(row, column, makeId(kGroup, group));
 }
 
+QModelIndex GridDisplayModel::indexOfDetail(int node, int column) const
+{
+    if (!m_grid->m_details || node < 0 || size_t(node) >= m_grid->m_details->nodes.size())
+        return {};
+    return createIndex(m_grid->m_details->nodes[size_t(node)].place, column, makeId(kDetail, node));
+}
+
 QModelIndex GridDisplayModel::indexOfPosition(int position, int column) const
 {
     const auto &engine = m_grid->m_engine;
@@ -134,6 +159,12 @@ int GridDisplayModel::rowCount(const QModelIndex &parent) const
     const auto &engine = m_grid->m_engine;
     if (!parent.isValid())
         return engine.groups().empty() ? int(engine.rows().size()) : int(engine.topGroups().size());
+    if (m_grid->m_details && parent.column() == 0) {
+        if (kindOf(parent.internalId()) == kData)
+            return m_grid->m_details->childCount(-1, engine.rows()[size_t(indexOf(parent.internalId()))]);
+        if (kindOf(parent.internalId()) == kDetail)
+            return m_grid->m_details->childCount(indexOf(parent.internalId()), -1);
+    }
     if (parent.column() > 0 || kindOf(parent.internalId()) != kGroup)
         return 0;
     return groupChildCount(indexOf(parent.internalId()));
@@ -160,6 +191,12 @@ GridLine GridDisplayModel::line(const QModelIndex &index) const
         l.kind = GridLine::GroupFooter;
         l.level = m_grid->m_engine.groups()[size_t(l.index)].level + 1;
         break;
+    case kDetail: {
+        const GridDetails::Node &n = m_grid->m_details->nodes[size_t(l.index)];
+        l.kind = n.kind;
+        l.level = int(m_grid->m_engine.groupBy().size()) + n.level + 1;
+        break;
+    }
     default:
         l.kind = GridLine::Data;
         l.level = int(m_grid->m_engine.groupBy().size());
@@ -177,6 +214,32 @@ QVariant GridDisplayModel::data(const QModelIndex &index, int role) const
     const GridStyleSheet &st = m_grid->styleSheet();
     auto colour = [](const QColor &c) { return c.isValid() ? QVariant(c) : QVariant(); };
     switch (l.kind) {
+    case GridLine::DetailHeader:
+    case GridLine::DetailData:
+    case GridLine::DetailSummary: {
+        // a level's columns stand under the grid's shown columns, in order
+        const int place = int(m_grid->visibleColumnOrder().indexOf(column));
+        const int level = m_grid->detailLevelOf(l);
+        const bool number = numeric(m_grid->detailColumnType(level, place));
+        const ElementStyle &e = l.kind == GridLine::DetailHeader ? st.header
+            : l.kind == GridLine::DetailSummary                  ? st.footer
+                                                                 : st.content;
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_grid->detailText(l, place);
+        case Qt::FontRole:
+            return l.kind == GridLine::DetailData ? QVariant() : QVariant(st.font(e, m_grid->font()));
+        case Qt::TextAlignmentRole:
+            return int((number && l.kind != GridLine::DetailHeader ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            return colour(l.kind == GridLine::DetailHeader && !e.background.isValid() ? m_grid->palette().color(QPalette::Button)
+                                                                                      : e.background);
+        case Qt::ForegroundRole:
+            return colour(e.text);
+        default:
+            return {};
+        }
+    }
     case GridLine::Group:
         if (role == Qt::DisplayRole && column == 0)
             return m_grid->groupText(l.index);

@@ -7,8 +7,9 @@ namespace ui {
 
 // One line of the grid as shown (or as it would be shown with every group expanded).
 struct GridLine {
-    enum Kind { Group, Data, GroupFooter } kind = Data;
-    int index = 0; // Group/GroupFooter: index into groups(); Data: position in the engine's rows()
+    // Detail lines: a detail level's header, data and summary lines (see DataGrid::setDetailLevels).
+    enum Kind { Group, Data, GroupFooter, DetailHeader, DetailData, DetailSummary } kind = Data;
+    int index = 0; // Group/GroupFooter: index into groups(); Data: position in the engine's rows(); detail: its node
     int level = 0; // nesting depth (0 at the top)
 };
 
@@ -32,6 +33,7 @@ public:
     GridLine line(const QModelIndex &index) const;
     QModelIndex indexOfGroup(int group, int column = 0) const;
     QModelIndex indexOfPosition(int position, int column = 0) const;
+    QModelIndex indexOfDetail(int node, int column = 0) const;
 
     void resetAll();
     void refreshRow(int position);

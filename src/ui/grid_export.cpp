@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <xlsxwriter.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 struct ExportColumn {
     int index = 0; // into DataGrid::columns()
+    int place = 0; // among the columns shown
     ColumnSpec spec;
     db::ColType type = db::ColType::Text;
     int scale = -1;
@@ -42,6 +44,7 @@ public:
         for (int c : grid.visibleColumnOrder()) {
             ExportColumn col;
             col.index = c;
+            col.place = int(columns.size());
             col.spec = grid.columns().at(c);
             col.spec.caption = grid.captionOf(col.spec.field);
             const int s = source ? source->indexOf(col.spec.field) : -1;
@@ -64,10 +67,41 @@ public:
             return grid.cellText(line.index, col.index);
         case GridLine::GroupFooter:
             return grid.groupFooterText(line.index, col.index);
+        case GridLine::DetailHeader:
+        case GridLine::DetailData:
+        case GridLine::DetailSummary:
+            return grid.detailText(line, col.place); // a detail level's columns under the shown ones, in order
         case GridLine::Group:
             break;
         }
         return {};
+    }
+
+    static bool isDetail(const GridLine &line)
+    {
+        return line.kind == GridLine::DetailHeader || line.kind == GridLine::DetailData
+            || line.kind == GridLine::DetailSummary;
+    }
+
+    // The detail level's column at a place, as an export column (nullptr past the level's columns).
+    const ExportColumn *detailColumn(int level, int place) const
+    {
+        auto it = m_detailColumns.find(level);
+        if (it == m_detailColumns.end()) {
+            std::vector<ExportColumn> cols;
+            const QList<int> order = grid.detailColumnOrder(level);
+            for (int p = 0; p < order.size(); ++p) {
+                ExportColumn c;
+                c.index = order[p];
+                c.place = p;
+                c.spec = grid.detailLevel(level).columns.at(order[p]);
+                c.type = grid.detailColumnType(level, p);
+                c.scale = grid.detailColumnScale(level, p);
+                cols.push_back(c);
+            }
+            it = m_detailColumns.emplace(level, std::move(cols)).first;
+        }
+        return place < int(it->second.size()) ? &it->second[size_t(place)] : nullptr;
     }
 
     // Calls back every few hundred lines.
@@ -84,6 +118,7 @@ public:
 
 private:
     const ExportProgress &m_progress;
+    mutable std::map<int, std::vector<ExportColumn>> m_detailColumns;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -179,6 +214,7 @@ void exportHtml(const DataGrid &grid, const QString &path, bool expandAll, const
            "td.n { text-align: right; }\r\n"
            "tr.g td { background: #f0f0f0; font-weight: bold; }\r\n"
            "tr.f td { font-weight: bold; }\r\n"
+           "tr.h td { background: #e4e4e4; font-weight: bold; }\r\n"
            "</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>";
     for (const ExportColumn &c : shown.columns)
         out << "<th>" << c.spec.caption.toHtmlEscaped() << "</th>";
@@ -192,7 +228,9 @@ void exportHtml(const DataGrid &grid, const QString &path, bool expandAll, const
                        .arg(4 + 16 * shown.groupLevel(l))
                 << grid.groupText(l.index).toHtmlEscaped() << "</td></tr>\r\n";
         } else {
-            out << (l.kind == GridLine::GroupFooter ? "<tr class=\"f\">" : "<tr>");
+            out << (l.kind == GridLine::GroupFooter || l.kind == GridLine::DetailSummary ? "<tr class=\"f\">"
+                    : l.kind == GridLine::DetailHeader                                      ? "<tr class=\"h\">"
+                                                                                            : "<tr>");
             for (const ExportColumn &c : shown.columns)
                 out << cell(QStringLiteral("td"), c, shown.cellText(l, c));
             out << "</tr>\r\n";
@@ -243,10 +281,15 @@ void exportXml(const DataGrid &grid, const QString &path, bool expandAll, const 
                 << QStringLiteral("<group level=\"%1\" text=\"%2\">\r\n").arg(level).arg(xmlEscaped(grid.groupText(l.index)));
             open.push_back(level);
         } else {
-            const bool footer = l.kind == GridLine::GroupFooter;
-            out << indent() << (footer ? "<groupfooter>\r\n" : "<row>\r\n")
+            const char *tag = l.kind == GridLine::GroupFooter ? "groupfooter"
+                : l.kind == GridLine::DetailHeader            ? "detailheader"
+                : l.kind == GridLine::DetailData              ? "detailrow"
+                : l.kind == GridLine::DetailSummary           ? "detailsummary"
+                                                              : "row";
+            const QString level = Shown::isDetail(l) ? QStringLiteral(" level=\"%1\"").arg(grid.detailLevelOf(l) + 1) : QString();
+            out << indent() << "<" << tag << level << ">\r\n"
                 << fields([&](const ExportColumn &c) { return shown.cellText(l, c); }, indent() + QStringLiteral("  "))
-                << indent() << (footer ? "</groupfooter>\r\n" : "</row>\r\n");
+                << indent() << "</" << tag << ">\r\n";
         }
         shown.tick(i);
     }
@@ -476,6 +519,30 @@ public:
                                dataFormats[i], false,
                                [&] { return m_shown.grid.cellText(l.index, cols[i].index); });
                 break;
+            case GridLine::DetailHeader:
+            case GridLine::DetailData:
+            case GridLine::DetailSummary: {
+                outline(row, l.level);
+                const int level = m_shown.grid.detailLevelOf(l);
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    const ExportColumn *c = m_shown.detailColumn(level, int(i));
+                    if (!c) {
+                        check(worksheet_write_blank(m_sheet, row, lxw_col_t(i), nullptr));
+                        continue;
+                    }
+                    const int place = int(i);
+                    const auto text = [&] { return m_shown.grid.detailText(l, place); };
+                    if (l.kind == GridLine::DetailHeader)
+                        writeString(row, lxw_col_t(i), text(), format(Role::Caption, {}));
+                    else if (l.kind == GridLine::DetailData)
+                        writeValue(row, lxw_col_t(i), m_shown.grid.detailValue(l, place), *c,
+                                   format(Role::Data, cellFormat(*c)), false, text);
+                    else
+                        writeValue(row, lxw_col_t(i), m_shown.grid.detailValue(l, place), *c,
+                                   format(Role::Footer, summaryFormat(*c, c->spec.footer, c->spec.footerFormat)), true, text);
+                }
+                break;
+            }
             case GridLine::GroupFooter:
                 outline(row, m_shown.groupLevel(l) + 1);
                 for (size_t i = 0; i < cols.size(); ++i) {
