@@ -206,7 +206,9 @@ void RecordBinding::write(const QString &field, const QVariant &value)
     m_writing = field;
     const bool ok = platform::guarded([&] { m_ds.setField(field, value); });
     m_writing.clear();
-    if (!ok)
+    // A read-only row shows its stored value again; a value refused as no value stays in the box as
+    // typed, so the operator can mend it.
+    if (!ok && m_ds.isReadOnly())
         loadEntry(m_entries.value(field));
 }
 

@@ -1028,3 +1028,27 @@ TEST_F(PartnerCard, TheMinistryDialogShowsTheCardsAnswerAndCopiesWithRoByTheVatD
     dlg->hide();
     report::mfinanteSite() = previous;
 }
+
+// Text that is no number is refused with a message when the box is left, and the box keeps what
+// the operator typed so nothing is lost; a corrected number is then taken.
+TEST_F(PartnerCard, ANumberBoxKeepsTextThatIsNoNumberAndTakesTheCorrection)
+{
+    TfrmPartenerForma *c = card();
+    c->openPartner(u"ALFA COMERȚ SRL"_s);
+    c->show();
+    const QString field = u"proc_penaliz_intirziere_default"_s;
+    const auto leave = [&] {
+        QTest::keyClick(box(c, field), Qt::Key_Return); // the box is done with, as when it is left
+        QCoreApplication::processEvents();
+    };
+    type(c, field, u"1,2,3"_s);
+    leave();
+    EXPECT_EQ(h.sink->shown.size(), 1u) << h.sink->texts().join(u'|').toStdString();
+    EXPECT_EQ(box(c, field)->text(), u"1,2,3"_s);
+    h.sink->shown.clear();
+    type(c, field, u"0,05"_s);
+    leave();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(u'|').toStdString();
+    EXPECT_EQ(c->dsPartener().field(field).toString(), u"0.05"_s);
+    c->RollBack();
+}
