@@ -1,6 +1,7 @@
 #include "masterdata/article/frm_articol_forma.h"
 #include "masterdata/article/price_calc.h"
 #include "masterdata/partner/frm_partener_forma.h"
+#include "masterdata/partner/frm_partener_list.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "shell/login_state.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -384,8 +386,8 @@ TEST_F(ArticleCard, PickersCopyOnOkOnlyAndUnbuiltOnesAreDisabled)
             .columns = {{.field = u"conts"_s}, {.field = u"conta"_s}, {.field = u"gr_chelt_ven_postc"_s}},
         });
     });
-    // The rule is shown on windows taken out of the registry: the list and the label window stand.
-    for (const QString &cls : {u"TfrmArticol"_s, u"TfrmListareArticol_etichete_cod_bare"_s})
+    // The rule is shown on windows taken out of the registry: the list and the template chooser stand.
+    for (const QString &cls : {u"TfrmArticol"_s, u"TfrmAlegeTipizat"_s})
         ui::FormRegistry::instance().remove(cls);
     TfrmArticolForma *c = card();
     const QString name = u"Ceai de munte 'Bunica' 50 g"_s;
@@ -434,6 +436,59 @@ TEST_F(ArticleCard, PickersCopyOnOkOnlyAndUnbuiltOnesAreDisabled)
     EXPECT_TRUE(c->close());
     ui::FormRegistry::instance().destroyInstances();
     ui::FormRegistry::instance().remove(u"TfrmConta"_s);
+}
+
+TEST_F(ArticleCard, TheProducerIsChosenInThePartnerListAndReadFromThePartnerCard)
+{
+    TfrmArticolForma *c = onNewArticle(u"Ceai producator"_s);
+    c->RollBack();
+    c->show();
+    // the partner list as the operator drives it: it tells where it was opened from, searches, "Ok"
+    auto pickInList = [](const QString &search, const QString &partener, QString *source) {
+        whenModal([=](QDialog *d) {
+            auto *list = qobject_cast<masterdata::TfrmPartener *>(d);
+            if (!list) {
+                ADD_FAILURE() << "another window is modal: " << d->metaObject()->className();
+                d->reject();
+                return;
+            }
+            *source = list->lblSourceForm()->text();
+            list->cxTextEdit_CautaPartener()->setText(search);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->cxTextEdit_CautaPartener(), &press);
+            if (partener.isEmpty()) {
+                d->reject();
+                return;
+            }
+            const EditableDataset &ds = list->dataset();
+            for (int r = 0; r < ds.rowCount(); ++r)
+                if (ds.value(r, ds.indexOf(u"partener"_s)) == partener)
+                    list->grid()->setCurrentSourceRow(r);
+            list->okButton()->click();
+            if (d->isVisible())
+                d->reject();
+        });
+    };
+    QString source;
+    // cancelled: the row is not even put into edit
+    pickInList(u"gamma"_s, {}, &source);
+    c->binding().pickInto(u"producator"_s);
+    EXPECT_EQ(source, u"producator"_s);
+    EXPECT_EQ(c->dsArticol().state(), EditableDataset::State::Browse);
+    EXPECT_TRUE(c->dsArticol().field(u"producator"_s).isNull());
+
+    source.clear();
+    pickInList(u"gamma"_s, u"GAMMA IMPORT GMBH"_s, &source);
+    c->binding().pickerButton(u"producator"_s)->click();
+    EXPECT_EQ(source, u"producator"_s);
+    EXPECT_EQ(c->dsArticol().field(u"producator"_s).toString(), u"GAMMA IMPORT GMBH"_s);
+    // the value is the one the partner card holds
+    auto *partnerCard = dynamic_cast<ui::HandOverCard *>(ui::FormRegistry::instance().get(u"TfrmPartenerForma"_s));
+    ASSERT_NE(partnerCard, nullptr);
+    EXPECT_EQ(partnerCard->handOverDataset().field(u"partener"_s).toString(), u"GAMMA IMPORT GMBH"_s);
+    c->Commit();
+    EXPECT_EQ(stored(u"producator"_s, u"Ceai producator"_s).toString(), u"GAMMA IMPORT GMBH"_s);
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(u'|').toStdString();
 }
 
 TEST_F(ArticleCard, AMissingPictureAfterAShownOneEmptiesTheImageWithTheReason)

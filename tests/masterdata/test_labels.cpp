@@ -1,14 +1,24 @@
+#include "../services/soap_fakes.h"
 #include "formats/barcode.h"
+#include "masterdata/article/frm_articol_forma.h"
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/label_project.h"
 #include "masterdata/article/label_renderer.h"
 #include "platform/errors.h"
 #include "platform/input_box.h"
+#include "platform/shell.h"
+#include "shell/login_state.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -343,4 +353,252 @@ TEST_F(BulkLabels, TheArticleListOpensTheWindowFromItsPopup)
     QAction *entry = list->menuAction(u"Listare etichete si coduri bare pentru articole cu coduri bare"_s);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
+}
+
+namespace {
+
+void whenModal(std::function<void(QDialog *)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(d);
+            if (d->isVisible())
+                d->reject();
+        }
+    });
+    timer->start();
+}
+
+class OpenedFiles : public platform::Shell {
+public:
+    QStringList files;
+    int execute(QWidget *, const QString &, const QString &file, const QString &) override
+    {
+        files << QFileInfo(file).fileName();
+        return 42;
+    }
+};
+
+} // namespace
+
+// The card's labels: its local labels over the card's row, its service label over the stored row.
+class CardLabels : public testing_support::ConnectedTest {
+protected:
+    void SetUp() override
+    {
+        ConnectedTest::SetUp();
+        shell::gl().glda_nu_adaugare_articol = true;
+        sql(db.name(), u"delete from raport_tipizate"_s);
+        sql(db.name(), u"insert into articol (articol, cod_bare, pret_vanz_lei, proc_tva, um) values (:a, :c, 10.50, 19, 'buc')"_s,
+            {{u"a"_s, longName}, {u"c"_s, ean13}});
+        card = ui::FormRegistry::instance().get<TfrmArticolForma>(u"TfrmArticolForma"_s);
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->loadArticol(longName, false));
+    }
+    void TearDown() override
+    {
+        platform::setInputBoxHook({});
+        shell::gl().glda_nu_adaugare_articol = false;
+        ConnectedTest::TearDown();
+    }
+    void templates(const QString &rows)
+    {
+        sql(db.name(), u"delete from raport_tipizate"_s);
+        if (!rows.isEmpty())
+            sql(db.name(), u"insert into raport_tipizate (raport, den_raport, tipizat, da_nu_valuta, discontinued, "
+                           "r_java_service) values "_s + rows);
+    }
+    // Answers the copies question; every question asked is kept.
+    void answer(std::optional<QString> text)
+    {
+        asked.clear();
+        platform::setInputBoxHook([this, text](const QString &caption, const QString &prompt, const QString &initial) {
+            asked << caption + u'|' + prompt + u'|' + initial;
+            return text;
+        });
+    }
+    QToolButton *image(const QString &hint) { return card->findChild<QToolButton *>(hint); }
+
+    // 280 characters, diacritics and an apostrophe: more than either label record of old held
+    const QString longName = u"Ceai de munte 'Bunica' Șerbănești "_s.repeated(8) + u"capăt"_s.rightJustified(8, u'.');
+    TfrmArticolForma *card = nullptr;
+    QStringList asked;
+};
+
+TEST_F(CardLabels, BarcodeLabelsTakeTheirReportFromTheCodBTemplates)
+{
+    const QString name = longName;
+    enum class Chooser { None, Cancel, Second };
+    using enum Chooser;
+    const struct {
+        QString templates;
+        Chooser chooser;
+        std::optional<QString> copies;
+        int labels;              // 0: nothing printed
+        bool priced;             // the price label printed, not the barcode label
+        QString message;
+    } cases[] = {
+        {{}, None, u"3"_s, 3, false, {}},
+        {u"('Eticheta', 'Eticheta pret', 'COD_B', false, false, null)"_s, None, u"2"_s, 2, true, {}},
+        {u"('CB_MIC', 'Cod mic', 'COD_B', false, false, null)"_s, None, u"1"_s, 0, false,
+         u"Raportul CB_MIC nu exista in proiectul de etichete rpt_kuv/Rv_Retail"_s},
+        // inactive and currency templates are not offered
+        {u"('Eticheta', 'Eticheta pret', 'COD_B', false, false, null), ('CB_V', 'Vechi', 'COD_B', false, true, null), "
+         "('CB_E', 'Valuta', 'COD_B', true, false, null)"_s,
+         None, u"1"_s, 1, true, {}},
+        {u"('Cod_Bare', 'A cod', 'COD_B', false, false, null), ('Eticheta', 'B eticheta', 'COD_B', false, false, null)"_s,
+         Cancel, u"3"_s, 0, false, {}},
+        {u"('Cod_Bare', 'A cod', 'COD_B', false, false, null), ('Eticheta', 'B eticheta', 'COD_B', false, false, null)"_s,
+         Second, u"1"_s, 1, true, {}},
+        {{}, None, std::nullopt, 0, false, {}},
+        {{}, None, u"0"_s, 0, false, u"Numarul de etichete trebuie sa fie intre 1 si 9999"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templates.toStdString() + " " + c.copies.value_or(u"(cancel)"_s).toStdString());
+        WorkingFolder folder;
+        const QString pdf = folder.path(u"card.pdf"_s);
+        setLabelPdfOutput(pdf);
+        templates(c.templates);
+        answer(c.copies);
+        bool chooserShown = false;
+        if (c.chooser != Chooser::None)
+            whenModal([&](QDialog *d) {
+                chooserShown = true;
+                auto *f = static_cast<ui::NomenclatureForm *>(d);
+                if (c.chooser == Chooser::Cancel) {
+                    d->reject();
+                    return;
+                }
+                const int col = f->dataset().indexOf(u"den_raport"_s);
+                for (int r = 0; r < f->dataset().rowCount(); ++r)
+                    if (f->dataset().value(r, col) == u"B eticheta"_s)
+                        f->grid()->setCurrentSourceRow(r);
+                f->okButton()->click();
+            });
+        h.sink->shown.clear();
+        image(u"Print Cod_bare"_s)->click();
+        EXPECT_EQ(chooserShown, c.chooser != Chooser::None);
+        EXPECT_EQ(h.sink->texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        // the copies are asked only once the report is known
+        EXPECT_EQ(asked, c.chooser == Chooser::Cancel ? QStringList{} : QStringList{u"Listare Cod Bare|Numar Exemplare ?|1"_s});
+        if (c.labels == 0) {
+            EXPECT_FALSE(QFile::exists(pdf));
+            continue;
+        }
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(pages(pdf), c.labels);
+        EXPECT_EQ(decoded(pdf, 300).size(), c.labels);
+        EXPECT_EQ(pdfText(pdf).contains(u"12.50 lei"_s), c.priced);
+        const QVector<QVariantMap> &records = card->dsCod_Bare().records;
+        ASSERT_EQ(records.size(), c.labels);
+        for (int i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].value(u"id"_s).toInt(), i + 1);
+            EXPECT_EQ(records[i].value(u"articol"_s).toString(), name) << "the whole name";
+            EXPECT_EQ(records[i].value(u"cod_bare"_s).toString(), ean13);
+            EXPECT_TRUE(records[i].value(u"pret"_s).isNull());
+            EXPECT_TRUE(records[i].value(u"um"_s).isNull());
+            EXPECT_EQ(formatDecimal(records[i].value(u"pret_cu_tva"_s), 2), u"12.50"_s);
+        }
+    }
+}
+
+TEST_F(CardLabels, PriceLabelsCarryThePriceAndUnitAndPrintTheSamePriceAsTheBulkWindow)
+{
+    WorkingFolder folder;
+    const QString pdf = folder.path(u"pret.pdf"_s);
+    setLabelPdfOutput(pdf);
+    answer(u"2"_s);
+    image(u"Print Eticheta"_s)->click();
+    ASSERT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(u'|').toStdString();
+    EXPECT_EQ(asked, QStringList{u"Listare Cod Bare|Numar Perechi ?|1"_s});
+    ASSERT_EQ(card->dsCod_Bare().records.size(), 2);
+    for (const QVariantMap &r : card->dsCod_Bare().records) {
+        EXPECT_EQ(formatDecimal(r.value(u"pret"_s), 2), u"10.50"_s);
+        EXPECT_EQ(r.value(u"um"_s).toString(), u"buc"_s);
+        // 10.50 x 1.19 is 12.495 exactly: its half goes up
+        EXPECT_EQ(formatDecimal(r.value(u"pret_cu_tva"_s), 3), u"12.495"_s);
+        EXPECT_EQ(formatDecimal(r.value(u"pret_cu_tva"_s), 2), u"12.50"_s);
+    }
+    EXPECT_EQ(pages(pdf), 2);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u"12.50 lei"_s) && text.contains(u"Pret fara TVA: 10.50 lei"_s)) << text.toStdString();
+
+    // the bulk window prints the same price for the same article
+    auto *bulk = ui::FormRegistry::instance().get<TfrmListareArticol_etichete_cod_bare>(
+        u"TfrmListareArticol_etichete_cod_bare"_s);
+    ASSERT_NE(bulk, nullptr);
+    bulk->show();
+    const db::RowSet &rows = bulk->dsArtCodBare().rows();
+    for (int r = 0; r < rows.rowCount(); ++r)
+        bulk->dsArtCodBare().setTicked(r, rows.text(r, u"articol"_s) == longName);
+    QFile::remove(pdf);
+    bulk->btnListeazaEticheta()->click();
+    ASSERT_EQ(bulk->dsCod_bare().records.size(), 1);
+    EXPECT_EQ(formatDecimal(bulk->dsCod_bare().records[0].value(u"pret_cu_tva"_s), 2), u"12.50"_s);
+    EXPECT_TRUE(pdfText(pdf).contains(u"12.50 lei"_s));
+    bulk->hide();
+
+    // cancelling the question prints nothing
+    QFile::remove(pdf);
+    answer(std::nullopt);
+    image(u"Print Eticheta"_s)->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(h.sink->texts().isEmpty());
+}
+
+TEST_F(CardLabels, TheServiceLabelOfBothButtonsPrintsTheStoredRowAndWaitsForUnpostedChanges)
+{
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("Temp");
+    qputenv("Temp", temp.path().toUtf8());
+    testing_support::FakeReportServer server;
+    auto opened = std::make_shared<OpenedFiles>();
+    auto previous = platform::setShell(opened);
+    shell::LoginState &g = shell::gl();
+    g.glUserPsw = u"p"_s;
+    g.glSchema = u"firma1"_s;
+    g.glJas_protocol = u"http"_s;
+    g.glJas_ip = server.hostPort();
+    sql(db.name(), u"insert into articol (articol) values ('O''Brien carte')"_s);
+    ASSERT_TRUE(card->loadArticol(u"O'Brien carte"_s, false));
+    card->show();
+    const QString refusal = u"In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele EtichetaArt"_s;
+
+    // no active template of the card's kind (the list's kind does not count)
+    templates(u"('CB', 'Cod bare', 'CodBareArt', false, false, 'ART_CB')"_s);
+    card->button(u"PrintCodB"_s)->click();
+    EXPECT_EQ(h.sink->texts(), QStringList{refusal});
+    EXPECT_TRUE(server.calls().isEmpty());
+
+    templates(u"('CB', 'Cod bare', 'CodBareArt', false, false, 'ART_CB'), "
+              "('ET', 'Eticheta', 'EtichetaArt', false, false, 'ART_ET')"_s);
+    h.sink->shown.clear();
+    card->button(u"PrintCodB"_s)->click();
+    card->button(u"PrintEticheta"_s)->click();
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(u'|').toStdString();
+    ASSERT_EQ(server.calls().size(), 2);
+    for (const auto &call : server.calls())
+        EXPECT_TRUE(call.body.contains(u"pTitluRaport=ART_ET;pWhere= where articol = 'O''Brien carte' }"_s))
+            << call.body.toStdString();
+    EXPECT_EQ(opened->files, (QStringList{u"ART_ET.pdf"_s, u"ART_ET.pdf"_s}));
+
+    // a renamed, unposted article: the server would print the stored one
+    auto *box = qobject_cast<QLineEdit *>(card->binding().editor(u"articol"_s));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, u" nou"_s);
+    ASSERT_TRUE(card->dsArticol().isEditing());
+    for (const char *caption : {"PrintCodB", "PrintEticheta"})
+        card->button(QLatin1String(caption))->click();
+    EXPECT_EQ(h.sink->texts(), (QStringList{u"Apasati Commit sau RollBack.."_s, u"Apasati Commit sau RollBack.."_s}));
+    EXPECT_EQ(server.calls().size(), 2);
+    card->RollBack();
+    card->hide();
+    platform::setShell(previous);
+    qputenv("Temp", oldTemp);
+    ui::FormRegistry::instance().remove(u"TfrmProcedures"_s);
 }

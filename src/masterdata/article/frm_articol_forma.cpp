@@ -1,5 +1,8 @@
 #include "masterdata/article/frm_articol_forma.h"
 
+#include "masterdata/article/article_labels.h"
+#include "masterdata/article/frm_articol_list.h"
+
 #include "db/db_error.h"
 #include "db/dm_kuv.h"
 #include "platform/clock.h"
@@ -40,7 +43,8 @@ const QString keyParam = u"pArticol"_s;
 const QString copiedMessage = u"Articol copiat! Schimbati denumirea!"_s;
 const QString barcodeExistsMessage = u"Exista deja un cod de bare pentru acest articol!"_s;
 const QString importedMessage = u"Articolul a fost preluat cu succes!"_s;
-const QString labelsClass = u"TfrmListareArticol_etichete_cod_bare"_s;
+const QString chooserClass = u"TfrmAlegeTipizat"_s;
+const QString retailProject = u"Rv_Retail"_s;
 
 const QString gTop;
 const QString gDaNu = u" Da/Nu "_s;
@@ -396,10 +400,11 @@ TfrmArticolForma::TfrmArticolForma()
     QPushButton *catalog = pushButton(u"Preluare din catalog"_s, this, [this] { PreluareDinCatalogClick(); });
     ui::enableWhenRegistered(catalog, u"TfrmCatalog_pret_furn"_s);
     buttons->addWidget(catalog);
-    // Labels and barcodes are printed by the label window.
+    // Labels: the report service's template ("PrintCodB", "PrintEticheta") and the local label
+    // project (the two images); the templates are chosen through the template chooser.
     for (const char *caption : {"PrintCodB", "PrintEticheta"}) {
-        QPushButton *b = pushButton(QLatin1String(caption), this, [] { ui::FormRegistry::instance().show(u"TfrmListareArticol_etichete_cod_bare"_s); });
-        ui::enableWhenRegistered(b, labelsClass);
+        QPushButton *b = pushButton(QLatin1String(caption), this, [this] { PrintEtichetaArtClick(); });
+        ui::enableWhenRegistered(b, chooserClass);
         buttons->addWidget(b);
     }
     for (const char *hint : {"Print Cod_bare", "Print Eticheta"}) {
@@ -408,8 +413,11 @@ TfrmArticolForma::TfrmArticolForma()
         img->setToolTip(QLatin1String(hint));
         img->setText(QString::fromUtf8("\u2399"));
         img->setProperty("kuvNoTranslate", true);
-        connect(img, &QToolButton::clicked, this, [] { platform::guarded([] { ui::FormRegistry::instance().show(u"TfrmListareArticol_etichete_cod_bare"_s); }); });
-        ui::enableWhenRegistered(img, labelsClass);
+        const bool codBare = qstrcmp(hint, "Print Cod_bare") == 0;
+        connect(img, &QToolButton::clicked, this, [this, codBare] {
+            platform::guarded([this, codBare] { codBare ? PrintCodBareLocalClick() : PrintEtichetaLocalClick(); });
+        });
+        ui::enableWhenRegistered(img, chooserClass);
         buttons->addWidget(img);
     }
     buttons->addStretch(1);
@@ -611,6 +619,79 @@ void TfrmArticolForma::AfiseazaClick()
 void TfrmArticolForma::CalculClick()
 {
     m_prices.CalculPret();
+}
+
+void TfrmArticolForma::PrintEtichetaArtClick()
+{
+    // the service renders the stored row: an edit not posted would not be on the label
+    if (m_ds->isEditing()) {
+        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
+        return;
+    }
+    const QString articol = m_ds->isOpen() && m_ds->current() >= 0 ? m_ds->field(u"articol"_s).toString() : QString();
+    printServiceLabel(QString::fromLatin1(etichetaArtKind), articol);
+}
+
+void TfrmArticolForma::fillLabels(int copies, bool withPrice)
+{
+    const QVariant pret = m_ds->field(u"pret_vanz_lei"_s);
+    const std::optional<Decimal> pvl = Decimal::from(pret);
+    const std::optional<Decimal> tva = Decimal::from(m_ds->field(u"proc_tva"_s));
+    // the price with VAT in exact decimals, unrounded: the layout rounds it for print
+    const QVariant cuTva = pvl && tva ? QVariant((*pvl * (Decimal(1) + tva->percent())).toString())
+                                      : QVariant(QMetaType::fromType<QString>());
+    const QVariant none(QMetaType::fromType<QString>());
+    m_labels.connections = {u"RvdsCod_Bare"_s};
+    m_labels.records.clear();
+    for (int i = 1; i <= copies; ++i)
+        m_labels.records.push_back({{u"id"_s, i},
+                                    {u"articol"_s, m_ds->field(u"articol"_s)},
+                                    {u"cod_bare"_s, m_ds->field(u"cod_bare"_s)},
+                                    {u"pret"_s, withPrice ? pret : none},
+                                    {u"pret_cu_tva"_s, cuTva},
+                                    {u"um"_s, withPrice ? m_ds->field(u"um"_s) : none}});
+}
+
+void TfrmArticolForma::PrintCodBareLocalClick()
+{
+    if (!m_ds->isOpen() || m_ds->current() < 0)
+        return;
+    auto *chooser = ui::FormRegistry::instance().get<TfrmAlegeTipizat>(chooserClass);
+    if (!chooser)
+        throw platform::KuvError(u"Fereastra %1 nu exista"_s.arg(chooserClass));
+    ui::EditableDataset &templates = chooser->dataset();
+    templates.setParam(u"pTipizat"_s, u"COD_B"_s);
+    templates.setParam(u"pMoneda"_s, false);
+    if (templates.isOpen())
+        templates.refresh();
+    else
+        templates.open();
+    QString report;
+    if (templates.rowCount() == 0) {
+        report = u"Cod_Bare"_s;
+    } else if (templates.rowCount() == 1) {
+        report = templates.value(0, templates.indexOf(u"raport"_s)).toString();
+    } else {
+        if (chooser->pick() != 1 || templates.current() < 0)
+            return;
+        report = templates.field(u"raport"_s).toString();
+    }
+    const std::optional<int> copies = askLabelCopies(u"Numar Exemplare ?"_s);
+    if (!copies)
+        return;
+    fillLabels(*copies, false);
+    printLabels(retailProject, report.trimmed(), m_labels);
+}
+
+void TfrmArticolForma::PrintEtichetaLocalClick()
+{
+    if (!m_ds->isOpen() || m_ds->current() < 0)
+        return;
+    const std::optional<int> copies = askLabelCopies(u"Numar Perechi ?"_s);
+    if (!copies)
+        return;
+    fillLabels(*copies, true);
+    printLabels(retailProject, u"Eticheta"_s, m_labels);
 }
 
 void TfrmArticolForma::fieldLeft(const QString &field)

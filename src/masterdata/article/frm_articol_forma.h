@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/article/label_renderer.h"
 #include "masterdata/article/price_calc.h"
 #include "ui/close_guard.h"
 #include "ui/editable_dataset.h"
@@ -54,6 +55,14 @@ public:
     void PreluareDinCatalogClick();
     void AfiseazaClick();
     void CalculClick();
+    // "PrintCodB" and "PrintEticheta": the article's label through the report service, from the
+    // stored row (refused with the close guard's message while changes are not posted).
+    void PrintEtichetaArtClick();
+    // The images "Print Cod_bare" and "Print Eticheta": the article's labels on the local printer.
+    void PrintCodBareLocalClick();
+    void PrintEtichetaLocalClick();
+    // The label records of the last local print.
+    const LabelData &dsCod_Bare() const { return m_labels; }
     // A side window of the article by its button's caption ("Cheltuieli", "Tip_Dealer", ...).
     void openSideWindow(const QString &caption);
 
@@ -77,6 +86,9 @@ private:
     void colourPanel(bool tell);
     void fieldLeft(const QString &field);
     void hideSideWindows();
+    // Fills the label records with `copies` labels of the card's article; `withPrice` adds the
+    // price without VAT and the unit.
+    void fillLabels(int copies, bool withPrice);
 
     std::unique_ptr<ui::EditableDataset> m_ds;
     PriceCalc m_prices;
@@ -84,6 +96,7 @@ private:
     ui::ArticlePicturePanel *m_picture = nullptr;
     QFrame *m_colour = nullptr;
     bool m_quietColour = false;
+    LabelData m_labels;
 };
 
 void registerArticleCard();
