@@ -1,6 +1,7 @@
 #include "analyses/holding/holding_forms.h"
 #include "db/dm_kuv.h"
 #include "platform/clock.h"
+#include "shell/frm_grid_style.h"
 #include "shell/login_state.h"
 #include "test_support.h"
 #include "ui/date_edit.h"
@@ -8,7 +9,10 @@
 #include "ui/pivot_grid.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using analyses::holding::HoldingAnalysisForm;
@@ -155,6 +159,45 @@ TEST_F(Holding, CombinedFormWithAQuotedCompanyAndADroppedFunction)
     EXPECT_TRUE(h.sink->shown[0].text.contains("o_holding_view_doc_com_rest_curent")) << h.sink->shown[0].text.toStdString();
     EXPECT_EQ(f->rows().rowCount(), 0);
     EXPECT_EQ(f->grid()->columns().size(), 0);
+}
+
+TEST_F(Holding, ASavedLayoutAppliesToTheColumnsBuiltFromTheResult)
+{
+    // The layout store writes its working file in the operator's Documents folder.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    gl().glSchema = QStringLiteral("kuv1");
+    auto *f = form<TfrmAnalizaHolding>("TfrmAnalizaHolding");
+    f->show();
+    f->Cauta();
+    ui::DataGrid *g = f->grid();
+    ASSERT_GE(g->columnIndex(QStringLiteral("rest_mon_com")), 0);
+    QHeaderView *header = g->view()->header();
+    header->setSectionHidden(g->columnIndex(QStringLiteral("tip")), true);
+    header->moveSection(header->visualIndex(g->columnIndex(QStringLiteral("rest_mon_com"))), 0);
+    g->setSort({{QStringLiteral("val_mon"), Qt::DescendingOrder}});
+    g->column(QStringLiteral("val_mon")).footer = ui::SummaryKind::Sum;
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("analiza_holding"), g));
+    shell::frmGridStyle().Salveaza();
+    shell::frmGridStyle().close();
+
+    // The next search builds its columns afresh; the saved layout then goes onto them.
+    f->Cauta();
+    ASSERT_EQ(g->columns()[g->visibleColumnOrder().first()].field, QStringLiteral("firma")) << "columns rebuilt";
+    h.sink->shown.clear();
+    ASSERT_TRUE(shell::showGridStyle(QStringLiteral("analiza_holding"), g));
+    shell::frmGridStyle().Restaureaza();
+    shell::frmGridStyle().close();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(g->visibleColumnOrder().isEmpty());
+    EXPECT_EQ(g->columns()[g->visibleColumnOrder().first()].field, QStringLiteral("rest_mon_com"));
+    EXPECT_TRUE(g->view()->isColumnHidden(g->columnIndex(QStringLiteral("tip"))));
+    ASSERT_EQ(g->engine().sort().size(), 1);
+    EXPECT_EQ(g->engine().sort()[0].field, QStringLiteral("val_mon"));
+    EXPECT_EQ(g->column(QStringLiteral("val_mon")).footer, ui::SummaryKind::Sum);
+    EXPECT_EQ(g->visibleRowCount(), f->rows().rowCount()) << "the rows stay";
+    qputenv("HOME", oldHome);
 }
 
 TEST_F(Holding, ReservationsLowerTheAvailableStockOnlyWhileOpen)
@@ -321,4 +364,76 @@ insert into h_inregistrare (firma, data_doc, cont_db, cont_cr, suma, partener) v
     f->Cauta();
     EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(analyses::holding::cursInvalidMessage)});
     EXPECT_EQ(f->rows().rowCount(), before);
+}
+
+TEST_F(Holding, ContractReceivablesExpandToEveryContractsInvoicesAndTheirPayments)
+{
+    // Both companies have a contract C1 with an invoice F1 of the same date: only the company tells
+    // them apart. C3 has no invoice.
+    mgmSql(R"sql(
+insert into h_doc (firma, data_doc, tip_doc, nr_doc) values
+  (:a, '2024-02-01', 'ContrC', 'C1'), (:a, '2024-03-01', 'ContrC', 'C2'), (:a, '2024-03-05', 'ContrC', 'C3'),
+  (:b, '2024-02-01', 'ContrC', 'C1');
+insert into h_doc (firma, data_doc, tip_doc, nr_doc, data_doc_contr, tip_doc_contr, nr_doc_contr) values
+  (:a, '2024-02-05', 'FactCI', 'F1', '2024-02-01', 'ContrC', 'C1'), (:a, '2024-02-10', 'FactCI', 'F2', '2024-02-01', 'ContrC', 'C1'),
+  (:a, '2024-03-02', 'FactCI', 'F3', '2024-03-01', 'ContrC', 'C2'), (:b, '2024-02-05', 'FactCI', 'F1', '2024-02-01', 'ContrC', 'C1');
+insert into h_doc (firma, data_doc, tip_doc, nr_doc) values
+  (:a, '2024-02-06', 'Chit', 'P1'), (:a, '2024-02-07', 'OP', 'P2'), (:a, '2024-02-15', 'OP', 'P3'), (:a, '2024-03-03', 'OP', 'P4'),
+  (:b, '2024-02-06', 'Chit', 'P1');
+insert into h_alocare (firma, data_doc, tip_doc, nr_doc, data_fact, fact, nr_fact, val_alocata) values
+  (:a, '2024-02-06', 'Chit', 'P1', '2024-02-05', 'FactCI', 'F1', 40), (:a, '2024-02-07', 'OP', 'P2', '2024-02-05', 'FactCI', 'F1', 60),
+  (:a, '2024-02-15', 'OP', 'P3', '2024-02-10', 'FactCI', 'F2', 10), (:a, '2024-03-03', 'OP', 'P4', '2024-03-02', 'FactCI', 'F3', 5),
+  (:b, '2024-02-06', 'Chit', 'P1', '2024-02-05', 'FactCI', 'F1', 7);
+)sql");
+    auto *f = form<analyses::holding::TfrmAnalizaRestDeIncasatContrCHolding>("TfrmAnalizaRestDeIncasatContrCHolding");
+    f->show();
+    ui::DataGrid *g = f->grid();
+    // A row as "company/number" of the given number column.
+    const auto key = [this](const db::RowSet &rows, int r, const char *nr) {
+        return (rows.text(r, QStringLiteral("firma")) == A ? QStringLiteral("A/") : QStringLiteral("B/")) +
+               rows.text(r, QLatin1String(nr));
+    };
+    // Per row of a level (-1: the contracts), the rows it expands to.
+    const auto tree = [&](int level) {
+        const db::RowSet &parents = level == 0 ? f->rows() : f->invoices();
+        const db::RowSet &children = level == 0 ? f->invoices() : f->payments();
+        QMap<QString, QStringList> out;
+        for (int r = 0; r < parents.rowCount(); ++r) {
+            QStringList names;
+            for (int c : g->detailRowsOf(level, r))
+                names << key(children, c, level == 0 ? "nr_fact" : "nr_doc");
+            names.sort();
+            out[key(parents, r, level == 0 ? "nr_doc" : "nr_fact")] = names;
+        }
+        return out;
+    };
+
+    const struct {
+        QDate start;
+        QMap<QString, QStringList> invoices, payments;
+    } searches[] = {
+        {{2024, 1, 1},
+         {{"A/C1", {"A/F1", "A/F2"}}, {"A/C2", {"A/F3"}}, {"A/C3", {}}, {"B/C1", {"B/F1"}}},
+         {{"A/F1", {"A/P1", "A/P2"}}, {"A/F2", {"A/P3"}}, {"A/F3", {"A/P4"}}, {"B/F1", {"B/P1"}}}},
+        {{2024, 3, 1}, {{"A/C2", {"A/F3"}}, {"A/C3", {}}}, {{"A/F3", {"A/P4"}}}},
+    };
+    for (const auto &s : searches) {
+        SCOPED_TRACE(s.start.toString(Qt::ISODate).toStdString());
+        f->dataSf()->setDate(s.start);
+        f->Cauta();
+        EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join('|').toStdString();
+        ASSERT_EQ(g->detailLevelCount(), 2);
+        EXPECT_EQ(tree(0), s.invoices);
+        EXPECT_EQ(tree(1), s.payments);
+    }
+
+    // Opened, every contract shows its invoices and every invoice its payments.
+    for (int r = 0; r < f->rows().rowCount(); ++r)
+        g->setDetailsExpanded(r, true);
+    int shown[2] = {0, 0};
+    for (const ui::GridLine &l : g->lines(true))
+        if (l.kind == ui::GridLine::DetailData)
+            ++shown[g->detailLevelOf(l)];
+    EXPECT_EQ(shown[0], 1);
+    EXPECT_EQ(shown[1], 1);
 }

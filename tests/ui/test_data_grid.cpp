@@ -101,6 +101,9 @@ QStringList render(const DataGrid &g, bool expandAll)
         case GridLine::Group: out << QStringLiteral("G ") + g.groupText(l.index); break;
         case GridLine::Data: out << QStringLiteral("D ") + cells.join(QLatin1Char('|')); break;
         case GridLine::GroupFooter: out << QStringLiteral("F ") + cells.join(QLatin1Char('|')); break;
+        case GridLine::DetailHeader:
+        case GridLine::DetailData:
+        case GridLine::DetailSummary: break; // these grids have no detail levels
         }
     }
     return out;

@@ -382,6 +382,36 @@ void HoldingAnalysisForm::runSearch()
 
 // ---------------------------------------------------------------------------------------------
 
+TfrmAnalizaRestDeIncasatContrCHolding::TfrmAnalizaRestDeIncasatContrCHolding(const AnalysisSpec &spec,
+                                                                             const HoldingOptions &options)
+    : HoldingAnalysisForm(spec, options)
+{
+}
+
+void TfrmAnalizaRestDeIncasatContrCHolding::runSearch()
+{
+    // Contracts, then the invoices of every contract and the documents settling them, each level in
+    // one query; the grid links them in memory by the contract's and the invoice's keys.
+    try {
+        grid()->setDetailLevels({});
+        m_invoices = m_payments = emptyRows();
+        AnalysisForm::runSearch();
+        const db::Params p = queryParams();
+        m_invoices = db::dmKUV().query(spec().conn, RestIncContrC_Facturi, p);
+        m_payments = db::dmKUV().query(spec().conn, RestIncContrC_DocFin, p);
+        grid()->setDetailLevels(
+            {ui::DetailLevel{m_invoices, {}, {QStringLiteral("firma"), QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")}, {}},
+             ui::DetailLevel{m_payments, {}, {QStringLiteral("firma"), QStringLiteral("data_fact"), QStringLiteral("fact"), QStringLiteral("nr_fact")}, {}}});
+    } catch (const platform::KuvError &e) {
+        grid()->setDetailLevels({});
+        m_invoices = m_payments = emptyRows();
+        loadRows(emptyRows());
+        platform::showMessage(e.message());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
 namespace {
 
 enum class ItemKind { None, Month, Period };
@@ -633,8 +663,12 @@ void TfrmAnalizaProfitSiPierdereHolding::Cauta()
 void registerHoldingForms()
 {
     ui::FormRegistry &registry = ui::FormRegistry::instance();
-    for (const Member &m : members())
-        registry.add(m.spec.className, [&m] { return new HoldingAnalysisForm(m.spec, m.options); });
+    for (const Member &m : members()) {
+        if (m.spec.className == QLatin1String("TfrmAnalizaRestDeIncasatContrCHolding"))
+            registry.add(m.spec.className, [&m] { return new TfrmAnalizaRestDeIncasatContrCHolding(m.spec, m.options); });
+        else
+            registry.add(m.spec.className, [&m] { return new HoldingAnalysisForm(m.spec, m.options); });
+    }
     registry.add(adaosSpec().className, [] {
         auto *f = new HoldingAnalysisForm(adaosSpec(), {.period = HoldingPeriod::MonthToNow});
         auto *help = new QPushButton(QStringLiteral("Help"), f);

@@ -54,6 +54,23 @@ private:
     HoldingOptions m_options;
 };
 
+// "Analiza Rest de Incasat pe Contracte Holding": the contracts, under each its invoices and under
+// each invoice the financial documents that settle it. Every level is loaded by one query per search.
+class TfrmAnalizaRestDeIncasatContrCHolding : public HoldingAnalysisForm {
+    Q_OBJECT
+public:
+    TfrmAnalizaRestDeIncasatContrCHolding(const AnalysisSpec &spec, const HoldingOptions &options);
+    // The rows of the invoice and of the settling document levels, as the last search loaded them.
+    const db::RowSet &invoices() const { return m_invoices; }
+    const db::RowSet &payments() const { return m_payments; }
+
+protected:
+    void runSearch() override;
+
+private:
+    db::RowSet m_invoices, m_payments;
+};
+
 // "Analiza Holding": thirteen analyses chosen in a pick list, each a function of the company and,
 // for most, of a period or a month; the grid's columns are those of the result.
 class TfrmAnalizaHolding : public HoldingAnalysisForm {
