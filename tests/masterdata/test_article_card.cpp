@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "shell/login_state.h"
+#include "form_helpers.h"
 #include "test_support.h"
 #include "ui/article_picture_panel.h"
 #include "ui/form_registry.h"
@@ -32,22 +33,9 @@ using testing_support::sql;
 using ui::EditableDataset;
 using ui::NomenclatureForm;
 using namespace Qt::StringLiterals;
+using testing_support::whenModal;
 
 namespace {
-
-void whenModal(std::function<void(QDialog *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(d);
-        }
-    });
-    timer->start();
-}
 
 QString num(const QVariant &v)
 {

@@ -4,6 +4,7 @@
 #include "platform/shell.h"
 #include "../services/soap_fakes.h"
 #include "shell/login_state.h"
+#include "form_helpers.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
@@ -27,23 +28,9 @@ using testing_support::scalar;
 using testing_support::sql;
 using ui::EditableDataset;
 using namespace Qt::StringLiterals;
+using testing_support::whenModal;
 
 namespace {
-
-// Runs fn on the next modal dialog, from inside its exec().
-void whenModal(std::function<void(QDialog *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(d);
-        }
-    });
-    timer->start();
-}
 
 void pressEnter(QWidget *w)
 {

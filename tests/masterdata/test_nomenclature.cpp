@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "shell/login_state.h"
+#include "form_helpers.h"
 #include "test_support.h"
 #include "ui/close_guard.h"
 #include "ui/date_edit.h"
@@ -29,51 +30,12 @@ using testing_support::TestDb;
 using ui::EditableDataset;
 using ui::NomenclatureForm;
 using namespace Qt::StringLiterals;
+using testing_support::whenModal;
+using testing_support::rowOf;
+using testing_support::select;
+using testing_support::shown;
 
 namespace {
-
-// Runs fn on the next modal dialog, from inside its exec().
-void whenModal(std::function<void(QDialog *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(d);
-        }
-    });
-    timer->start();
-}
-
-int rowOf(NomenclatureForm *f, const QString &field, const QString &value)
-{
-    const EditableDataset &ds = f->dataset();
-    const int c = ds.indexOf(field);
-    for (int r = 0; r < ds.rowCount(); ++r)
-        if (ds.value(r, c).toString() == value)
-            return r;
-    return -1;
-}
-
-void select(NomenclatureForm *f, const QString &field, const QString &value)
-{
-    const int r = rowOf(f, field, value);
-    ASSERT_GE(r, 0) << value.toStdString();
-    f->grid()->setCurrentSourceRow(r);
-    ASSERT_EQ(f->dataset().current(), r);
-}
-
-// The values of a column in the rows the grid shows.
-QStringList shown(NomenclatureForm *f, const QString &field)
-{
-    QStringList out;
-    const int c = f->dataset().indexOf(field);
-    for (int r : f->grid()->engine().rows())
-        out << f->dataset().value(r, c).toString();
-    return out;
-}
 
 template <typename F>
 F *form(const char *cls)

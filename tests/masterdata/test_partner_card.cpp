@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "shell/login_state.h"
 #include "fake_http_server.h"
+#include "form_helpers.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
@@ -29,36 +30,10 @@ using testing_support::sql;
 using ui::EditableDataset;
 using ui::NomenclatureForm;
 using namespace Qt::StringLiterals;
+using testing_support::whenModal;
+using testing_support::select;
 
 namespace {
-
-// Runs fn on the next modal dialog, from inside its exec().
-void whenModal(std::function<void(QDialog *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(d);
-        }
-    });
-    timer->start();
-}
-
-void select(NomenclatureForm *f, const QString &field, const QVariant &value)
-{
-    const EditableDataset &ds = f->dataset();
-    const int c = ds.indexOf(field);
-    for (int r = 0; r < ds.rowCount(); ++r)
-        if (ds.value(r, c) == value) {
-            f->grid()->setCurrentSourceRow(r);
-            ASSERT_EQ(ds.current(), r);
-            return;
-        }
-    FAIL() << "no row " << value.toString().toStdString();
-}
 
 QLineEdit *box(TfrmPartenerForma *card, const QString &field)
 {

@@ -1,0 +1,63 @@
+#pragma once
+
+// Helpers for tests that drive forms the way an operator does: answering a modal window from
+// inside its exec(), choosing a row of a nomenclature by a field's value, reading what its grid
+// shows.
+
+#include "ui/editable_dataset.h"
+#include "ui/nomenclature_form.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+// Runs fn on the next modal dialog, from inside its exec().
+inline void whenModal(std::function<void(QDialog *)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(d);
+        }
+    });
+    timer->start();
+}
+
+// The first row of the form's dataset whose field reads as value; -1 when none does.
+inline int rowOf(ui::NomenclatureForm *f, const QString &field, const QString &value)
+{
+    const ui::EditableDataset &ds = f->dataset();
+    const int c = ds.indexOf(field);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        if (ds.value(r, c).toString() == value)
+            return r;
+    return -1;
+}
+
+// Makes that row the grid's current row, as a click on it would.
+inline void select(ui::NomenclatureForm *f, const QString &field, const QString &value)
+{
+    const int r = rowOf(f, field, value);
+    ASSERT_GE(r, 0) << value.toStdString();
+    f->grid()->setCurrentSourceRow(r);
+    ASSERT_EQ(f->dataset().current(), r);
+}
+
+// The values of a column in the rows the grid shows, in the order shown.
+inline QStringList shown(ui::NomenclatureForm *f, const QString &field)
+{
+    QStringList out;
+    const int c = f->dataset().indexOf(field);
+    for (int r : f->grid()->engine().rows())
+        out << f->dataset().value(r, c).toString();
+    return out;
+}
+
+} // namespace testing_support
