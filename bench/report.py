@@ -134,7 +134,7 @@ def main():
                 f"articol_{search}_first_search_s", "psql \\copy of its query, same values",
                 f"articol_{search}_copy_s", "<= 1.0x", at_most(1.0))
         alone(f"article list Cauta ({what}): longest stall of the window (no repaint)",
-              f"articol_{search}_stall_max_s")
+              f"articol_{search}_stall_max_s", test=lambda x: "")  # shown as median and worst
 
     head = ("measure", "client", "against", "reference", "ratio", "goal", "met")
     if markdown:
