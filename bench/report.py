@@ -129,6 +129,12 @@ def main():
     compare("Analiza Vanzari: server executing the query", "sales_server_s", "psql \\copy of its query", "sales_copy_s")
     alone("Analiza Vanzari: rows into its grid, drawn", "sales_grid_s")
     compare("Analiza Vanzari: RSS added by the search", "sales_rss_bytes", "COPY text", "sales_copy_bytes", unit="MB")
+    for search, what in (("toate", "toate, empty text"), ("mijloc", "Mijloc 'qcf', active")):
+        compare(f"article list Cauta ({what}), fresh process, layout applied, to grid drawn",
+                f"articol_{search}_first_search_s", "psql \\copy of its query, same values",
+                f"articol_{search}_copy_s", "<= 1.0x", at_most(1.0))
+        alone(f"article list Cauta ({what}): longest stall of the window (no repaint)",
+              f"articol_{search}_stall_max_s", test=lambda x: "")  # shown as median and worst
 
     head = ("measure", "client", "against", "reference", "ratio", "goal", "met")
     if markdown:
@@ -159,6 +165,12 @@ def main():
               f"{one('sales_columns'):.0f} columns, COPY text {one('sales_copy_bytes') / 1e6:.0f} MB, "
               f"{one('cores'):.0f} cores; grid rows equal to the query's: {'yes' if same_rows else 'NO'}, "
               f"to psql's: {'yes' if v['sales_rows'][0] == one('sales_copy_rows', -1) else 'NO'}")
+    if "articol_count" in v:
+        counts = ", ".join(
+            f"{s} {one(f'articol_{s}_grid_rows'):,.0f} rows (psql {one(f'articol_{s}_copy_rows'):,.0f}, "
+            f"COPY text {one(f'articol_{s}_copy_bytes') / 1e6:.0f} MB)" for s in ("toate", "mijloc"))
+        print(f"article list: {one('articol_count'):,.0f} articles; {counts}; rows in every run equal: "
+              f"{'yes' if all(len(set(v.get(f'articol_{s}_grid_rows', []))) == 1 for s in ('toate', 'mijloc')) else 'NO'}")
     if missed:
         print("goals missed: " + "; ".join(missed))
     return 1 if missed else 0
