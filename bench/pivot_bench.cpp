@@ -260,6 +260,8 @@ int run(const Options &o)
         view.repaint();
         QCoreApplication::processEvents();
         report("pivot_drawn_s", d.nsecsElapsed() / 1e9);
+        // a paint of the pivot as it stands: what expand or collapse all adds to the engine's lines
+        report("pivot_paint_s", best(o.repeat, {}, [&] { view.viewport()->repaint(); }));
     }
     return 0;
 }

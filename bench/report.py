@@ -140,6 +140,7 @@ def main():
     alone("... loading the form's rows into RowSet (apart)", "pivot_load_s", f"{v.get('pivot_rows', [0])[0]:.0f} rows")
     alone("... pandas loading the four columns (apart)", "pandas_pivot_load_s")
     alone("... the pivot made and drawn in its widget (once)", "pivot_drawn_s")
+    alone("... a paint of the pivot widget as it stands", "pivot_paint_s")
     compare("sales pivot: doc_luna moved to the rows (engine)", "pivot_moved_engine_s",
             "server GROUPING SETS of the new layout", "pivot_moved_server_s", "<= 1x", at_most(1.0))
     compare("sales pivot: collapse all (engine)", "pivot_collapse_all_s", "grid grouping grupa_articol, partener + sum, drawn",
