@@ -34,7 +34,7 @@ def main():
 
     def fmt(x, unit):
         if unit == "s":
-            return f"{x:.3f} s"
+            return f"{x:.3f} s" if x >= 0.001 or x == 0 else f"{x * 1e6:.0f} µs"
         if unit == "MB":
             return f"{x / 1e6:.0f} MB"
         return f"{x:.0f}"
@@ -136,6 +136,26 @@ def main():
         alone(f"article list Cauta ({what}): longest stall of the window (no repaint)",
               f"articol_{search}_stall_max_s", test=lambda x: "")  # shown as median and worst
 
+    pivot = "sales pivot (grupa_articol, partener x doc_luna, sum val_poz_lei, all totals)"
+    compare(f"{pivot}: engine", "pivot_engine_s", "server GROUPING SETS over libpq (same rows in a table)",
+            "pivot_server_s", "<= 1x", at_most(1.0))
+    compare(f"{pivot}: engine", "pivot_engine_s", "pandas pivot_table(margins=True), loaded frame",
+            "pandas_pivot_s", "< 1x", below(1))
+    compare(f"{pivot}: engine", "pivot_engine_s", "server GROUPING SETS over the form's query (one run)",
+            "pivot_server_query_s")
+    alone("... loading the form's rows into RowSet (apart)", "pivot_load_s", f"{v.get('pivot_rows', [0])[0]:.0f} rows")
+    alone("... pandas loading the four columns (apart)", "pandas_pivot_load_s")
+    alone("... the pivot made and drawn in its widget (once)", "pivot_drawn_s")
+    alone("... a paint of the pivot widget as it stands", "pivot_paint_s")
+    compare("sales pivot: doc_luna moved to the rows (engine)", "pivot_moved_engine_s",
+            "server GROUPING SETS of the new layout", "pivot_moved_server_s", "<= 1x", at_most(1.0))
+    compare("sales pivot: collapse all (engine)", "pivot_collapse_all_s", "grid grouping grupa_articol, partener + sum, drawn",
+            "pivot_grid_group_s", "<= 1x", at_most(1.0))
+    compare("sales pivot: expand all (engine)", "pivot_expand_all_s", "grid grouping grupa_articol, partener + sum, drawn",
+            "pivot_grid_group_s", "<= 1x", at_most(1.0))
+    compare("sales pivot: expand all (engine)", "pivot_expand_all_s", "grid engine's grouping + group sums",
+            "pivot_grid_group_engine_s")
+
     head = ("measure", "client", "against", "reference", "ratio", "goal", "met")
     if markdown:
         print("| " + " | ".join(head) + " |")
@@ -171,6 +191,29 @@ def main():
             f"COPY text {one(f'articol_{s}_copy_bytes') / 1e6:.0f} MB)" for s in ("toate", "mijloc"))
         print(f"article list: {one('articol_count'):,.0f} articles; {counts}; rows in every run equal: "
               f"{'yes' if all(len(set(v.get(f'articol_{s}_grid_rows', []))) == 1 for s in ('toate', 'mijloc')) else 'NO'}")
+    if "pivot_rows" in v:
+        agree = one("pivot_totals_match") == 1
+        pandas_total = one("pandas_pivot_grand_total", float("nan"))
+        pandas_agree = abs(pandas_total - one("pivot_grand_total")) < 0.01
+        print(f"Sales pivot: {one('pivot_rows'):,.0f} rows, {one('pivot_row_groups'):,.0f} row groups, "
+              f"{one('pivot_server_cells'):,.0f} cells and totals from the server; grand total {one('pivot_grand_total'):,.2f}; "
+              f"{one('pivot_totals_checked'):.0f} totals equal to the server's: {'yes' if agree else 'NO'}; "
+              f"grand total equal to pandas': {'yes' if pandas_agree else 'NO'}")
+    names = sorted({k.split(".", 1)[1] for k in v if k.startswith("view_s.")},
+                   key=lambda n: (not n.startswith("Tfrm"), n))
+    if names:
+        print()
+        head_v = ("form query / view", "rows", "psql \\copy to /dev/null (min / median)")
+        lines = [(n, f"{one('view_rows.' + n):,.0f}", both("view_s." + n, "s")) for n in names]
+        if markdown:
+            print("| " + " | ".join(head_v) + " |")
+            print("|---|---:|---|")
+            for r in lines:
+                print("| " + " | ".join(r) + " |")
+        else:
+            widths = [max(len(str(r[i])) for r in lines + [head_v]) for i in range(3)]
+            for r in [head_v] + lines:
+                print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
     if missed:
         print("goals missed: " + "; ".join(missed))
     return 1 if missed else 0

@@ -4,10 +4,14 @@
 //
 //   kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]
 //   kuv_bench_sales --print-query     the form's query on one line, for psql's \copy
+//   kuv_bench_sales --print-queries   "name<TAB>query" lines: the receivables and stock forms' queries
+//                                     that take no parameter, for psql's \copy
 
 #include "analyses/base/analysis_form.h"
 #include "bench_common.h"
+#include "analyses/receivables/receivables_queries.h"
 #include "analyses/sales/sales_queries.h"
+#include "analyses/stock/stock_queries.h"
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
 #include "platform/application.h"
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
 
@@ -197,6 +202,34 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%s\n", qPrintable(sql));
+        return 0;
+    }
+    if (args.size() == 2 && args[1] == QLatin1String("--print-queries")) {
+        namespace r = analyses::receivables;
+        namespace s = analyses::stock;
+        const std::pair<const char *, const char *> queries[] = {
+            {"TfrmAnaliza_Rest_de_Incasat", r::TfrmAnaliza_Rest_de_Incasat_Query},
+            {"TfrmAnaliza_Rest_de_Incasat2", r::TfrmAnaliza_Rest_de_Incasat2_Query},
+            {"TfrmAnaliza_rest_IncPl_per_scad", r::TfrmAnaliza_rest_IncPl_per_scad_Query},
+            {"TfrmAnaliza_rest_IncPl_per_scad_cumulat", r::TfrmAnaliza_rest_IncPl_per_scad_cumulat_Query},
+            {"TfrmAnaliza_RestIncPl_PerEmitere_Cumulat", r::TfrmAnaliza_RestIncPl_PerEmitere_Cumulat_Query},
+            {"TfrmAnalizaRestDeIncasat_PerZileDeLaEmitere", r::TfrmAnalizaRestDeIncasat_PerZileDeLaEmitere_Query},
+            {"TfrmAnalizaRestDeIncasat_PerEmitere_Flasher", r::TfrmAnalizaRestDeIncasat_PerEmitere_Flasher_Query},
+            {"TfrmAnalizaLimitaCreditare", r::TfrmAnalizaLimitaCreditare_Query},
+            {"TfrmAnaliza_Stoc_map", s::TfrmAnaliza_Stoc_map_Query},
+            {"TfrmAnaliza_Stoc_map_StocZero", s::TfrmAnaliza_Stoc_map_StocZero_Query},
+            {"TfrmAnaliza_Stoc_La_Data_PM", s::TfrmAnaliza_Stoc_La_Data_PM_Query},
+            {"TfrmAnalizaStocCurentInPretDeVanzare", s::TfrmAnalizaStocCurentInPretDeVanzare_Query},
+            {"TfrmAnalizaEpuizareStoc", s::TfrmAnalizaEpuizareStoc_Query},
+        };
+        for (const auto &[name, text] : queries) {
+            const QString sql = QString::fromUtf8(text).simplified();
+            if (sql.contains(QLatin1String("--")) || sql.contains(QRegularExpression(QStringLiteral("(?<!:):[A-Za-z_]")))) {
+                std::fprintf(stderr, "kuv_bench_sales: %s holds a comment or a parameter\n", name);
+                return 1;
+            }
+            std::printf("%s\t%s\n", name, qPrintable(sql));
+        }
         return 0;
     }
     for (int i = 1; i < args.size(); ++i) {
