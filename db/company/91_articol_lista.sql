@@ -2,6 +2,9 @@
 -- in the list, the article names per language and the print templates. Written so that it can
 -- follow other files that add some of the same: every object only when it does not exist yet.
 
+-- The columns that stand already are skipped without a notice each.
+set client_min_messages = warning;
+
 alter table articol
     add column if not exists locatie_linie                    varchar(10),
     add column if not exists cod_cpv                          varchar(20),
