@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 
 #include <QFocusEvent>
+#include <QLocale>
 #include <QTimer>
 
 namespace ui {
@@ -17,12 +18,35 @@ DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 
 QDate DateEdit::date() const
 {
-    return QDate::fromString(text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+    const QString t = text().trimmed();
+    const QDate whole = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (!m_month)
+        return whole;
+    if (whole.isValid())
+        return QDate(whole.year(), whole.month(), 1);
+    for (const QDate d : {QLocale().toDate(t, QStringLiteral("MMMyyyy")), QDate::fromString(t, QStringLiteral("MM.yyyy")),
+                          QDate::fromString(t, QStringLiteral("M.yyyy"))})
+        if (d.isValid())
+            return QDate(d.year(), d.month(), 1);
+    return {};
 }
 
 void DateEdit::setDate(const QDate &date)
 {
-    setText(date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    if (!date.isValid())
+        setText(QString());
+    else if (m_month)
+        setText(QLocale().toString(date, QStringLiteral("MMMyyyy")));
+    else
+        setText(date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void DateEdit::setMonthFormat(bool month)
+{
+    const QDate d = date();
+    m_month = month;
+    setPlaceholderText(month ? QStringLiteral("ll.aaaa") : QStringLiteral("zz.ll.aaaa"));
+    setDate(d);
 }
 
 bool DateEdit::isEmpty() const

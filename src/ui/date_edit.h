@@ -15,6 +15,10 @@ public:
     QDate date() const;
     void setDate(const QDate &date);
     bool isEmpty() const;
+    // A month box: shows its month as "MMMyyyy" in the display language (nov.2026) and takes that,
+    // "ll.aaaa" or a whole date; its date is the first day of the month.
+    void setMonthFormat(bool month);
+    bool isMonthFormat() const { return m_month; }
     // A text that is no date was left behind and the box has not said so yet.
     bool refusalPending() const { return m_refusalPending; }
 
@@ -28,6 +32,7 @@ private:
     void refuse();
 
     bool m_refusalPending = false;
+    bool m_month = false;
 };
 
 } // namespace ui

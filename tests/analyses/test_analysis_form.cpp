@@ -521,3 +521,33 @@ TEST_F(Analysis, TotalsBoxesShowNumbersThroughTheirDisplayFormatAndTheLocale)
     if (QLocale().language() == QLocale::Romanian)
         EXPECT_EQ(f.totalsBox(QStringLiteral("proc"))->text(), QStringLiteral("24,18"));
 }
+
+// A month box shows its month as the display language writes it ("MMMyyyy"), takes that text, a
+// month "ll.aaaa" or a whole date, and gives the first day of the month; anything else is no date.
+TEST(MonthBox, ShowsTheMonthAndTakesAMonthOrADate)
+{
+    ui::DateEdit box;
+    box.setMonthFormat(true);
+    box.setDate(QDate(2024, 2, 10));
+    EXPECT_EQ(box.text(), QLocale().toString(QDate(2024, 2, 1), QStringLiteral("MMMyyyy")));
+    EXPECT_EQ(box.date(), QDate(2024, 2, 1));
+    const struct {
+        const char *typed;
+        QDate month;
+    } cases[] = {
+        {"02.2024", {2024, 2, 1}}, {"2.2024", {2024, 2, 1}}, {"29.02.2024", {2024, 2, 1}},
+        {"31.02.2024", {}}, {"13.2024", {}}, {"feb", {}}, {"", {}},
+    };
+    for (const auto &c : cases) {
+        box.setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(box.date(), c.month) << c.typed;
+    }
+    box.setText(QLocale().toString(QDate(2026, 11, 30), QStringLiteral("MMMyyyy")));
+    EXPECT_EQ(box.date(), QDate(2026, 11, 1)) << box.text().toStdString();
+    // an ordinary box keeps taking whole dates only
+    ui::DateEdit plain;
+    plain.setDate(QDate(2024, 2, 10));
+    EXPECT_EQ(plain.text(), QStringLiteral("10.02.2024"));
+    plain.setText(QStringLiteral("02.2024"));
+    EXPECT_FALSE(plain.date().isValid());
+}

@@ -200,6 +200,7 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
         for (int i = 0; i < m_boxDecls.size(); ++i) {
             pl->addWidget(new QLabel(m_boxDecls[i].caption, period));
             auto *box = new ui::DateEdit(period);
+            box->setMonthFormat(m_boxDecls[i].month);
             const bool last = i == m_boxDecls.size() - 1;
             box->setObjectName(last ? QStringLiteral("DataSfarsit") : i == 0 ? QStringLiteral("DataInceput")
                                                                             : QStringLiteral("Data%1").arg(i + 1));

@@ -102,6 +102,7 @@ struct DateBox {
     QString caption{};
     QStringList dataList{};
     QString param{};
+    bool month = false; // a month box ("MMMyyyy"): its date is the first day of the month
 };
 using DateBoxes = QList<DateBox>;
 

@@ -106,6 +106,7 @@ PivotAnalysisForm::PivotAnalysisForm(const PivotSpec &declared, QWidget *parent)
     if (m_spec.monthBox) {
         pl->addWidget(new QLabel(QStringLiteral("Luna"), periodBox));
         m_end = new ui::DateEdit(periodBox);
+        m_end->setMonthFormat(true);
         m_end->setObjectName(QStringLiteral("Luna"));
         pl->addWidget(m_end);
     } else {

@@ -47,7 +47,7 @@ db::RowSet emptyRows() { return db::RowSet::Builder().finish(); }
 const QString sums2 = QStringLiteral("#,##0.00");
 const QString sumsStock = QStringLiteral(",0.00;-,0.00");
 
-DateBoxes monthBox() { return DateBoxes{{.caption = QStringLiteral("Luna")}}; }
+DateBoxes monthBox() { return DateBoxes{{.caption = QStringLiteral("Luna"), .month = true}}; }
 
 struct Member {
     AnalysisSpec spec;
@@ -464,6 +464,7 @@ TfrmAnalizaHolding::TfrmAnalizaHolding() : HoldingAnalysisForm(holdingSpec, {.be
     auto *ml = new QHBoxLayout(m_monthPanel);
     ml->addWidget(new QLabel(QStringLiteral("Luna"), m_monthPanel));
     m_month = new ui::DateEdit(m_monthPanel);
+    m_month->setMonthFormat(true);
     m_month->setObjectName(QStringLiteral("DateTimePicker3"));
     ml->addWidget(m_month);
     topRow()->insertWidget(1, m_monthPanel);
