@@ -18,8 +18,8 @@ struct GridDetails {
         DetailLevel spec;
         std::unique_ptr<RowSetSource> source;
         GridEngine engine;          // the level's rows grouped by their keys: each leaf group is one block
-        QList<int> shown;           // spec.columns shown, in order
-        QList<int> sourceColumns;   // per spec column: its column in rows, -1 when absent
+        QList<int> shown;           // the level's declared columns shown, in order
+        QList<int> sourceColumns;   // per declared column: its column in rows, -1 when absent
         std::vector<int> blockOf;   // per row of the level above: its block (a group of engine), -1 none
         bool sums = false;          // some column sums: each block ends in a summary line
         mutable QHash<quint64, QVariant> summaries; // by block and column
