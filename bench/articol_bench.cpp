@@ -183,34 +183,26 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::prepareEnvironment();
-    platform::Application app(argc, argv);
-    Options o;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == "--host"_L1) o.host = next();
-        else if (a == "--port"_L1) o.port = next().toInt();
-        else if (a == "--database"_L1) o.database = next();
-        else if (a == "--search"_L1) o.search = next();
-        else if (a == "--print-query"_L1) o.printQuery = true;
-        else if (a == "--save-layout"_L1) o.saveLayout = true;
-        else {
-            std::fprintf(stderr, "usage: kuv_bench_articol --port N (--search toate|mijloc [--print-query] | --save-layout)\n");
+    return bench::benchMain(argc, argv, "kuv_bench_articol", [](const QStringList &args) {
+        Options o;
+        for (int i = 1; i < args.size(); ++i) {
+            const QString a = args[i];
+            auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+            if (a == "--host"_L1) o.host = next();
+            else if (a == "--port"_L1) o.port = next().toInt();
+            else if (a == "--database"_L1) o.database = next();
+            else if (a == "--search"_L1) o.search = next();
+            else if (a == "--print-query"_L1) o.printQuery = true;
+            else if (a == "--save-layout"_L1) o.saveLayout = true;
+            else {
+                std::fprintf(stderr, "usage: kuv_bench_articol --port N (--search toate|mijloc [--print-query] | --save-layout)\n");
+                return 2;
+            }
+        }
+        if (o.port <= 0) {
+            std::fprintf(stderr, "kuv_bench_articol: --port is required\n");
             return 2;
         }
-    }
-    if (o.port <= 0) {
-        std::fprintf(stderr, "kuv_bench_articol: --port is required\n");
-        return 2;
-    }
-    try {
         return run(o);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kuv_bench_articol: %s\n", e.what());
-        return 1;
-    }
+    });
 }

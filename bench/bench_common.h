@@ -5,14 +5,34 @@
 
 #include "ui/data_grid.h"
 
+#include "platform/application.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTreeView>
 
 #include <cstdio>
+#include <exception>
 #include <unistd.h>
 
 namespace bench {
+
+// A benchmark program's frame: an offscreen application, then run with its arguments; a failure
+// is reported under the program's name with status 1.
+template <typename Run>
+int benchMain(int argc, char **argv, const char *name, Run run)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::prepareEnvironment();
+    platform::Application app(argc, argv);
+    try {
+        return run(app.arguments());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+}
 
 // One "name value" line of the output.
 inline void report(const char *name, double value)

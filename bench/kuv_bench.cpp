@@ -495,37 +495,29 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::prepareEnvironment();
-    platform::Application app(argc, argv);
-    Options o;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--host")) o.host = next();
-        else if (a == QLatin1String("--port")) o.port = next().toInt();
-        else if (a == QLatin1String("--database")) o.database = next();
-        else if (a == QLatin1String("--table")) o.table = next();
-        else if (a == QLatin1String("--out")) o.out = next();
-        else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
-        else if (a == QLatin1String("--no-xlsx")) o.xlsx = false;
-        else if (a == QLatin1String("--first-load")) o.firstLoad = true;
-        else if (a == QLatin1String("--phases")) o.phases = next().split(QLatin1Char(','));
-        else {
-            std::fprintf(stderr, "usage: kuv_bench --port N [--host H] [--database D] [--table T] [--out DIR] [--repeat N] [--no-xlsx] [--phases group,sort,filter,scroll,xlsx]\n");
+    return bench::benchMain(argc, argv, "kuv_bench", [](const QStringList &args) {
+        Options o;
+        for (int i = 1; i < args.size(); ++i) {
+            const QString a = args[i];
+            auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+            if (a == QLatin1String("--host")) o.host = next();
+            else if (a == QLatin1String("--port")) o.port = next().toInt();
+            else if (a == QLatin1String("--database")) o.database = next();
+            else if (a == QLatin1String("--table")) o.table = next();
+            else if (a == QLatin1String("--out")) o.out = next();
+            else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
+            else if (a == QLatin1String("--no-xlsx")) o.xlsx = false;
+            else if (a == QLatin1String("--first-load")) o.firstLoad = true;
+            else if (a == QLatin1String("--phases")) o.phases = next().split(QLatin1Char(','));
+            else {
+                std::fprintf(stderr, "usage: kuv_bench --port N [--host H] [--database D] [--table T] [--out DIR] [--repeat N] [--no-xlsx] [--phases group,sort,filter,scroll,xlsx]\n");
+                return 2;
+            }
+        }
+        if (o.port <= 0) {
+            std::fprintf(stderr, "kuv_bench: --port is required\n");
             return 2;
         }
-    }
-    if (o.port <= 0) {
-        std::fprintf(stderr, "kuv_bench: --port is required\n");
-        return 2;
-    }
-    try {
         return run(o);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kuv_bench: %s\n", e.what());
-        return 1;
-    }
+    });
 }

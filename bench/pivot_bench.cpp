@@ -270,34 +270,26 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::prepareEnvironment();
-    platform::Application app(argc, argv);
-    Options o;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--host")) o.host = next();
-        else if (a == QLatin1String("--port")) o.port = next().toInt();
-        else if (a == QLatin1String("--database")) o.database = next();
-        else if (a == QLatin1String("--start")) o.start = QDate::fromString(next(), Qt::ISODate);
-        else if (a == QLatin1String("--end")) o.end = QDate::fromString(next(), Qt::ISODate);
-        else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
-        else {
-            std::fprintf(stderr, "usage: kuv_bench_pivot --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]\n");
+    return bench::benchMain(argc, argv, "kuv_bench_pivot", [](const QStringList &args) {
+        Options o;
+        for (int i = 1; i < args.size(); ++i) {
+            const QString a = args[i];
+            auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+            if (a == QLatin1String("--host")) o.host = next();
+            else if (a == QLatin1String("--port")) o.port = next().toInt();
+            else if (a == QLatin1String("--database")) o.database = next();
+            else if (a == QLatin1String("--start")) o.start = QDate::fromString(next(), Qt::ISODate);
+            else if (a == QLatin1String("--end")) o.end = QDate::fromString(next(), Qt::ISODate);
+            else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
+            else {
+                std::fprintf(stderr, "usage: kuv_bench_pivot --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]\n");
+                return 2;
+            }
+        }
+        if (o.port <= 0 || !o.start.isValid() || !o.end.isValid()) {
+            std::fprintf(stderr, "kuv_bench_pivot: --port, --start and --end are required\n");
             return 2;
         }
-    }
-    if (o.port <= 0 || !o.start.isValid() || !o.end.isValid()) {
-        std::fprintf(stderr, "kuv_bench_pivot: --port, --start and --end are required\n");
-        return 2;
-    }
-    try {
         return run(o);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kuv_bench_pivot: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -188,73 +188,65 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::prepareEnvironment();
-    platform::Application app(argc, argv);
-    Options o;
-    const QStringList args = app.arguments();
-    if (args.size() == 2 && args[1] == QLatin1String("--print-query")) {
-        // \copy takes the rest of its line: one line, and no comment that would swallow the rest.
-        const QString sql = QString::fromUtf8(analyses::sales::TfrmAnaliza_Vanzari_Query).simplified();
-        if (sql.contains(QLatin1String("--"))) {
-            std::fprintf(stderr, "kuv_bench_sales: the query holds a comment\n");
-            return 1;
-        }
-        std::printf("%s\n", qPrintable(sql));
-        return 0;
-    }
-    if (args.size() == 2 && args[1] == QLatin1String("--print-queries")) {
-        namespace r = analyses::receivables;
-        namespace s = analyses::stock;
-        const std::pair<const char *, const char *> queries[] = {
-            {"TfrmAnaliza_Rest_de_Incasat", r::TfrmAnaliza_Rest_de_Incasat_Query},
-            {"TfrmAnaliza_Rest_de_Incasat2", r::TfrmAnaliza_Rest_de_Incasat2_Query},
-            {"TfrmAnaliza_rest_IncPl_per_scad", r::TfrmAnaliza_rest_IncPl_per_scad_Query},
-            {"TfrmAnaliza_rest_IncPl_per_scad_cumulat", r::TfrmAnaliza_rest_IncPl_per_scad_cumulat_Query},
-            {"TfrmAnaliza_RestIncPl_PerEmitere_Cumulat", r::TfrmAnaliza_RestIncPl_PerEmitere_Cumulat_Query},
-            {"TfrmAnalizaRestDeIncasat_PerZileDeLaEmitere", r::TfrmAnalizaRestDeIncasat_PerZileDeLaEmitere_Query},
-            {"TfrmAnalizaRestDeIncasat_PerEmitere_Flasher", r::TfrmAnalizaRestDeIncasat_PerEmitere_Flasher_Query},
-            {"TfrmAnalizaLimitaCreditare", r::TfrmAnalizaLimitaCreditare_Query},
-            {"TfrmAnaliza_Stoc_map", s::TfrmAnaliza_Stoc_map_Query},
-            {"TfrmAnaliza_Stoc_map_StocZero", s::TfrmAnaliza_Stoc_map_StocZero_Query},
-            {"TfrmAnaliza_Stoc_La_Data_PM", s::TfrmAnaliza_Stoc_La_Data_PM_Query},
-            {"TfrmAnalizaStocCurentInPretDeVanzare", s::TfrmAnalizaStocCurentInPretDeVanzare_Query},
-            {"TfrmAnalizaEpuizareStoc", s::TfrmAnalizaEpuizareStoc_Query},
-        };
-        for (const auto &[name, text] : queries) {
-            const QString sql = QString::fromUtf8(text).simplified();
-            if (sql.contains(QLatin1String("--")) || sql.contains(QRegularExpression(QStringLiteral("(?<!:):[A-Za-z_]")))) {
-                std::fprintf(stderr, "kuv_bench_sales: %s holds a comment or a parameter\n", name);
+    return bench::benchMain(argc, argv, "kuv_bench_sales", [](const QStringList &args) {
+        Options o;
+        if (args.size() == 2 && args[1] == QLatin1String("--print-query")) {
+            // \copy takes the rest of its line: one line, and no comment that would swallow the rest.
+            const QString sql = QString::fromUtf8(analyses::sales::TfrmAnaliza_Vanzari_Query).simplified();
+            if (sql.contains(QLatin1String("--"))) {
+                std::fprintf(stderr, "kuv_bench_sales: the query holds a comment\n");
                 return 1;
             }
-            std::printf("%s\t%s\n", name, qPrintable(sql));
+            std::printf("%s\n", qPrintable(sql));
+            return 0;
         }
-        return 0;
-    }
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--host")) o.host = next();
-        else if (a == QLatin1String("--port")) o.port = next().toInt();
-        else if (a == QLatin1String("--database")) o.database = next();
-        else if (a == QLatin1String("--start")) o.start = QDate::fromString(next(), Qt::ISODate);
-        else if (a == QLatin1String("--end")) o.end = QDate::fromString(next(), Qt::ISODate);
-        else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
-        else if (a == QLatin1String("--first-only")) o.firstOnly = true;
-        else {
-            std::fprintf(stderr, "usage: kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]\n");
+        if (args.size() == 2 && args[1] == QLatin1String("--print-queries")) {
+            namespace r = analyses::receivables;
+            namespace s = analyses::stock;
+            const std::pair<const char *, const char *> queries[] = {
+                {"TfrmAnaliza_Rest_de_Incasat", r::TfrmAnaliza_Rest_de_Incasat_Query},
+                {"TfrmAnaliza_Rest_de_Incasat2", r::TfrmAnaliza_Rest_de_Incasat2_Query},
+                {"TfrmAnaliza_rest_IncPl_per_scad", r::TfrmAnaliza_rest_IncPl_per_scad_Query},
+                {"TfrmAnaliza_rest_IncPl_per_scad_cumulat", r::TfrmAnaliza_rest_IncPl_per_scad_cumulat_Query},
+                {"TfrmAnaliza_RestIncPl_PerEmitere_Cumulat", r::TfrmAnaliza_RestIncPl_PerEmitere_Cumulat_Query},
+                {"TfrmAnalizaRestDeIncasat_PerZileDeLaEmitere", r::TfrmAnalizaRestDeIncasat_PerZileDeLaEmitere_Query},
+                {"TfrmAnalizaRestDeIncasat_PerEmitere_Flasher", r::TfrmAnalizaRestDeIncasat_PerEmitere_Flasher_Query},
+                {"TfrmAnalizaLimitaCreditare", r::TfrmAnalizaLimitaCreditare_Query},
+                {"TfrmAnaliza_Stoc_map", s::TfrmAnaliza_Stoc_map_Query},
+                {"TfrmAnaliza_Stoc_map_StocZero", s::TfrmAnaliza_Stoc_map_StocZero_Query},
+                {"TfrmAnaliza_Stoc_La_Data_PM", s::TfrmAnaliza_Stoc_La_Data_PM_Query},
+                {"TfrmAnalizaStocCurentInPretDeVanzare", s::TfrmAnalizaStocCurentInPretDeVanzare_Query},
+                {"TfrmAnalizaEpuizareStoc", s::TfrmAnalizaEpuizareStoc_Query},
+            };
+            for (const auto &[name, text] : queries) {
+                const QString sql = QString::fromUtf8(text).simplified();
+                if (sql.contains(QLatin1String("--")) || sql.contains(QRegularExpression(QStringLiteral("(?<!:):[A-Za-z_]")))) {
+                    std::fprintf(stderr, "kuv_bench_sales: %s holds a comment or a parameter\n", name);
+                    return 1;
+                }
+                std::printf("%s\t%s\n", name, qPrintable(sql));
+            }
+            return 0;
+        }
+        for (int i = 1; i < args.size(); ++i) {
+            const QString a = args[i];
+            auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+            if (a == QLatin1String("--host")) o.host = next();
+            else if (a == QLatin1String("--port")) o.port = next().toInt();
+            else if (a == QLatin1String("--database")) o.database = next();
+            else if (a == QLatin1String("--start")) o.start = QDate::fromString(next(), Qt::ISODate);
+            else if (a == QLatin1String("--end")) o.end = QDate::fromString(next(), Qt::ISODate);
+            else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
+            else if (a == QLatin1String("--first-only")) o.firstOnly = true;
+            else {
+                std::fprintf(stderr, "usage: kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]\n");
+                return 2;
+            }
+        }
+        if (o.port <= 0 || !o.start.isValid() || !o.end.isValid()) {
+            std::fprintf(stderr, "kuv_bench_sales: --port, --start and --end are required\n");
             return 2;
         }
-    }
-    if (o.port <= 0 || !o.start.isValid() || !o.end.isValid()) {
-        std::fprintf(stderr, "kuv_bench_sales: --port, --start and --end are required\n");
-        return 2;
-    }
-    try {
         return run(o);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kuv_bench_sales: %s\n", e.what());
-        return 1;
-    }
+    });
 }
