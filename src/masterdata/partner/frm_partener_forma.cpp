@@ -640,17 +640,26 @@ Dialog *lookupDialog(const QString &className)
 
 } // namespace
 
-void TfrmPartenerForma::OpenApiClick()
+// A lookup by the fiscal code as typed in its box: without a code on the row it says so and
+// starts nothing; otherwise the answers of an earlier lookup are forgotten.
+bool TfrmPartenerForma::startLookup()
 {
     if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
         platform::showMessage(u"Completati CUI-ul!"_s);
-        return;
+        return false;
     }
     QString codTastat = m_ds->field(u"cod_cci"_s).toString();
     if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
         codTastat = le->text();
     m_raspunsuri = Raspunsuri{};
     m_raspunsuri.pCui = cuiNumeric(codTastat);
+    return true;
+}
+
+void TfrmPartenerForma::OpenApiClick()
+{
+    if (!startLookup())
+        return;
     auto *dialog = lookupDialog<TfrmCuiOpenApi>(u"TfrmCuiOpenApi"_s);
     lookup::CuiOpenApiRaspuns &r = m_raspunsuri.openApi;
     dialog->CuiOpenAPI(m_raspunsuri.pCui, r);
@@ -694,15 +703,8 @@ void TfrmPartenerForma::OpenApiClick()
 void TfrmPartenerForma::MFinanteVechiClick()
 {
     platform::WaitCursor wait;
-    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
-        platform::showMessage(u"Completati CUI-ul!"_s);
+    if (!startLookup())
         return;
-    }
-    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
-    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
-        codTastat = le->text();
-    m_raspunsuri = Raspunsuri{};
-    m_raspunsuri.pCui = cuiNumeric(codTastat);
     report::frmProcedures().CuiMfin(m_raspunsuri.pCui, m_raspunsuri.mfin);
     if (!m_raspunsuri.mfin.errMsg.isEmpty()) {
         platform::showMessage(m_raspunsuri.mfin.errMsg);

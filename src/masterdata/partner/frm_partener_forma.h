@@ -89,6 +89,7 @@ public:
 protected:
 
 private:
+    bool startLookup();
     QString cuiNumeric(const QString &codTastat);
     void openSatellite(int index);
     void openLink(const QString &address);
