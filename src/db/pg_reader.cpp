@@ -623,9 +623,22 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     reader.columns(described);
     PQclear(described);
     const int columns = reader.columnCount();
-    QString error, sqlState;
+    // The next batch is asked for before this one is decoded: the server reads it meanwhile.
+    constexpr int batch = 8192;
+    const char *const fetch = "fetch 8192 from kuv_rows";
+    auto receive = [conn]() {
+        PGresult *r = PQgetResult(conn);
+        while (PGresult *more = PQgetResult(conn))
+            PQclear(more);
+        return r;
+    };
+    if (!PQsendQuery(conn, fetch)) {
+        const DbError e(connectionError(conn));
+        simple("rollback");
+        throw e;
+    }
     for (;;) {
-        PGresult *r = PQexec(conn, "fetch 8192 from kuv_rows");
+        PGresult *r = receive();
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             const DbError e = failure(r);
             PQclear(r);
@@ -633,6 +646,13 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
             throw e;
         }
         const int rows = PQntuples(r);
+        const bool more = rows == batch;
+        if (more && !PQsendQuery(conn, fetch)) {
+            const DbError e(connectionError(conn));
+            PQclear(r);
+            simple("rollback");
+            throw e;
+        }
         try {
             for (int t = 0; t < rows; ++t) {
                 for (int c = 0; c < columns; ++c) {
@@ -645,11 +665,13 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
             }
         } catch (const DbError &) {
             PQclear(r);
+            if (more)
+                PQclear(receive());
             simple("rollback");
             throw;
         }
         PQclear(r);
-        if (rows == 0)
+        if (!more)
             break;
     }
     PGresult *committed = PQexec(conn, "commit");

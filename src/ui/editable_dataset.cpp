@@ -41,21 +41,49 @@ QVector<QVariant> EditableDataset::rowFromResult(const db::RowSet &rs, int r) co
 
 void EditableDataset::load(const db::RowSet &rs)
 {
+    m_base = rs;
     m_columns = rs.columnNames();
     m_types.clear();
     for (int c = 0; c < rs.columnCount(); ++c)
         m_types << rs.columnType(c);
-    m_rows.clear();
-    m_rows.reserve(rs.rowCount());
+    m_changed.clear();
+    m_map.resize(size_t(rs.rowCount()));
     for (int r = 0; r < rs.rowCount(); ++r)
-        m_rows << rowFromResult(rs, r);
+        m_map[size_t(r)] = r;
+}
+
+QVariant EditableDataset::cell(int row, int col) const
+{
+    const int b = baseRow(row);
+    return b >= 0 ? m_base.value(b, col) : m_changed[~b][col];
+}
+
+QVector<QVariant> EditableDataset::rowValues(int row) const
+{
+    const int b = baseRow(row);
+    if (b < 0)
+        return m_changed[~b];
+    QVector<QVariant> values(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        values[c] = m_base.value(b, c);
+    return values;
+}
+
+QVector<QVariant> &EditableDataset::changedRow(int row)
+{
+    const int b = baseRow(row);
+    if (b < 0)
+        return m_changed[~b];
+    m_changed.append(rowValues(row));
+    m_map[size_t(row)] = ~int(m_changed.size() - 1);
+    return m_changed.last();
 }
 
 void EditableDataset::open()
 {
     const db::RowSet rs = db::dmKUV().query(m_spec.conn, m_spec.selectSql, m_params);
     load(rs);
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_current = m_map.empty() ? -1 : 0;
     m_original.clear();
     setState(State::Browse);
     emit reset();
@@ -64,7 +92,9 @@ void EditableDataset::open()
 
 void EditableDataset::close()
 {
-    m_rows.clear();
+    m_base = db::RowSet();
+    m_map.clear();
+    m_changed.clear();
     m_current = -1;
     m_original.clear();
     setState(State::Inactive);
@@ -79,11 +109,11 @@ void EditableDataset::refresh()
     }
     if (isEditing())
         return; // the operator's change stays until it is posted or dropped
-    const QVariantMap key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVariantMap();
+    const QVariantMap key = m_current >= 0 ? keyOf(rowValues(m_current)) : QVariantMap();
     const db::RowSet rs = db::dmKUV().query(m_spec.conn, m_spec.selectSql, m_params);
     load(rs);
     const int found = key.isEmpty() ? -1 : findKey(key);
-    m_current = found >= 0 ? found : (m_rows.isEmpty() ? -1 : 0);
+    m_current = found >= 0 ? found : (m_map.empty() ? -1 : 0);
     emit reset();
     emit currentChanged(m_current);
 }
@@ -101,9 +131,19 @@ QVariantMap EditableDataset::keyOf(const QVector<QVariant> &row) const
 
 int EditableDataset::findKey(const QVariantMap &key) const
 {
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (keyOf(m_rows[r]) == key)
+    QList<std::pair<int, QVariant>> wanted;
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        wanted.append({indexOf(it.key()), it.value()});
+    for (int r = 0; r < rowCount(); ++r) {
+        bool same = true;
+        for (const auto &[c, v] : wanted)
+            if (c < 0 || cell(r, c) != v) {
+                same = false;
+                break;
+            }
+        if (same)
             return r;
+    }
     return -1;
 }
 
@@ -150,14 +190,14 @@ bool EditableDataset::modified() const
     if (m_state != State::Edit || m_current < 0)
         return false;
     for (int c = 0; c < m_original.size(); ++c)
-        if (!sameFieldValue(m_rows[m_current][c], m_original[c]))
+        if (!sameFieldValue(cell(m_current, c), m_original[c]))
             return true;
     return false;
 }
 
 void EditableDataset::setCurrent(int row)
 {
-    if (row == m_current || row < 0 || row >= m_rows.size())
+    if (row == m_current || row < 0 || row >= rowCount())
         return;
     detailsLetMasterMove();
     if (isEditing())
@@ -171,7 +211,7 @@ QVariant EditableDataset::field(const QString &name) const
     const int c = indexOf(name);
     if (c < 0)
         throw platform::KuvError(QStringLiteral("Field '%1' not found").arg(name));
-    return m_current < 0 ? QVariant() : m_rows[m_current][c];
+    return m_current < 0 ? QVariant() : cell(m_current, c);
 }
 
 QVariant EditableDataset::converted(int col, const QVariant &v) const
@@ -250,7 +290,8 @@ void EditableDataset::setField(const QString &name, const QVariant &value)
         append();
     else if (m_state == State::Browse)
         edit();
-    m_rows[m_current][c] = converted(c, value);
+    const QVariant typed = converted(c, value);
+    changedRow(m_current)[c] = typed;
     emit rowChanged(m_current);
     if (onFieldChange)
         onFieldChange(*this, m_columns[c]);
@@ -272,7 +313,7 @@ void EditableDataset::edit()
         append();
         return;
     }
-    m_original = m_rows[m_current];
+    m_original = rowValues(m_current);
     setState(State::Edit);
 }
 
@@ -284,9 +325,10 @@ void EditableDataset::append()
     postPendingMaster();
     if (isEditing())
         post();
-    m_rows.append(QVector<QVariant>(m_columns.size()));
-    m_current = int(m_rows.size()) - 1;
-    m_original = m_rows[m_current];
+    m_changed.append(QVector<QVariant>(m_columns.size()));
+    m_map.push_back(~int(m_changed.size() - 1));
+    m_current = rowCount() - 1;
+    m_original = m_changed.last();
     setState(State::Insert);
     takeMasterKey();
     if (onNewRecord)
@@ -301,7 +343,7 @@ void EditableDataset::post()
         return;
     if (beforePost)
         beforePost(*this);
-    const QVector<QVariant> &row = m_rows[m_current];
+    const QVector<QVariant> row = rowValues(m_current);
     QStringList columns, values, sets;
     db::Params params;
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -362,7 +404,7 @@ void EditableDataset::post()
                                          : m_spec.identity.changedMessage);
     }
     if (m_spec.refreshAfterPost && !back.isEmpty())
-        m_rows[m_current] = rowFromResult(back, 0);
+        changedRow(m_current) = rowFromResult(back, 0);
     m_original.clear();
     setState(State::Browse);
     emit rowChanged(m_current);
@@ -375,8 +417,8 @@ void EditableDataset::cancel()
     if (m_state == State::Insert) {
         m_companionSql.clear();
         m_companionParams.clear();
-        m_rows.removeAt(m_current);
-        m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
+        m_map.erase(m_map.begin() + m_current);
+        m_current = m_map.empty() ? -1 : std::min(m_current, rowCount() - 1);
         m_original.clear();
         setState(State::Browse);
         emit reset();
@@ -384,7 +426,7 @@ void EditableDataset::cancel()
         return;
     }
     if (m_state == State::Edit) {
-        m_rows[m_current] = m_original;
+        changedRow(m_current) = m_original;
         m_original.clear();
         setState(State::Browse);
         emit rowChanged(m_current);
@@ -408,11 +450,11 @@ void EditableDataset::remove()
     QStringList where;
     db::Params params;
     if (m_spec.identity.byVersion)
-        where << versionCondition(m_rows[m_current], params);
+        where << versionCondition(rowValues(m_current), params);
     for (int k = 0; k < m_spec.keys.size(); ++k) {
         const QString p = QStringLiteral("k%1").arg(k);
         where << quoted(m_spec.keys[k]) + QStringLiteral(" = :") + p;
-        params[p] = m_rows[m_current][indexOf(m_spec.keys[k])];
+        params[p] = cell(m_current, indexOf(m_spec.keys[k]));
     }
     if (where.isEmpty())
         throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
@@ -423,8 +465,8 @@ void EditableDataset::remove()
         throw platform::KuvError(m_spec.identity.changedMessage.isEmpty() ? QString::fromUtf8(rowGoneMessage)
                                                                            : m_spec.identity.changedMessage);
     }
-    m_rows.removeAt(m_current);
-    m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
+    m_map.erase(m_map.begin() + m_current);
+    m_current = m_map.empty() ? -1 : std::min(m_current, rowCount() - 1);
     emit reset();
     emit currentChanged(m_current);
 }
@@ -454,18 +496,35 @@ QString EditableDataset::returnedColumns() const
 
 bool EditableDataset::isNull(int row, int col) const
 {
-    const QVariant &v = m_rows[row][col];
+    const int b = baseRow(row);
+    if (b >= 0)
+        return m_base.isNull(b, col);
+    const QVariant &v = m_changed[~b][col];
     return !v.isValid() || v.isNull();
 }
 
 QVariant EditableDataset::value(int row, int col) const
 {
-    return m_rows[row][col];
+    return cell(row, col);
 }
 
 int64_t EditableDataset::integer(int row, int col) const
 {
-    const QVariant &v = m_rows[row][col];
+    const int b = baseRow(row);
+    if (b >= 0) {
+        // a row as read keeps these types the way the result stores them (endless dates included)
+        switch (m_types[col]) {
+        case ColType::Bool:
+        case ColType::Int:
+        case ColType::Date:
+        case ColType::DateTime:
+        case ColType::Time:
+            return m_base.column(col).ints[size_t(b)];
+        default:
+            break;
+        }
+    }
+    const QVariant v = cell(row, col);
     if (m_types[col] == ColType::Date || m_types[col] == ColType::DateTime)
         if (const int sign = db::infinitySign(v))
             return sign > 0 ? db::infinityStored : db::minusInfinityStored;
@@ -476,6 +535,22 @@ int64_t EditableDataset::integer(int row, int col) const
     case ColType::Bool: return v.toBool() ? 1 : 0;
     default: return v.toLongLong();
     }
+}
+
+double EditableDataset::number(int row, int col) const
+{
+    const int b = baseRow(row);
+    if (b >= 0 && (m_types[col] == ColType::Decimal || m_types[col] == ColType::Double || m_types[col] == ColType::Int))
+        return m_base.toDouble(b, col);
+    return cell(row, col).toDouble();
+}
+
+QString EditableDataset::text(int row, int col) const
+{
+    const int b = baseRow(row);
+    if (b >= 0 && (m_types[col] == ColType::Text || m_types[col] == ColType::Decimal))
+        return m_base.text(b, col);
+    return cell(row, col).toString();
 }
 
 bool EditableDataset::isEditable(int, int) const

@@ -132,15 +132,15 @@ public:
     void setParams(const db::Params &params) { m_params = params; }
 
     // GridSource
-    int rowCount() const override { return int(m_rows.size()); }
+    int rowCount() const override { return int(m_map.size()); }
     int columnCount() const override { return int(m_columns.size()); }
     QString columnName(int col) const override { return m_columns[col]; }
     db::ColType columnType(int col) const override { return m_types[col]; }
     bool isNull(int row, int col) const override;
     QVariant value(int row, int col) const override;
     int64_t integer(int row, int col) const override;
-    double number(int row, int col) const override { return value(row, col).toDouble(); }
-    QString text(int row, int col) const override { return value(row, col).toString(); }
+    double number(int row, int col) const override;
+    QString text(int row, int col) const override;
     bool isEditable(int row, int col) const override;
     bool setValue(int row, int col, const QVariant &value) override;
     bool pinned(int row) const override { return m_state == State::Insert && row == m_current; }
@@ -155,6 +155,13 @@ private:
     void setState(State s);
     QVariant converted(int col, const QVariant &value) const;
     QVector<QVariant> rowFromResult(const db::RowSet &rs, int r) const;
+    // A row's values: as read (from the result) or as changed since.
+    QVariant cell(int row, int col) const;
+    QVector<QVariant> rowValues(int row) const;
+    // The row's own copy of its values, made on its first change.
+    QVector<QVariant> &changedRow(int row);
+    // The result row a shown row still reads from, or -1 once it has its own copy.
+    int baseRow(int row) const { return m_map[size_t(row)]; }
     QVariantMap keyOf(const QVector<QVariant> &row) const;
     int findKey(const QVariantMap &key) const;
     static QString quoted(const QString &identifier);
@@ -167,7 +174,12 @@ private:
     db::Params m_params;
     QStringList m_columns;
     QVector<db::ColType> m_types;
-    QVector<QVector<QVariant>> m_rows;
+    // The rows as read stay in the result, column by column; a row edited, added or read back
+    // after a write gets its own copy of values. m_map gives, for each shown row, its row in
+    // m_base (>= 0) or ~ its index in m_changed.
+    db::RowSet m_base;
+    std::vector<int> m_map;
+    QVector<QVector<QVariant>> m_changed;
     State m_state = State::Inactive;
     int m_current = -1;
     QVector<QVariant> m_original; // the row as read, while it is in edit

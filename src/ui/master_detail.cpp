@@ -90,7 +90,7 @@ void EditableDataset::takeMasterKey()
     for (int i = 0; i < m_detailFields.size(); ++i) {
         const int c = indexOf(m_detailFields[i]);
         if (c >= 0)
-            m_rows[m_current][c] = hasRow ? m_master->field(m_masterFields[i]) : QVariant();
+            changedRow(m_current)[c] = hasRow ? m_master->field(m_masterFields[i]) : QVariant();
     }
 }
 

@@ -78,6 +78,14 @@ void PivotKeyMap::grow()
     m_ids.swap(ids);
 }
 
+// The distinct values of a column: a number per row, and per number a row holding it and its
+// place in the field's order.
+struct PivotFieldKeys {
+    std::vector<int> id;   // by source row
+    std::vector<int> rep;  // by id
+    std::vector<int> rank; // by id
+};
+
 namespace {
 
 bool textual(ColType t)
@@ -93,13 +101,7 @@ bool integral(const GridSource &s, int col)
         || t == ColType::Time || (t == ColType::Decimal && s.columnScale(col) >= 0);
 }
 
-// The distinct values of a column: a number per row, and per number a row holding it and its
-// place in the field's order.
-struct FieldKeys {
-    std::vector<int> id;   // by source row
-    std::vector<int> rep;  // by id
-    std::vector<int> rank; // by id
-};
+using FieldKeys = PivotFieldKeys;
 
 FieldKeys fieldKeys(const GridSource &s, int col, Qt::SortOrder order)
 {
@@ -344,15 +346,32 @@ void PivotEngine::rebuild()
     const int n = s.rowCount();
     const db::RowSet *plain = plainRows(&s);
 
-    // 1. the values of the fields that group or filter
-    std::vector<std::optional<FieldKeys>> keys(m_fields.size());
+    // 1. the values of the fields that group or filter. Those of a query result are kept for the
+    // next rebuild over the same result (a field moved, a filter changed): the result cannot change,
+    // and the copy held here keeps it from being freed while its keys are kept.
+    if (!plain || m_keyRows.columnCount() == 0 || plain->columnCount() == 0
+        || &m_keyRows.column(0) != &plain->column(0) || m_keyRows.rowCount() != plain->rowCount()) {
+        m_keyCache.clear();
+        m_keyRows = plain ? *plain : db::RowSet();
+    }
+    std::vector<std::shared_ptr<const FieldKeys>> keys(m_fields.size());
     auto keysOf = [&](int f) -> const FieldKeys * {
         const int col = s.indexOf(m_fields[size_t(f)].column);
         if (col < 0)
             return nullptr;
-        if (!keys[size_t(f)])
-            keys[size_t(f)] = fieldKeys(s, col, m_fields[size_t(f)].sort);
-        return &*keys[size_t(f)];
+        if (!keys[size_t(f)]) {
+            const Qt::SortOrder order = m_fields[size_t(f)].sort;
+            const std::pair<int, int> cacheKey{col, int(order)};
+            auto cached = plain ? m_keyCache.find(cacheKey) : m_keyCache.end();
+            if (cached != m_keyCache.end())
+                keys[size_t(f)] = cached->second;
+            else {
+                keys[size_t(f)] = std::make_shared<const FieldKeys>(fieldKeys(s, col, order));
+                if (plain)
+                    m_keyCache[cacheKey] = keys[size_t(f)];
+            }
+        }
+        return keys[size_t(f)].get();
     };
     const QList<int> axisFields[2] = {m_order[int(PivotArea::Row)], m_order[int(PivotArea::Column)]};
 

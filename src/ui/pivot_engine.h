@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "ui/grid_source.h"
 
 #include <QList>
@@ -68,6 +71,8 @@ private:
 // for every cell, subtotal and grand total in one pass. Sums of whole numbers and decimals are
 // exact; nulls are left out of sums; a cell without values is empty. Rows whose values a filter
 // hides are left out before anything is summed.
+struct PivotFieldKeys;
+
 class PivotEngine {
 public:
     enum Axis { Rows = 0, Columns = 1 };
@@ -168,6 +173,9 @@ private:
     QList<int> m_dataFields; // the data fields when the sums were made
     PivotKeyMap m_cells;     // (row node, column node) -> cell
     mutable quint64 m_reads = 0;
+    // The distinct values of the columns of the result last grouped, by (column, order).
+    db::RowSet m_keyRows;
+    std::map<std::pair<int, int>, std::shared_ptr<const PivotFieldKeys>> m_keyCache;
 };
 
 } // namespace ui

@@ -317,6 +317,37 @@ TEST(PivotEngine, MovedFieldsRegroupTheSameTotals)
     EXPECT_EQ(s.engine.fieldsIn(PivotArea::Row), (QList<int>{s.articol, s.an}));
 }
 
+TEST(PivotEngine, NewRowsOfTheSameShapeRegroupByTheirOwnValues)
+{
+    // the groups of a result are kept between rebuilds; a new result must never reuse them
+    Sales s;
+    s.engine.moveField(s.an, PivotArea::Row, 0);
+    s.engine.rebuild();
+    db::RowSet::Builder b;
+    b.addColumn(QStringLiteral("grupa"), db::ColType::Text);
+    b.addColumn(QStringLiteral("articol"), db::ColType::Text);
+    b.addColumn(QStringLiteral("an"), db::ColType::Int);
+    b.addColumn(QStringLiteral("suma"), db::ColType::Decimal, 2);
+    const QList<QVariantList> rows = {{QStringLiteral("Zeta"), QStringLiteral("Zar"), 2030, QStringLiteral("1.25")},
+                                      {QStringLiteral("Zeta"), QStringLiteral("Zid"), 2031, QStringLiteral("2.50")}};
+    for (const QVariantList &row : rows) {
+        for (int c = 0; c < 4; ++c)
+            b.set(c, row[c]);
+        b.endRow();
+    }
+    s.source.setRows(b.finish());
+    s.engine.rebuild();
+    EXPECT_EQ(s.engine.cell(0, 0, 0).toString(), QStringLiteral("3.75"));
+    EXPECT_EQ(s.engine.nodes(PivotEngine::Rows)[0].children.size(), 2u); // 2030 and 2031
+    EXPECT_GE(s.node(PivotEngine::Rows, {2031, QStringLiteral("Zeta"), QStringLiteral("Zid")}), 0);
+    EXPECT_EQ(s.node(PivotEngine::Rows, {2023}), -1);
+    // a changed order on the same result is a new ranking, not the kept one
+    s.engine.setSortOrder(s.an, Qt::DescendingOrder);
+    s.engine.rebuild();
+    const int first = s.engine.nodes(PivotEngine::Rows)[0].children.front();
+    EXPECT_EQ(s.engine.groupText(PivotEngine::Rows, first), QStringLiteral("2031"));
+}
+
 TEST(PivotEngine, SummaryHasOneRowPerCellShown)
 {
     Sales s;
