@@ -602,6 +602,12 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     };
     if (!simple("begin"))
         return std::nullopt;
+    // every row is read: the plan is chosen for the whole result, as for a plain query, not for
+    // the first tenth of it (the cursor's default, which can pick much slower plans)
+    if (!simple("set local cursor_tuple_fraction = 1")) {
+        simple("rollback");
+        return std::nullopt;
+    }
     const QByteArray declare = "declare kuv_rows binary no scroll cursor for " + sql;
     PGresult *declared = PQexecParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     if (PQresultStatus(declared) != PGRES_COMMAND_OK) {

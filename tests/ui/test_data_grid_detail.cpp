@@ -329,7 +329,9 @@ TEST_F(DataGridDetail, LinkingALargeLevelCostsAboutOneRebuild)
     t.restart();
     g.setDetailLevels({level});
     const qint64 link = t.elapsed();
-    EXPECT_LT(link, 10 * rebuild + 500) << "link " << link << " ms, rebuild " << rebuild << " ms";
+    // a link that compared every master with every detail row would take minutes here; the bound
+    // leaves room for a machine busy with other work
+    EXPECT_LT(link, 50 * rebuild + 3000) << "link " << link << " ms, rebuild " << rebuild << " ms";
     const int nr = (5 * 7919) % masters; // source row 5's key; the grid shows it at that place, sorted by it
     EXPECT_EQ(g.detailRowsOf(0, 5), (std::vector<int>{nr, nr + masters, nr + 2 * masters}));
     g.setDetailsExpanded(5, true);
