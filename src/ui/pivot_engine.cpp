@@ -20,8 +20,7 @@ int PivotKeyMap::id(uint64_t key, bool *isNew)
 {
     if ((m_count + 1) * 2 > m_keys.size())
         grow();
-    const uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    for (uint64_t i = (h >> 20) & m_mask;; i = (i + 1) & m_mask) {
+    for (uint64_t i = slot(key);; i = (i + 1) & m_mask) {
         if (m_ids[i] < 0) {
             m_keys[i] = key;
             m_ids[i] = int(m_count++);
@@ -41,8 +40,7 @@ int PivotKeyMap::find(uint64_t key) const
 {
     if (m_keys.empty())
         return -1;
-    const uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    for (uint64_t i = (h >> 20) & m_mask;; i = (i + 1) & m_mask) {
+    for (uint64_t i = slot(key);; i = (i + 1) & m_mask) {
         if (m_ids[i] < 0)
             return -1;
         if (m_keys[i] == key)
@@ -55,6 +53,7 @@ void PivotKeyMap::clear()
     m_keys.clear();
     m_ids.clear();
     m_mask = 0;
+    m_shift = 64;
     m_count = 0;
 }
 
@@ -64,11 +63,11 @@ void PivotKeyMap::grow()
     std::vector<uint64_t> keys(size);
     std::vector<int> ids(size, -1);
     m_mask = size - 1;
+    m_shift = 64 - std::countr_zero(uint64_t(size));
     for (size_t s = 0; s < m_keys.size(); ++s) {
         if (m_ids[s] < 0)
             continue;
-        const uint64_t h = m_keys[s] * 0x9E3779B97F4A7C15ull;
-        uint64_t i = (h >> 20) & m_mask;
+        uint64_t i = slot(m_keys[s]);
         while (ids[i] >= 0)
             i = (i + 1) & m_mask;
         keys[i] = m_keys[s];

@@ -61,9 +61,13 @@ public:
 
 private:
     void grow();
+    // The slot a key starts from: the top bits of its product with the golden ratio, which every
+    // bit of the key moves (a pair of numbers differs in its high half alone).
+    uint64_t slot(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> m_shift; }
     std::vector<uint64_t> m_keys;
     std::vector<int> m_ids; // -1: empty slot
     uint64_t m_mask = 0;
+    int m_shift = 64;
     size_t m_count = 0;
 };
 
