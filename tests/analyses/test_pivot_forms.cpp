@@ -7,11 +7,20 @@
 #include "ui/data_grid.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "form_helpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -367,4 +376,62 @@ TEST_F(PivotForms, ExportsGoToTheExportFolderMadeWhenMissing)
     EXPECT_TRUE(h.sink->shown[0].text.endsWith(dir.path() + QStringLiteral("/fisier/sub/ExportVanzari.xlsx")));
     EXPECT_FALSE(h.sink->shown[0].text.startsWith(QStringLiteral("S-a creat")));
     qunsetenv("KUV_EXPORT_DIR");
+}
+
+TEST_F(PivotForms, PrintAndDesignReportGoThroughTheirDialogs)
+{
+    sql(db.name(), QString::fromUtf8(salesFixture));
+    PivotAnalysisForm *f = form("TfrmAnalizaVanzari_PivotGrid");
+    search(f, {2031, 3, 1}, {2031, 3, 31});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("pivot.pdf"));
+    bool asked = false;
+    auto printTo = [&](QDialog *d, bool accept) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        ASSERT_TRUE(dialog);
+        asked = true;
+        // the dialog's own choice of output: printing to a PDF file
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        ASSERT_TRUE(printers);
+        const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+        ASSERT_GE(toFile, 0);
+        printers->setCurrentIndex(toFile);
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_TRUE(file);
+        file->setText(pdf);
+        accept ? dialog->accept() : dialog->reject();
+    };
+    // cancelled: nothing printed
+    testing_support::whenModal([&](QDialog *d) { printTo(d, false); });
+    f->findChild<QPushButton *>(QStringLiteral("btnPrint"))->click();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(QFile::exists(pdf));
+    asked = false;
+    testing_support::whenModal([&](QDialog *d) { printTo(d, true); });
+    f->findChild<QPushButton *>(QStringLiteral("btnPrint"))->click();
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("frmAnalizaVanzari_PivotGrid"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Articol pivot A"))) << printed.toStdString();
+
+    // "DesignReport": the page set up, then the pivot previewed on at least one page
+    int previewPages = -1;
+    testing_support::whenModal([&](QDialog *setup) {
+        ASSERT_TRUE(qobject_cast<QPageSetupDialog *>(setup));
+        testing_support::whenModal([&](QDialog *preview) {
+            auto *pages = preview->findChild<QPrintPreviewWidget *>();
+            if (pages) {
+                pages->updatePreview();
+                previewPages = pages->pageCount();
+            }
+            preview->reject();
+        });
+        setup->accept();
+    });
+    f->findChild<QPushButton *>(QStringLiteral("btnDesignReport"))->click();
+    EXPECT_GE(previewPages, 1);
 }
