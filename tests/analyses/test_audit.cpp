@@ -88,6 +88,20 @@ QStringList attributed(const AnalysisForm *f)
     return out;
 }
 
+// Clicks the menu node of an id as the operator does: its groups expanded, scrolled into view.
+void clickMenu(shell::TfrmMenuAnaliza &menu, const QString &id)
+{
+    QTreeWidgetItem *item = nullptr;
+    for (QTreeWidgetItemIterator it(menu.tree()); *it; ++it)
+        if (shell::TfrmMenuAnaliza::nodeId(*it) == id)
+            item = *it;
+    ASSERT_NE(item, nullptr) << id.toStdString();
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    menu.tree()->scrollToItem(item);
+    QTest::mouseClick(menu.tree()->viewport(), Qt::LeftButton, {}, menu.tree()->visualItemRect(item).center());
+}
+
 QString cell(const AnalysisForm *f, int position, const char *field)
 {
     return f->grid()->cellText(position, f->grid()->columnIndex(QLatin1String(field)));
@@ -225,15 +239,7 @@ TEST(JournalEndToEnd, ACreditLimitChangedAfterLoginIsAttributedToTheOperator)
     s.menu->show();
     s.dm->exec(Conn::pgConn, QStringLiteral("update partener set limita_creditare_la_client = 12345 where partener = "
                                             "(select min(partener) from partener)"));
-    QTreeWidgetItem *item = nullptr;
-    for (QTreeWidgetItemIterator it(s.menu->tree()); *it; ++it)
-        if (shell::TfrmMenuAnaliza::nodeId(*it) == QStringLiteral("Jurnale modificari"))
-            item = *it;
-    ASSERT_NE(item, nullptr);
-    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    s.menu->tree()->scrollToItem(item);
-    QTest::mouseClick(s.menu->tree()->viewport(), Qt::LeftButton, {}, s.menu->tree()->visualItemRect(item).center());
+    clickMenu(*s.menu, QStringLiteral("Jurnale modificari"));
     auto *launcher = ui::FormRegistry::instance().get<analyses::audit::TfrmJurnaleModificari>(QStringLiteral("TfrmJurnaleModificari"));
     ASSERT_TRUE(launcher->isVisible());
     launcher->btnJurnalParteneri()->click();
@@ -249,6 +255,36 @@ TEST(JournalEndToEnd, ACreditLimitChangedAfterLoginIsAttributedToTheOperator)
     EXPECT_EQ(rows.text(found, QStringLiteral("utiliz")), QStringLiteral("KUV"));
     EXPECT_EQ(rows.text(found, QStringLiteral("aplic")), QStringLiteral("Analiza"));
     EXPECT_EQ(rows.infinity(found, rows.require(QStringLiteral("cand_logout"))), 1);
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    ui::FormRegistry::instance().destroyInstances();
+}
+
+// Each purchase and journal id of the menu opens its own form, shown, once.
+TEST(JournalEndToEnd, EachPurchaseAndJournalMenuIdOpensItsForm)
+{
+    testing_support::Harness h;
+    testing_support::TestDb db;
+    forms::registerAllForms();
+    shell::Session s = shell::startUp(db.parameters(QStringLiteral("KUV")));
+    ASSERT_NE(s.menu, nullptr);
+    s.menu->show();
+    const struct {
+        const char *id, *cls;
+    } items[] = {{"Analiza Cumparari", "TfrmAnaliza_cumparari"},
+                 {"Analiza Cumparari pe Furnizori,Articole,Activitati", "TfrmCumparari_articole_activitati"},
+                 {"Analiza Nir Cu Adaos", "TfrmAnalizaNirCuAdaos"},
+                 {"Jurnale modificari", "TfrmJurnaleModificari"},
+                 {"Jurnal Politica pret Client", "TfrmJurnalPoliticaPretClient"}};
+    for (const auto &item : items) {
+        clickMenu(*s.menu, QLatin1String(item.id));
+        QWidget *w = ui::FormRegistry::instance().instanceOf(QLatin1String(item.cls));
+        ASSERT_NE(w, nullptr) << item.id;
+        EXPECT_TRUE(w->isVisible()) << item.id;
+        w->close();
+        clickMenu(*s.menu, QLatin1String(item.id));
+        EXPECT_EQ(ui::FormRegistry::instance().instanceOf(QLatin1String(item.cls)), w) << item.id;
+        EXPECT_TRUE(w->isVisible()) << item.id;
+    }
     EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
     ui::FormRegistry::instance().destroyInstances();
 }
