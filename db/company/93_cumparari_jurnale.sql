@@ -112,7 +112,8 @@ select x.poz, x.articol, x.um, x.cant, x.pret_intrare, x.pret_vanz_lei, x.proc_t
                coalesce(dp.magazie_sursa, d.magazie_dest, d.magazie_sursa)::varchar(5)::text as magazie_sursa,
                dl.data_incep, dl.data_sf
           from data_list dl
-          join doc_poz dp on dp.data_doc between dl.data_incep and dl.data_sf
+          join doc_poz dp on dp.data_doc between (select l.data_incep from data_list l)
+                                             and (select l.data_sf from data_list l)
           join doc d on d.data_doc = dp.data_doc and d.tip_doc = dp.tip_doc and d.nr_doc = dp.nr_doc
           join tip_doc td on td.tip_doc = d.tip_doc
           join articol a on a.articol = dp.articol

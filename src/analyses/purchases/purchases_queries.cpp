@@ -33,7 +33,7 @@ select d.partener, dp.articol, dp.cant,
   left join doc d on d.data_doc = dp.data_doc and d.tip_doc = dp.tip_doc and d.nr_doc = dp.nr_doc
  cross join data_list dl
  where dp.tip_doc = 'FactFI'
-   and dp.data_doc between dl.data_incep and dl.data_sf
+   and dp.data_doc between (select l.data_incep from data_list l) and (select l.data_sf from data_list l)
  order by d.partener, dp.articol, destinatie
 )";
 
