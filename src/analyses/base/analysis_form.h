@@ -246,6 +246,8 @@ private:
     void addTotalsBoxes();
     void clearTotals();
     void loadTotals();
+    // The search a show runs by itself (queryOnShow), under the hourglass.
+    void searchOnShow();
 
     AnalysisSpec m_spec;
     QVBoxLayout *m_layout = nullptr;
@@ -269,7 +271,6 @@ private:
     bool m_searching = false;
     bool m_shownOnce = false;
     bool m_queryOpen = false; // the main query has been read and not closed since
-    void searchOnShow();
 };
 
 } // namespace analyses
