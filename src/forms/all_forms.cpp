@@ -1,7 +1,9 @@
 #include "forms/all_forms.h"
 
+#include "analyses/audit/audit_forms.h"
 #include "analyses/base/analysis_registry.h"
 #include "analyses/pivot/pivot_forms.h"
+#include "analyses/purchases/purchases_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
@@ -32,6 +34,8 @@ void registerAllForms()
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
     analyses::holding::registerHoldingForms();
+    analyses::purchases::registerPurchaseForms();
+    analyses::audit::registerAuditForms();
 }
 
 } // namespace forms

@@ -197,6 +197,9 @@ QString formatDateTime(const QDate &d, const QTime &t, const QString &format)
         } else if (ch == QLatin1Char('h')) {
             out += run >= 2 ? num(t.hour(), 2) : QString::number(t.hour());
             afterHour = true;
+        } else if (ch == QLatin1Char('z')) {
+            // milliseconds: "zzz" three digits, "z" as few as needed
+            out += run >= 3 ? num(t.msec(), 3) : QString::number(t.msec());
         } else if (ch == QLatin1Char('n')) {
             out += run >= 2 ? num(t.minute(), 2) : QString::number(t.minute());
         } else if (ch == QLatin1Char('s')) {

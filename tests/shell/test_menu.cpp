@@ -251,9 +251,9 @@ TEST_F(Menu, DispatchCreatesEachFormOnceByItsExactId)
     const QStringList unbuilt = shell::unbuiltMenuIds();
     EXPECT_EQ(unbuilt.size(), 95);
     EXPECT_FALSE(unbuilt.contains(QStringLiteral("Analiza Vanzari")));
-    EXPECT_TRUE(unbuilt.contains(QStringLiteral("Analiza Cumparari")));
+    EXPECT_TRUE(unbuilt.contains(QStringLiteral("Export XML cu vanzari la Dizeruzu")));
     h.sink->shown.clear();
-    click(*s.menu, findById(s.menu->tree(), QStringLiteral("Analiza Cumparari")));
+    click(*s.menu, findById(s.menu->tree(), QStringLiteral("Export XML cu vanzari la Dizeruzu")));
     EXPECT_TRUE(h.sink->shown.empty());
     registry.destroyInstances();
 }
@@ -270,24 +270,24 @@ TEST_F(Menu, LeavesOfUnbuiltFormsAreGreyedUntilTheirFormIsRegistered)
     // every leaf of the table is greyed exactly when its form is missing
     for (const shell::MenuDispatch &row : shell::menuDispatchTable())
         EXPECT_EQ(enabled(row.id), registry.has(QLatin1String(row.formClass))) << row.id;
-    ASSERT_FALSE(registry.has(QStringLiteral("TfrmAnaliza_cumparari")));
-    ASSERT_FALSE(enabled("Analiza Cumparari"));
+    ASSERT_FALSE(registry.has(QStringLiteral("TfrmExportXML_Dizeruzu")));
+    ASSERT_FALSE(enabled("Export XML cu vanzari la Dizeruzu"));
     // a click on a greyed leaf opens nothing, not even the row that was current before
     TestForms forms;
     forms.add(QStringLiteral("TfrmAnaliza_Vanzari"));
     click(*s.menu, findById(s.menu->tree(), QStringLiteral("Analiza Vanzari")));
     registry.instanceOf(QStringLiteral("TfrmAnaliza_Vanzari"))->hide();
-    click(*s.menu, findById(s.menu->tree(), QStringLiteral("Analiza Cumparari")));
+    click(*s.menu, findById(s.menu->tree(), QStringLiteral("Export XML cu vanzari la Dizeruzu")));
     EXPECT_FALSE(registry.instanceOf(QStringLiteral("TfrmAnaliza_Vanzari"))->isVisible());
 
     {
         TestForms standIn;
-        standIn.add(QStringLiteral("TfrmAnaliza_cumparari"));
-        EXPECT_TRUE(enabled("Analiza Cumparari"));
-        click(*s.menu, findById(s.menu->tree(), QStringLiteral("Analiza Cumparari")));
-        EXPECT_EQ(standIn.created.value(QStringLiteral("TfrmAnaliza_cumparari")), 1);
+        standIn.add(QStringLiteral("TfrmExportXML_Dizeruzu"));
+        EXPECT_TRUE(enabled("Export XML cu vanzari la Dizeruzu"));
+        click(*s.menu, findById(s.menu->tree(), QStringLiteral("Export XML cu vanzari la Dizeruzu")));
+        EXPECT_EQ(standIn.created.value(QStringLiteral("TfrmExportXML_Dizeruzu")), 1);
     }
-    EXPECT_FALSE(enabled("Analiza Cumparari"));
+    EXPECT_FALSE(enabled("Export XML cu vanzari la Dizeruzu"));
     EXPECT_TRUE(h.sink->shown.empty());
     registry.destroyInstances();
 }
@@ -314,7 +314,7 @@ TEST_F(Menu, OperatorWithoutGrantsGetsTheMessageAndAnEmptyWindow)
     EXPECT_EQ(s.menu->tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(s.menu->hookInstalled());
     EXPECT_EQ(scalar(db.name(), rates).toInt(), before);
-    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from super_login_log_apl where utiliz = 'FARA' and actiune = 'in'")).toInt(), 1);
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from super_login_log_apl where aplic = 'Analiza' and utiliz = 'FARA' and actiune = 'in'")).toInt(), 1);
     s.menu->show();
     QApplication::setActiveWindow(s.menu.get());
     EXPECT_EQ(s.menu->windowTitle(), QStringLiteral("frmMenuAnaliza"));
@@ -333,7 +333,7 @@ TEST_F(Menu, AFailingMenuQueryIsShownAndStartUpGoesOnWithoutHookOrRates)
     EXPECT_EQ(s.menu->tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(s.menu->hookInstalled());
     EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from curs where data_curs = :azi"), today).toInt(), 0);
-    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from super_login_log_apl where utiliz = 'KUV' and actiune = 'in'")).toInt(), 1);
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from super_login_log_apl where aplic = 'Analiza' and utiliz = 'KUV' and actiune = 'in'")).toInt(), 1);
     // Without the hook the main window keeps its caption.
     s.menu->show();
     QApplication::setActiveWindow(s.menu.get());
@@ -370,7 +370,7 @@ TEST_F(Menu, AFailingRateSourceIsReportedAndStartUpGoesOn)
         << h.sink->shown[0].text.toStdString();
     EXPECT_TRUE(s.menu->hookInstalled());
     EXPECT_GT(s.menu->tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from super_login_log_apl where actiune = 'in'")).toInt(), 1);
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from super_login_log_apl where aplic = 'Analiza' and actiune = 'in'")).toInt(), 1);
 }
 
 TEST_F(Menu, CaptionPrefixOnActivationOnlyOnce)

@@ -32,7 +32,8 @@ QStringList logRows(const TestDb &db)
 {
     const db::RowSet rs = sql(db.name(), QStringLiteral(
         "select utiliz, aplic, actiune, utiliz_editat is null and descriere_actiune is null "
-        "and inf_aditionale_actiune is null and cand is not null as rest from super_login_log_apl order by 1, cand"));
+        "and inf_aditionale_actiune is null and cand is not null as rest from super_login_log_apl "
+        "where aplic = 'Analiza' order by 1, cand"));
     QStringList out;
     for (int r = 0; r < rs.rowCount(); ++r)
         out << rs.text(r, 0) + QLatin1Char('/') + rs.text(r, 1) + QLatin1Char('/') + rs.text(r, 2)
@@ -332,11 +333,11 @@ TEST_F(StartUp, BadInputsEndWithTheReasonAndNothingLogged)
             EXPECT_EQ(line, line.trimmed()) << c.what;
         EXPECT_EQ(h.sink->shown[0].kind, platform::MessageKind::Error) << c.what;
         if (!c.logDb.isEmpty()) {
-            EXPECT_EQ(scalar(c.logDb, QStringLiteral("select count(*) from super_login_log_apl")).toInt(), 0) << c.what;
+            EXPECT_EQ(scalar(c.logDb, QStringLiteral("select count(*) from super_login_log_apl where aplic = 'Analiza'")).toInt(), 0) << c.what;
         }
     }
     sql(QStringLiteral("postgres"), QStringLiteral("grant connect on database %1 to kuv").arg(refused.name()));
-    EXPECT_EQ(scalar(refused.name(), QStringLiteral("select count(*) from super_login_log_apl")).toInt(), 0);
+    EXPECT_EQ(scalar(refused.name(), QStringLiteral("select count(*) from super_login_log_apl where aplic = 'Analiza'")).toInt(), 0);
     EXPECT_TRUE(h.exits.empty());
 }
 

@@ -170,6 +170,8 @@ std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
         return {QDate(2012, 1, 1), today};
     case PeriodDefault::AccountingMonth:
         return {firstOfMonth(s.glData_co.date()), lastOfMonth(s.glData_co.date())};
+    case PeriodDefault::AccountingDateOnceToToday:
+        return {s.glData_co.date(), today};
     }
     return {};
 }
@@ -313,6 +315,7 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
     bottom->addStretch(1);
     m_labelNo = new QLabel(QStringLiteral("Nr.Inregistrari:"), this);
     m_labelNo->setObjectName(QStringLiteral("LabelNo"));
+    m_labelNo->setVisible(spec.countLabel);
     bottom->addWidget(m_labelNo);
     m_layout->addLayout(bottom);
     addTotalsBoxes();
@@ -379,7 +382,10 @@ void AnalysisForm::showEvent(QShowEvent *event)
         const bool reset = !m_spec.firstShowOnly || !m_shownOnce;
         if (m_spec.period != PeriodDefault::None && reset && m_end) {
             const auto [start, end] = defaultPeriod(m_spec.period);
-            if (m_start && m_spec.period != PeriodDefault::TodayEndOnly)
+            // The start of AccountingDateOnceToToday is the operator's after the first show.
+            const bool keepStart = m_spec.period == PeriodDefault::TodayEndOnly
+                                   || (m_spec.period == PeriodDefault::AccountingDateOnceToToday && m_shownOnce);
+            if (m_start && !keepStart)
                 m_start->setDate(start);
             m_end->setDate(end);
             if (m_start && m_spec.period == PeriodDefault::TodayEndOnly)
@@ -393,6 +399,20 @@ void AnalysisForm::showEvent(QShowEvent *event)
     });
     if (m_spec.translateOnShow)
         platform::guarded([this] { ui::translateForm(this); });
+    if (m_spec.queryOnShow == QueryOnShow::EveryShow
+        || (m_spec.queryOnShow == QueryOnShow::WhenClosed && !m_queryOpen))
+        searchOnShow();
+}
+
+void AnalysisForm::searchOnShow()
+{
+    // Under the hourglass; an error is shown and leaves the grid as it was.
+    platform::guarded([this] {
+        platform::WaitCursor hourglass;
+        runSearch();
+        if (m_quickText)
+            m_quickText->setFocus();
+    });
 }
 
 void AnalysisForm::changeEvent(QEvent *event)
@@ -417,6 +437,7 @@ void AnalysisForm::closeEvent(QCloseEvent *event)
     // The window is only hidden; forms that close their query show an empty grid next time,
     // with the layout and the filter text kept.
     if (m_spec.closeQueryOnHide) {
+        m_queryOpen = false;
         db::RowSet::Builder b;
         for (int c = 0; c < m_rows.columnCount(); ++c)
             b.addColumn(m_rows.columnName(c), m_rows.columnType(c), m_rows.columnScale(c));
@@ -581,6 +602,7 @@ void AnalysisForm::runSearch()
     if (m_spec.writeDataList)
         writeDataList(m_spec.dataListConn);
     loadRows(db::dmKUV().query(m_spec.conn, querySql(), queryParams()));
+    m_queryOpen = true;
     afterSearch();
     loadTotals();
 }
@@ -632,6 +654,7 @@ void AnalysisForm::Cauta()
                 const db::RowSet rows = dm.query(db::Conn::pgConn, querySql(), queryParams());
                 dm.exec(db::Conn::pgConn, QStringLiteral("commit"));
                 loadRows(rows);
+                m_queryOpen = true;
                 afterSearch();
                 loadTotals();
             } catch (...) {

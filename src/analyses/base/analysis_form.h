@@ -48,6 +48,14 @@ enum class PeriodDefault {
     YearToToday,           // 1 January of this year to today
     Since2012,             // 1 January 2012 to today
     AccountingMonth,       // the whole month of glData_co
+    AccountingDateOnceToToday, // the start glData_co at the first show only, the end today at every show
+};
+
+// When a show runs the search by itself (forms without a search of their own, or that refresh).
+enum class QueryOnShow {
+    Never,
+    EveryShow,  // every show reads the query again
+    WhenClosed, // a show reads it only when it is not open (the first show, or after a close closed it)
 };
 
 // The default period of a variant (reads the database for AccountingMonthDb).
@@ -169,6 +177,8 @@ struct AnalysisSpec {
     bool columnsInResultOrder = false;
     bool translateOnShow = false; // translates its captions on every show (translate: on activation)
     QString printCaption = QStringLiteral("Print");
+    QueryOnShow queryOnShow = QueryOnShow::Never;
+    bool countLabel = true; // the "Nr.Inregistrari:" label
 };
 
 inline constexpr const char *currencyMissingMessage = "Completati moneda de referinta !";
@@ -236,6 +246,8 @@ private:
     void addTotalsBoxes();
     void clearTotals();
     void loadTotals();
+    // The search a show runs by itself (queryOnShow), under the hourglass.
+    void searchOnShow();
 
     AnalysisSpec m_spec;
     QVBoxLayout *m_layout = nullptr;
@@ -258,6 +270,7 @@ private:
     db::RowSet m_rows;
     bool m_searching = false;
     bool m_shownOnce = false;
+    bool m_queryOpen = false; // the main query has been read and not closed since
 };
 
 } // namespace analyses
