@@ -2,6 +2,7 @@
 
 #include "analyses/base/analysis_registry.h"
 #include "analyses/pivot/pivot_forms.h"
+#include "analyses/profitability/profitability_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
@@ -32,6 +33,7 @@ void registerAllForms()
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
     analyses::holding::registerHoldingForms();
+    analyses::profitability::registerProfitabilityForms();
 }
 
 } // namespace forms

@@ -48,6 +48,7 @@ enum class PeriodDefault {
     YearToToday,           // 1 January of this year to today
     Since2012,             // 1 January 2012 to today
     AccountingMonth,       // the whole month of glData_co
+    WeekToToday,           // today - 7 days to today
 };
 
 // The default period of a variant (reads the database for AccountingMonthDb).
@@ -103,6 +104,7 @@ struct DateBox {
     QStringList dataList{};
     QString param{};
     bool month = false; // a month box ("MMMyyyy"): its date is the first day of the month
+    QStringList dataListDayBefore{}; // data_list columns that take the day before the box's date
 };
 using DateBoxes = QList<DateBox>;
 
