@@ -400,7 +400,6 @@ TfrmAnalizaCheltuieliAnuale::TfrmAnalizaCheltuieliAnuale(QWidget *parent) : Anal
 {
     m_an = new QLineEdit(this);
     m_an->setObjectName(QStringLiteral("EditAn"));
-    m_an->setMaxLength(4);
     m_an->setMaximumWidth(60);
     topRow()->insertWidget(0, new QLabel(QStringLiteral("Completati Anul :"), this));
     topRow()->insertWidget(1, m_an);
@@ -447,7 +446,7 @@ TfrmAnalizaProfitabilitatePeGrupeSubgrupeBranduri::TfrmAnalizaProfitabilitatePeG
 
 bool TfrmAnalizaProfitabilitatePeGrupeSubgrupeBranduri::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == dataIncep() || watched == dataSf())) {
+    if (event->type() == QEvent::FocusOut && !m_refocusing && (watched == dataIncep() || watched == dataSf())) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // Going to another window or a pop-up is not leaving the box.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -481,7 +480,9 @@ bool TfrmAnalizaProfitabilitatePeGrupeSubgrupeBranduri::checkBox(ui::DateEdit *b
         refusal = QString::fromUtf8(endBeforeStartMessage);
     if (!refusal.isEmpty()) {
         platform::messages().show(refusal, platform::MessageKind::Error);
+        m_refocusing = true;
         box->setFocus(Qt::OtherFocusReason);
+        m_refocusing = false;
         box->selectAll();
         return false;
     }

@@ -132,6 +132,7 @@ private:
     // The check of a box as leaving it runs it; false when refused (said, focus back in the box).
     bool checkBox(ui::DateEdit *box);
     int m_checksPending = 0;
+    bool m_refocusing = false; // a refusal takes the focus back: the box it leaves is not left
 };
 
 // Daily availability of banks and cash in a pivot, beside a pivot of the day's rates; the
