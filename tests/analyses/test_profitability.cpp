@@ -7,6 +7,7 @@
 #include "shell/login_state.h"
 #include "shell/menu_dispatch.h"
 #include "test_support.h"
+#include "ui/chart_view.h"
 #include "ui/data_grid.h"
 #include "ui/date_edit.h"
 #include "ui/grid_display_model.h"
@@ -175,8 +176,14 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, conts,
     ('2024-03-10', 'FactFI', 'CC2', 1, 'Articol profit', 1, 1000, '6231', '100000');
 )sql"));
     auto *f = form<prof::TfrmAnalizaProfitabilitateCentreCost>("TfrmAnalizaProfitabilitateCentreCost");
+    auto *child = form<prof::TfrmAnalizaProfitabilitateCentrCostCumulat>("TfrmAnalizaProfitabilitateCentrCostCumulat");
     f->show();
     EXPECT_FALSE(f->btnCumulat()->isEnabled()) << "no table before a search";
+    // Shown before any search, the sums have no table to read: the database says so.
+    child->showSums();
+    ASSERT_EQ(h.sink->shown.size(), 1u);
+    EXPECT_TRUE(h.sink->shown[0].text.contains(QStringLiteral("temp_postc_suport_colect_loc"))) << h.sink->shown[0].text.toStdString();
+    child->close();
     searchOk(f, {2024, 2, 1}, {2024, 2, 29});
     int r = rowOf(f->rows(), "id_ifrs", QStringLiteral("90"));
     ASSERT_GE(r, 0);
@@ -189,7 +196,6 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, conts,
 
     // The child sums every centre but 550000, 660000 and 770000.
     f->btnCumulat()->click();
-    auto *child = form("TfrmAnalizaProfitabilitateCentrCostCumulat");
     ASSERT_TRUE(child->isVisible());
     EXPECT_EQ(child->windowModality(), Qt::ApplicationModal);
     ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
@@ -544,6 +550,9 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, val_mon, banca) values
     EXPECT_TRUE(isNull(rows, at("BT USD", "2024-03-09"), "sold_eur"));
     EXPECT_EQ(num(rows, at("Casa", "2024-03-09"), "sold_lei"), 1000);
     EXPECT_EQ(f->missingRates(), 0);
+    // Each pivot draws its chart: the banks, and the currencies of the rates.
+    EXPECT_EQ(f->chart()->categories().size(), 4);
+    EXPECT_EQ(f->ratesChart()->categories(), QStringList({"EUR", "USD"}));
     f->close();
     EXPECT_EQ(f->rows().rowCount(), 0);
 }

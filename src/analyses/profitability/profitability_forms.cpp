@@ -312,15 +312,9 @@ void TfrmAnalizaProfitabilitateCentreCost::runSearch()
 
 void TfrmAnalizaProfitabilitateCentreCost::showCumulat()
 {
-    QWidget *child = ui::FormRegistry::instance().get(QStringLiteral("TfrmAnalizaProfitabilitateCentrCostCumulat"));
-    if (!child)
-        return;
-    if (child->isVisible())
-        child->hide();
-    child->setWindowModality(Qt::ApplicationModal);
-    child->show();
-    child->raise();
-    child->activateWindow();
+    if (auto *child = ui::FormRegistry::instance().get<TfrmAnalizaProfitabilitateCentrCostCumulat>(
+            QStringLiteral("TfrmAnalizaProfitabilitateCentrCostCumulat")))
+        child->showSums();
 }
 
 TfrmAnalizaProfitabilitateCentrCostCumulat::TfrmAnalizaProfitabilitateCentrCostCumulat(QWidget *parent)
@@ -328,12 +322,16 @@ TfrmAnalizaProfitabilitateCentrCostCumulat::TfrmAnalizaProfitabilitateCentrCostC
 {
 }
 
-void TfrmAnalizaProfitabilitateCentrCostCumulat::showEvent(QShowEvent *event)
+void TfrmAnalizaProfitabilitateCentrCostCumulat::showSums()
 {
-    AnalysisForm::showEvent(event);
-    if (event->spontaneous())
-        return;
+    // The table is the one the last search made on this connection.
     platform::guarded([this] { loadRows(db::dmKUV().query(Conn::pgConn, spec().sql)); });
+    if (isVisible())
+        hide();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
 }
 
 // ---------------------------------------------------------------------------------------------

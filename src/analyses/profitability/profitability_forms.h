@@ -69,14 +69,14 @@ private:
     QPushButton *m_cumulat = nullptr;
 };
 
-// The cost-centre table of the last search summed per IFRS position, read on every show.
+// The cost-centre table of the last search summed per IFRS position, read each time the
+// profitability per cost centre shows it.
 class TfrmAnalizaProfitabilitateCentrCostCumulat : public AnalysisForm {
     Q_OBJECT
 public:
     explicit TfrmAnalizaProfitabilitateCentrCostCumulat(QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    // Reads the sums (a failure is shown) and shows the window, modal.
+    void showSums();
 };
 
 // Profit and loss of whole months with the consolidated value in EUR at the rate typed in "Curs"
