@@ -454,6 +454,9 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, data_doc_baza, tip_doc
     f->show();
     EXPECT_FALSE(f->dataIncep()->date().isValid()) << "not preset";
     EXPECT_EQ(f->exportBar(), nullptr);
+    auto *print = f->findChild<QPushButton *>(QStringLiteral("btnPrint"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->text(), QStringLiteral("PRINT"));
     searchOk(f, {2024, 2, 1}, {2024, 2, 29});
     const db::RowSet &rows = f->rows();
     ASSERT_EQ(rows.rowCount(), 2) << "a destination in the period only";
