@@ -4,6 +4,7 @@
 #include "analyses/base/analysis_registry.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/purchases/purchases_forms.h"
+#include "analyses/profitability/profitability_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
@@ -36,6 +37,7 @@ void registerAllForms()
     analyses::holding::registerHoldingForms();
     analyses::purchases::registerPurchaseForms();
     analyses::audit::registerAuditForms();
+    analyses::profitability::registerProfitabilityForms();
 }
 
 } // namespace forms

@@ -172,6 +172,8 @@ std::pair<QDate, QDate> defaultPeriod(PeriodDefault variant)
         return {firstOfMonth(s.glData_co.date()), lastOfMonth(s.glData_co.date())};
     case PeriodDefault::AccountingDateOnceToToday:
         return {s.glData_co.date(), today};
+    case PeriodDefault::WeekToToday:
+        return {today.addDays(-7), today};
     }
     return {};
 }
@@ -496,9 +498,12 @@ void AnalysisForm::writeDataList(db::Conn conn)
 {
     // Each box writes the columns it names and no other; the names come from the declaration.
     QList<std::pair<QString, QVariant>> values;
-    for (int i = 0; i < m_boxDecls.size(); ++i)
+    for (int i = 0; i < m_boxDecls.size(); ++i) {
         for (const QString &column : m_boxDecls[i].dataList)
             values.append({column, m_dateBoxes[i]->date()});
+        for (const QString &column : m_boxDecls[i].dataListDayBefore)
+            values.append({column, m_dateBoxes[i]->date().addDays(-1)});
+    }
     if (m_currency) {
         const std::optional<platform::TypedNumber> rate = platform::readTypedNumber(m_rate->text());
         if (!rate)

@@ -49,6 +49,7 @@ enum class PeriodDefault {
     Since2012,             // 1 January 2012 to today
     AccountingMonth,       // the whole month of glData_co
     AccountingDateOnceToToday, // the start glData_co at the first show only, the end today at every show
+    WeekToToday,           // today - 7 days to today
 };
 
 // When a show runs the search by itself (forms without a search of their own, or that refresh).
@@ -111,6 +112,7 @@ struct DateBox {
     QStringList dataList{};
     QString param{};
     bool month = false; // a month box ("MMMyyyy"): its date is the first day of the month
+    QStringList dataListDayBefore{}; // data_list columns that take the day before the box's date
 };
 using DateBoxes = QList<DateBox>;
 

@@ -102,11 +102,12 @@ protected:
     virtual void afterSearch() {}
     virtual void afterShow() {}
     virtual void afterClose() {}
+    // The search proper (data_list, query, pivot); raises on failure.
+    virtual void runSearch();
     void loadRows(const db::RowSet &rows);
 
 private:
     std::pair<QDate, QDate> period() const;
-    void runSearch();
     void addMenus();
     void addLevels();
     void updateLevels();
