@@ -1,6 +1,8 @@
 #include "forms/all_forms.h"
 
 #include "analyses/base/analysis_registry.h"
+#include "analyses/bi/frm_business_intelligence.h"
+#include "analyses/charts/frm_analiza_grafice.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
@@ -32,6 +34,8 @@ void registerAllForms()
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
     analyses::holding::registerHoldingForms();
+    analyses::bi::registerBusinessIntelligenceForms();
+    analyses::charts::registerChartForms();
 }
 
 } // namespace forms
