@@ -6,7 +6,7 @@
 #include "platform/direct_printer.h"
 #include "platform/errors.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -191,7 +191,9 @@ QStringList ChartView::markTexts() const
 void ChartView::drawPoints()
 {
     Points &p = *m_points;
+    const QList<QAbstractAxis *> oldAxes = chart()->axes();
     clear();
+    qDeleteAll(oldAxes); // removed axes are handed back, not deleted
     for (QGraphicsSimpleTextItem *item : p.markItems)
         delete item;
     p.markItems.clear();
@@ -222,9 +224,19 @@ void ChartView::drawPoints()
         return;
     }
 
-    auto *categoryAxis = new QBarCategoryAxis;
-    categoryAxis->append(categories);
+    // The points sit at 0 .. n-1 on a value axis that names them; with more points than names fit,
+    // every k-th point is named (a category axis would lay out and draw every name).
+    const qsizetype n = p.labels.size();
+    auto *categoryAxis = new QCategoryAxis;
+    categoryAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    categoryAxis->setRange(-0.5, std::max<double>(double(n) - 0.5, 0.5));
     categoryAxis->setTitleText(m_categoryTitle);
+    const int room = std::max(horizontal ? height() : width(), 200);
+    const qsizetype fit = std::max<qsizetype>(1, room / (horizontal ? 24 : 48));
+    const qsizetype step = std::max<qsizetype>(1, (n + fit - 1) / fit);
+    for (qsizetype i = 0; i < n; i += step)
+        categoryAxis->append(categories[i], double(i));
+    categoryAxis->setGridLineVisible(false);
     auto *valueAxis = new QValueAxis;
     double low = 0, high = 0;
     for (const auto &v : p.values) {
@@ -262,8 +274,6 @@ void ChartView::drawPoints()
     p.series->attachAxis(categoryAxis);
     p.series->attachAxis(valueAxis);
     valueAxis->setRange(low, high * 1.1);
-    if (p.kind == SeriesKind::Line)
-        categoryAxis->setRange(categories.value(0), categories.value(categories.size() - 1));
 
     for (const QString &text : marks) {
         auto *item = new QGraphicsSimpleTextItem(text, c);
