@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QRegularExpression>
 #include <QHorizontalBarSeries>
 #include <QImage>
@@ -310,11 +312,19 @@ insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, val_mon, dat
     EXPECT_EQ(dl.date(0, 1), QDate(2031, 3, 31));
 
     // the collections of the previous month are the default period of their analysis
+    sql(db.name(), uR"sql(
+insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, val_mon, data_listare) values
+    ('2031-03-20', 'ExtrInc', 'I1', 'Datornic Grafic SRL', 'Lei', 1, 123, '2031-03-20'),
+    ('2031-03-21', 'Chit', 'I2', 'Datornic Grafic SRL', 'Lei', 1, 7, '2031-03-21'),
+    ('2031-03-22', 'OP', 'P1', 'Creditor Grafic SRL', 'Lei', 1, 55, '2031-03-22'),
+    ('2031-04-01', 'ExtrInc', 'I3', 'Datornic Grafic SRL', 'Lei', 1, 1000, '2031-04-01');
+)sql"_s);
     platform::setClock([] { return QDateTime(QDate(2031, 4, 15), QTime(9, 0)); });
     choose(u"Incasari in perioada"_s);
     EXPECT_EQ(f->dtpDataIncep()->date(), QDate(2031, 3, 1));
     EXPECT_EQ(f->dtpDataSf()->date(), QDate(2031, 3, 31));
     runChart();
+    EXPECT_EQ(points(), (std::vector<Point>{{u"Datornic Grafic SRL"_s, 130}}));
 }
 
 TEST_F(Charts, TheTimeSeriesFiltersByABoundPatternLikeOrIlike)
@@ -386,10 +396,27 @@ TEST_F(Charts, TypeSwitchesWithoutAQueryAndMarksFollowTheDisplayChoice)
         EXPECT_EQ(f->DbChGrafic()->chart()->series()[0]->metaObject(), k.series) << k.tip;
         EXPECT_EQ(seriesValues(), drawn) << k.tip;
     }
+    // the labels are the axis' names of the points, and the pie's legend names its slices
+    for (int tip : {0, 3}) {
+        f->cbTip()->setCurrentIndex(tip);
+        const QList<QAbstractAxis *> axes = f->DbChGrafic()->chart()->axes(Qt::Horizontal);
+        ASSERT_EQ(axes.size(), 1);
+        auto *names = qobject_cast<QCategoryAxis *>(axes[0]);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->categoriesLabels(), (QStringList{u"A"_s, u"B"_s, u"ALTELE"_s})) << tip;
+    }
+    f->cbTip()->setCurrentIndex(1);
+    auto *left = qobject_cast<QCategoryAxis *>(f->DbChGrafic()->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->categoriesLabels(), (QStringList{u"A"_s, u"B"_s, u"ALTELE"_s}));
     f->cbTip()->setCurrentIndex(2);
     auto *pie = qobject_cast<QPieSeries *>(f->DbChGrafic()->chart()->series().value(0));
     ASSERT_NE(pie, nullptr);
     EXPECT_EQ(pie->slices()[0]->label(), u"46,51 %"_s);
+    QStringList legend;
+    for (QLegendMarker *m : f->DbChGrafic()->chart()->legend()->markers(pie))
+        legend << m->label();
+    EXPECT_EQ(legend, (QStringList{u"A"_s, u"B"_s, u"ALTELE"_s}));
 
     const struct {
         int afisare;
@@ -438,6 +465,25 @@ TEST_F(Charts, RepeatedLabelsStaySeparatePoints)
     }
     chart.setMarkStyle(Marks::Value);
     EXPECT_EQ(chart.markTexts(), (QStringList{u"1"_s, u"2"_s, u""_s}));
+
+    // more points than names fit: every point is drawn, every k-th one named
+    QStringList days;
+    std::vector<std::optional<double>> values;
+    for (int i = 0; i < 300; ++i) {
+        days << QDate(2031, 1, 1).addDays(i).toString(u"MM/dd"_s);
+        values.push_back(i);
+    }
+    chart.setSeriesKind(Kind::VBar);
+    chart.showPoints(days, values);
+    auto *bars = qobject_cast<QAbstractBarSeries *>(chart.chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->barSets()[0]->count(), 300);
+    auto *names = qobject_cast<QCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(names, nullptr);
+    EXPECT_LT(names->count(), 30);
+    EXPECT_GT(names->count(), 3);
+    EXPECT_EQ(names->categoriesLabels().value(0), u"01/01"_s);
+    EXPECT_EQ(chart.markTexts().size(), 300);
 }
 
 TEST_F(Charts, AGrabAndTheBitmapExportShowTheChart)
