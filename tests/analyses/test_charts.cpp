@@ -33,6 +33,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -564,6 +565,14 @@ TEST_F(Charts, ListarePrintsOneLandscapePageAndReportsAFailingPrinterOnly)
     EXPECT_EQ(h.sink->texts(), QStringList{u"Listarea nu a reusit: fisierul %1 nu poate fi scris"_s.arg(
                                    QDir::toNativeSeparators(target))});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // the workstation's own printer: with none installed, the job has nowhere to go
+    platform::setPrinterFactory({});
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        return;
+    h.sink->shown.clear();
+    f->btnListare()->click();
+    EXPECT_EQ(h.sink->texts(), QStringList{u"Listarea nu a reusit: nu este instalata nici o imprimanta"_s});
 }
 
 TEST_F(Charts, TheFilterPickerTakesTheArticleAndWaitsForTheGroupWindow)
