@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -135,11 +136,19 @@ int run(const Options &o)
     form->show();
     drawn(*form);
 
+    QHash<QString, QString> reference;
+    for (const auto &[name, sql] : referenceQueries())
+        reference[name] = sql;
     const struct {
         const char *name;
         const char *analysis;
         const char *grouping;
-    } rounds[] = {{"charts_products", "Vanzari Produse", "articol"}, {"charts_time", "Vanzari in Timp", "zi"}};
+        QStringList queries; // the reference queries run by turns with the form, same connection
+    } rounds[] = {
+        {"products", "Vanzari Produse", "articol",
+         {QStringLiteral("products"), QStringLiteral("products_groupby"), QStringLiteral("products_union")}},
+        {"time", "Vanzari in Timp", "zi", {QStringLiteral("time"), QStringLiteral("time_groupby")}},
+    };
     for (const auto &r : rounds) {
         const int i = form->cbRaport()->findText(QLatin1String(r.analysis));
         form->cbRaport()->setCurrentIndex(i);
@@ -154,25 +163,24 @@ int run(const Options &o)
         form->btnRuleaza()->click();
         drawn(*form);
         sink->check();
+        // by turns, so that every figure of a turn sees the same machine: "Ruleaza" until the
+        // chart is drawn, then each reference query over the form's own connection (its
+        // data_list row) into a RowSet
         for (int k = 0; k < o.repeat; ++k) {
             QElapsedTimer t;
             t.start();
             form->btnRuleaza()->click();
             drawn(*form);
-            report((QByteArray(r.name) + "_s").constData(), t.nsecsElapsed() / 1e9);
+            report(("charts_" + QByteArray(r.name) + "_s").constData(), t.nsecsElapsed() / 1e9);
             sink->check();
+            for (const QString &q : r.queries) {
+                QElapsedTimer tq;
+                tq.start();
+                dm.query(db::Conn::pgConn, reference.value(q));
+                report(("charts_conn_" + q + "_s").toUtf8().constData(), tq.nsecsElapsed() / 1e9);
+            }
         }
-        report((QByteArray(r.name) + "_points").constData(), double(form->DbChGrafic()->pointLabels().size()));
-    }
-    // The same queries over the form's own connection (its data_list row), into a RowSet.
-    for (const auto &[name, sql] : referenceQueries()) {
-        dm.query(db::Conn::pgConn, sql);
-        for (int k = 0; k < o.repeat; ++k) {
-            QElapsedTimer t;
-            t.start();
-            dm.query(db::Conn::pgConn, sql);
-            report(("charts_conn_" + name + "_s").toUtf8().constData(), t.nsecsElapsed() / 1e9);
-        }
+        report(("charts_" + QByteArray(r.name) + "_points").constData(), double(form->DbChGrafic()->pointLabels().size()));
     }
     form->close();
     ui::FormRegistry::instance().destroyInstances();
