@@ -18,8 +18,8 @@ create table raport_bi (
     discontinued            boolean not null default false
 );
 
--- The sold lines of the period gain their supplier: the partner of the receipt their goods came
--- from, else the article's usual supplier. Every earlier column keeps its place.
+-- The sold lines of the period gain their article's usual supplier. Every earlier column keeps
+-- its place.
 create or replace view view_adaos_sum_art as
 select v.data_doc, v.tip_doc, v.nr_doc, v.scv, v.tip_doc_fel,
        v.partener, v.partener_punct_lucru, v.eu_punct_lucru, v.magazie_sursa, v.comisionar, v.emitent,
@@ -32,10 +32,9 @@ select v.data_doc, v.tip_doc, v.nr_doc, v.scv, v.tip_doc_fel,
        v.val_adaos_lei, v.val_adaos_mon,
        v.an, v.luna,
        dl.data_incep as data_incep_list, dl.data_sf as data_sf_list,
-       coalesce(rd.partener, a.furnizor) as furnizor
+       a.furnizor
   from data_list dl
   join view_vanzari_poz v on v.data_doc between (select l.data_incep from data_list l) and (select l.data_sf from data_list l)
-  left join doc rd on rd.data_doc = v.data_doc_init and rd.tip_doc = v.tip_doc_init and rd.nr_doc = v.nr_doc_init
   left join articol a on a.articol = v.articol
  where v.urm_incasare;
 

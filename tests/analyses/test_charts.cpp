@@ -622,17 +622,12 @@ TEST_F(Charts, TheChoiceAndItsConditionsStayAcrossShows)
     EXPECT_EQ(analyses::charts::StringCase(u"nimic"_s, analyses::charts::chartAnalysisNames()), -1);
 }
 
-TEST_F(Charts, TheSupplierIsTheReceiptsPartnerElseTheArticlesOwn)
+TEST_F(Charts, SalesBySupplierGroupTheArticlesUsualSupplier)
 {
     sql(db.name(), uR"sql(
-insert into partener (partener) values ('Furnizor Receptie SRL'), ('Furnizor Articol SRL');
-update articol set furnizor = 'Furnizor Articol SRL' where articol = 'Articol grafic';
-insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, data_listare) values
-    ('2031-02-01', 'FactFI', 'N1', 'Furnizor Receptie SRL', 'Lei', 1, '2031-02-01');
-insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva) values
-    ('2031-02-01', 'FactFI', 'N1', 1, 'Articol grafic', 10, 1, 19);
-update doc_poz set data_doc_init = '2031-02-01', tip_doc_init = 'FactFI', nr_doc_init = 'N1', scv_init = 1
- where data_doc = '2031-03-02' and nr_doc = 'G1';
+insert into articol (articol, um, proc_tva, da_nu_stocabil, furnizor) values ('Articol grafic 2', 'buc', 19, true, 'Furnizor Doi SRL');
+update articol set furnizor = 'Furnizor Unu SRL' where articol = 'Articol grafic';
+update doc_poz set articol = 'Articol grafic 2' where data_doc = '2031-03-02' and nr_doc = 'G1';
 )sql"_s);
     choose(u"Vanzari Produse"_s);
     f->cbGrupare()->setCurrentText(u"furnizor"_s);
@@ -640,5 +635,5 @@ update doc_poz set data_doc_init = '2031-02-01', tip_doc_init = 'FactFI', nr_doc
     f->dtpDataIncep()->setDate({2031, 3, 1});
     f->dtpDataSf()->setDate({2031, 3, 31});
     runChart();
-    EXPECT_EQ(points(), (std::vector<Point>{{u"Furnizor Articol SRL"_s, 115}, {u"Furnizor Receptie SRL"_s, 100}}));
+    EXPECT_EQ(points(), (std::vector<Point>{{u"Furnizor Unu SRL"_s, 115}, {u"Furnizor Doi SRL"_s, 100}}));
 }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace analyses::bi {
@@ -147,6 +148,9 @@ TfrmBusinessIntelligence::TfrmBusinessIntelligence()
 void TfrmBusinessIntelligence::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A restore from minimised was never hidden: nothing is read or reset again.
+    if (event->spontaneous())
+        return;
     platform::guarded([this] {
         // The definitions are read again; the chosen report and the typed filters stay.
         const QString chosen = m_raport->currentText();

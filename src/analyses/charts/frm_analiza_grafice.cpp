@@ -28,6 +28,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace analyses::charts {
@@ -83,7 +84,7 @@ TfrmAnaliza_Grafice::TfrmAnaliza_Grafice()
 {
     setObjectName(u"frmAnaliza_Grafice"_s);
     setWindowTitle(u"Grafice"_s);
-    resize(1200, 720);
+    resize(1200, 640);
     auto *layout = new QVBoxLayout(this);
 
     auto *top = new QHBoxLayout;
@@ -227,6 +228,9 @@ TfrmAnaliza_Grafice::TfrmAnaliza_Grafice()
 void TfrmAnaliza_Grafice::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A restore from minimised was never hidden: nothing is read or reset again.
+    if (event->spontaneous())
+        return;
     platform::guarded([this] {
         platform::WaitCursor wait;
         // The list is filled again and nothing is chosen; what the last choice set stays.
