@@ -201,6 +201,8 @@ void ChartView::drawPoints()
     QChart *c = chart();
     c->setDropShadowEnabled(p.shaded);
     c->legend()->setVisible(p.legend);
+    if (p.labels.isEmpty())
+        return; // nothing to draw: no series, no axes
     const QStringList marks = markTexts();
     const QStringList categories = distinctCategories(p.labels);
     const bool horizontal = p.kind == SeriesKind::HBar;
