@@ -156,6 +156,23 @@ def main():
     compare("sales pivot: expand all (engine)", "pivot_expand_all_s", "grid engine's grouping + group sums",
             "pivot_grid_group_engine_s")
 
+    products = "charts: Vanzari Produse by articol (N 15, ALTELE), Ruleaza to chart drawn"
+    compare(products, "charts_products_s", "psql: plain GROUP BY of the same rows", "charts_psql_products_groupby_s",
+            "<= 1.3x", at_most(1.3))
+    compare(products, "charts_products_s", "the same GROUP BY on the form's connection, by turns",
+            "charts_conn_products_groupby_s")
+    compare(products, "charts_products_s", "psql: the two-scan union", "charts_psql_products_union_s")
+    compare("... its query alone (psql)", "charts_psql_products_s", "psql: plain GROUP BY of the same rows",
+            "charts_psql_products_groupby_s")
+    compare("... its query alone (form's connection, by turns)", "charts_conn_products_s",
+            "the same GROUP BY on the form's connection", "charts_conn_products_groupby_s")
+    compare("... the two-scan union (form's connection, by turns)", "charts_conn_products_union_s",
+            "the same GROUP BY on the form's connection", "charts_conn_products_groupby_s")
+    timeline = "charts: Vanzari in Timp by zi, Ruleaza to chart drawn"
+    compare(timeline, "charts_time_s", "psql: plain GROUP BY of the same rows", "charts_psql_time_groupby_s",
+            "<= 1.3x", at_most(1.3))
+    compare(timeline, "charts_time_s", "the same GROUP BY on the form's connection, by turns", "charts_conn_time_groupby_s")
+
     head = ("measure", "client", "against", "reference", "ratio", "goal", "met")
     if markdown:
         print("| " + " | ".join(head) + " |")

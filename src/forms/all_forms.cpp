@@ -2,6 +2,8 @@
 
 #include "analyses/audit/audit_forms.h"
 #include "analyses/base/analysis_registry.h"
+#include "analyses/bi/frm_business_intelligence.h"
+#include "analyses/charts/frm_analiza_grafice.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/purchases/purchases_forms.h"
 #include "analyses/profitability/profitability_forms.h"
@@ -38,6 +40,8 @@ void registerAllForms()
     analyses::purchases::registerPurchaseForms();
     analyses::audit::registerAuditForms();
     analyses::profitability::registerProfitabilityForms();
+    analyses::bi::registerBusinessIntelligenceForms();
+    analyses::charts::registerChartForms();
 }
 
 } // namespace forms

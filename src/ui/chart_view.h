@@ -4,9 +4,12 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 class QChart;
 class QChartView;
+class QPrinter;
 
 namespace ui {
 
@@ -17,6 +20,7 @@ class ChartView : public QWidget {
     Q_OBJECT
 public:
     explicit ChartView(QWidget *parent = nullptr);
+    ~ChartView() override;
 
     // The title of the category axis.
     void setCategoryTitle(const QString &title);
@@ -32,7 +36,42 @@ public:
     double value(int series, int category) const;
     QChart *chart() const;
 
+    // A labelled series of points (one value per label), drawn by one of four kinds of series.
+    // Labels that repeat stay separate points; a null value is drawn as 0 with an empty mark.
+    enum class SeriesKind { HBar, VBar, Pie, Line };
+    // The text each point shows: its share of the total ("##0.## %"), its X value (the value on
+    // horizontal bars, else the point's index), its label or its value.
+    enum class MarkStyle { Percent, XValue, Label, Value };
+    void showPoints(const QStringList &labels, const std::vector<std::optional<double>> &values);
+    void setSeriesKind(SeriesKind kind);
+    void setMarkStyle(MarkStyle style);
+    // Shaded points and a drop shadow (the charts have no third dimension).
+    void setShaded(bool shaded);
+    void setLegendVisible(bool visible);
+    SeriesKind seriesKind() const;
+    MarkStyle markStyle() const;
+    bool isShaded() const;
+    bool legendVisible() const;
+    QStringList pointLabels() const;
+    std::vector<std::optional<double>> pointValues() const;
+    // The marks' texts, in point order.
+    QStringList markTexts() const;
+    // Prints the chart on one page inside margins of 10 % of the paper on every side; raises the
+    // printer's failure.
+    void print(QPrinter *printer, bool landscape) const;
+    // Saves the chart as a Windows bitmap (written under a temporary name, then renamed); raises
+    // when it cannot be written.
+    void saveBitmap(const QString &path) const;
+
 private:
+    struct Points;
+    struct PointsDeleter {
+        void operator()(Points *points) const;
+    };
+    void drawPoints();
+    void placeMarks();
+    std::unique_ptr<Points, PointsDeleter> m_points;
+
     QChartView *m_view = nullptr;
     QString m_categoryTitle;
     QStringList m_categories;

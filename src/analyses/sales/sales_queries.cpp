@@ -62,7 +62,7 @@ select v.*,
 // whose exponent has five or more digits, which the server's numbers could not always hold.
 const char *const TfrmAnaliza_Vanzari_Produse_Query = R"sql(
 select v.*,
-       a.coef_um_coresp, a.coef_um_coresp2, a.greutate_neta, a.da_nu_stocabil, a.furnizor, a.producator, a.brand,
+       a.coef_um_coresp, a.coef_um_coresp2, a.greutate_neta, a.da_nu_stocabil, a.producator, a.brand,
        d.data_listare, d.obs_txt, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
        ci.com_int as cursa, ci.den_comanda as ruta, ci.data_incep as data_plecare, ci.ora_plecare, ci.ora_sosire,
        p.cod_cci, p.da_nu_persoana_juridica, p.localit,
