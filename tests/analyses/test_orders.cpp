@@ -417,3 +417,27 @@ select d, 'BonCons', n, s, (select articol from articol order by articol limit 1
     EXPECT_NEAR(footer(f, "valoare"), 42.00, 1e-9);
     EXPECT_EQ(f->findChild<QWidget *>(QStringLiteral("btnPrint")), nullptr);
 }
+
+TEST_F(Orders, EachFormSearchesTheDemoYearAndKeepsOrDropsItsRowsWhenClosed)
+{
+    const QDate today = platform::today();
+    const struct {
+        const char *cls, *summed;
+        bool dropsOnClose;
+    } cases[] = {{"TfrmAnaliza_Doc_Articole_Comenzi", "val_poz_det", true},
+                 {"TfrmAnaliza_Doc_Comenzi_sum", "val_poz_det", true},
+                 {"TfrmAnaliza_Inc_pl_Comenzi", "val_fin_comanda_lei", false},
+                 {"TfrmAnalizaIncPl_Comenzi", "val_inc_pl", false},
+                 {"TfrmConsumuriMaterialePeComenzi", "valoare", true}};
+    for (const auto &c : cases) {
+        AnalysisForm *f = form(c.cls);
+        search(f, today.addDays(-365), today);
+        ASSERT_GT(f->rows().rowCount(), 0) << c.cls;
+        if (QLatin1String(c.cls) != QLatin1String("TfrmAnalizaIncPl_Comenzi"))
+            EXPECT_NE(footer(f, c.summed), 0.0) << c.cls;
+        else
+            EXPECT_EQ(f->grid()->column(QStringLiteral("val_inc_pl")).groupFooter, ui::SummaryKind::Sum) << c.cls;
+        f->close();
+        EXPECT_EQ(f->rows().rowCount() == 0, c.dropsOnClose) << c.cls;
+    }
+}
