@@ -5,6 +5,10 @@ set client_encoding = 'UTF8';
 insert into tip_doc (tip_doc, den_tip_doc, tip_doc_fel, gr_doc, stoc_iesire) values
     ('BonCons', 'Bon de consum', 'Consum', 'Consumuri', true)
 on conflict (tip_doc) do nothing;
+-- Advances are collected through the bank on a type of their own, not a direct one.
+insert into tip_doc (tip_doc, den_tip_doc, tip_doc_fel, gr_doc, incasare_b) values
+    ('ExtrAv', 'Încasare avans prin bancă', 'Extras', 'Încasări', true)
+on conflict (tip_doc) do nothing;
 
 -- Allocations carry their amount in the invoice's currency and the day they were made.
 update doc_fin set val_com = val_fin, data_repartizare = data_doc_fin where val_com is null;
@@ -58,12 +62,19 @@ select r.data_doc, r.tip_doc, r.nr_doc, d.data_doc, d.tip_doc, d.nr_doc, r.val_m
   join doc d on d.tip_doc = 'FactCI' and d.nr_doc = substr(r.nr_doc, 4) and d.data_doc = r.data_doc - 5
  where r.tip_doc in ('DimN', 'DimR') and (r.nr_doc like 'RN-%' or r.nr_doc like 'RR-%');
 
--- An advance from a customer, not yet allocated, on the accounting date's month.
+-- An advance from a customer, partly allocated to the customer's latest invoice.
 insert into doc (data_doc, tip_doc, nr_doc, partener, eu_punct_lucru, val_mon, val_mon_avans, emitent, reprezentind,
                  banca_eu, cont_banca_eu)
-select current_date - 3, 'ExtrInc', 'AV-1', p.partener, 'Sediu București', 1500, 1500, 'KUV', 'Avans comanda',
+select current_date - 3, 'ExtrAv', 'AV-1', p.partener, 'Sediu București', 1500, 1000, 'KUV', 'Avans comanda',
        'Banca Transilvania', 'RO49BTRL0000000000000001'
   from (select partener from partener where da_nu_client order by partener limit 1) p;
+insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com, val_fin, val_com,
+                     data_repartizare)
+select a.data_doc, a.tip_doc, a.nr_doc, d.data_doc, d.tip_doc, d.nr_doc, 500, 500, a.data_doc
+  from doc a
+  join lateral (select * from doc d where d.tip_doc = 'FactCI' and d.partener = a.partener and d.data_anulare is null
+                 order by d.data_doc desc, d.nr_doc limit 1) d on true
+ where a.tip_doc = 'ExtrAv' and a.nr_doc = 'AV-1';
 
 -- A forecast payment for a supplier invoice of the last month.
 insert into doc (data_doc, tip_doc, nr_doc, partener, eu_punct_lucru, moneda, curs, val_mon, emitent, reprezentind)

@@ -10,6 +10,7 @@
 #include "ui/data_grid.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/translation_hook.h"
 
 #include <QShowEvent>
 
@@ -215,7 +216,7 @@ void TfrmAnaliza_Doc_Comenzi::showEvent(QShowEvent *event)
         } reset{m_again};
         runSearch();
     });
-    ui::translateForm(this);
+    platform::guarded([this] { ui::translateForm(this); });
 }
 
 void TfrmAnaliza_Doc_Comenzi::beforeSearch()
