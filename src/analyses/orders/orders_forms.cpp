@@ -58,7 +58,9 @@ const QStringList lineSettlementKey = {"data_doc", "tip_doc", "nr_doc", "scv", "
 const AnalysisSpec docComenziSpec{
     .className = "TfrmAnaliza_Doc_Comenzi",
     .caption = "Analiza Documente pe Comenzi",
-    .conn = Conn::conKUV,
+    // The native connection to the company database: the same rows as through the ODBC driver,
+    // which took five to eight times as long to read a year of invoices.
+    .conn = Conn::pgConn,
     .sql = TfrmAnaliza_Doc_Comenzi_Query,
     .writeDataList = false,
     .search = SearchKind::Cursor,
@@ -233,10 +235,13 @@ db::Params TfrmAnaliza_Doc_Comenzi::queryParams() const
 void TfrmAnaliza_Doc_Comenzi::runSearch()
 {
     // The invoices, then the settlements of all of them in one query, linked in memory by the
-    // invoice's key.
+    // invoice's key; the grid takes the invoices and then their settlements, each once.
+    beforeSearch();
+    const db::Params p = queryParams();
+    const db::RowSet invoices = db::dmKUV().query(spec().conn, querySql(), p);
+    m_docFin = db::dmKUV().query(spec().conn, QString::fromUtf8(TfrmAnaliza_Doc_Comenzi_DocFin_Query), p);
     grid()->setDetailLevels({});
-    AnalysisForm::runSearch();
-    m_docFin = db::dmKUV().query(spec().conn, QString::fromUtf8(TfrmAnaliza_Doc_Comenzi_DocFin_Query), queryParams());
+    loadRows(invoices);
     ui::ColumnSpec value(QStringLiteral("val_incasata"));
     value.footer = SummaryKind::Sum;
     value.footerFormat = sum2.format;

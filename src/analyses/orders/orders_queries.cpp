@@ -100,13 +100,13 @@ select x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin, x.data_doc_com, x.tip_doc_co
                          on df.data_doc_fin = f.data_doc and df.tip_doc_fin = f.tip_doc and df.nr_doc_fin = f.nr_doc
                   left join doc doc1
                          on doc1.data_doc = df.data_doc_com and doc1.tip_doc = df.tip_doc_com and doc1.nr_doc = df.nr_doc_com
-                  left join doc_poz dp
-                         on dp.data_doc = doc1.data_doc and dp.tip_doc = doc1.tip_doc and dp.nr_doc = doc1.nr_doc
                   left join lateral (
                          select min(p.articol || ' ' || coalesce(p.detaliu_articol, '')) as descriere
                            from doc_poz p
                           where p.data_doc = doc1.data_doc and p.tip_doc = doc1.tip_doc and p.nr_doc = doc1.nr_doc) art
                          on true
+                  left join doc_poz dp
+                         on dp.data_doc = doc1.data_doc and dp.tip_doc = doc1.tip_doc and dp.nr_doc = doc1.nr_doc
                  where t.plata_b or t.incasare_b or t.plata_c or t.incasare_c
                ) s
         union all
