@@ -129,6 +129,10 @@ def main():
     compare("Analiza Vanzari: server executing the query", "sales_server_s", "psql \\copy of its query", "sales_copy_s")
     alone("Analiza Vanzari: rows into its grid, drawn", "sales_grid_s")
     compare("Analiza Vanzari: RSS added by the search", "sales_rss_bytes", "COPY text", "sales_copy_bytes", unit="MB")
+    compare("Analiza Documente pe Comenzi (a year, detail level): first search in a fresh process, to grid drawn",
+            "orders_doc_first_search_s", "psql \\copy of its two queries", "orders_doc_copy_s", "<= 1.5x", at_most(1.5))
+    compare("Analiza Incasari/Plati pe Comenzi (a year): first search in a fresh process, to grid drawn",
+            "orders_incpl_first_search_s", "psql \\copy of its query", "orders_incpl_copy_s", "<= 1.5x", at_most(1.5))
     for search, what in (("toate", "toate, empty text"), ("mijloc", "Mijloc 'qcf', active")):
         compare(f"article list Cauta ({what}), fresh process, layout applied, to grid drawn",
                 f"articol_{search}_first_search_s", "psql \\copy of its query, same values",

@@ -8,6 +8,7 @@
 #include "analyses/purchases/purchases_forms.h"
 #include "analyses/profitability/profitability_forms.h"
 #include "analyses/holding/holding_forms.h"
+#include "analyses/orders/orders_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
@@ -42,6 +43,7 @@ void registerAllForms()
     analyses::profitability::registerProfitabilityForms();
     analyses::bi::registerBusinessIntelligenceForms();
     analyses::charts::registerChartForms();
+    analyses::orders::registerOrdersForms();
 }
 
 } // namespace forms

@@ -3,6 +3,8 @@
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
+#include "ui/data_grid.h"
 #include "shell/login_state.h"
 #include "test_support.h"
 #include "ui/date_edit.h"
@@ -550,4 +552,78 @@ TEST(MonthBox, ShowsTheMonthAndTakesAMonthOrADate)
     EXPECT_EQ(plain.text(), QStringLiteral("10.02.2024"));
     plain.setText(QStringLiteral("02.2024"));
     EXPECT_FALSE(plain.date().isValid());
+}
+
+TEST_F(Analysis, AnEditableCellWritesThroughItsHandlerAndTheGridReturnsToTheRowByKey)
+{
+    sql(db.name(), QStringLiteral("create table t_cell (k integer primary key, v date);"
+                                  "insert into t_cell values (1, '2024-03-10'), (2, '2024-03-20'), (3, '2024-03-30')"));
+    enum class Mode { Refuse, Decline, Write } mode = Mode::Refuse;
+    int calls = 0;
+    AnalysisSpec spec = dataListSpec();
+    spec.currency = false;
+    spec.search = SearchKind::Plain;
+    spec.sql = QStringLiteral("select k, v from t_cell where v >= (select data_incep from data_list) order by v, k");
+    spec.footerSums = {};
+    spec.quickFilterFields = {};
+    spec.rowKey = {QStringLiteral("k")};
+    spec.columns = {{.field = QStringLiteral("k")},
+                    {.field = QStringLiteral("v"), .onEdit = [&](AnalysisForm &form, const analyses::CellEdit &e) {
+                         ++calls;
+                         EXPECT_EQ(e.field, QStringLiteral("v"));
+                         EXPECT_EQ(e.stored.toDate(), QDate(2024, 3, 10));
+                         if (mode == Mode::Refuse)
+                             throw platform::KuvError(QStringLiteral("Refuzat"));
+                         if (mode == Mode::Decline)
+                             return false;
+                         db::dmKUV().exec(db::Conn::pgConn, QStringLiteral("update t_cell set v = :v where k = :k"),
+                                          {{QStringLiteral("v"), e.value}, {QStringLiteral("k"), form.rows().value(e.row, QStringLiteral("k"))}});
+                         return true;
+                     }}};
+    AnalysisForm f(spec);
+    f.show();
+    f.dataIncep()->setDate(QDate(2024, 3, 1));
+    f.dataSf()->setDate(QDate(2024, 3, 31));
+    f.Cauta();
+    ASSERT_EQ(f.rows().rowCount(), 3);
+    ui::DataGrid *g = f.grid();
+    const int column = g->columnIndex(QStringLiteral("v"));
+    const auto rowOfKey = [&](int k) {
+        for (int r = 0; r < f.rows().rowCount(); ++r)
+            if (f.rows().value(r, QStringLiteral("k")).toInt() == k)
+                return r;
+        return -1;
+    };
+    const auto cellOf = [&](int k) { return g->model()->indexOfPosition(g->engine().positionOf(rowOfKey(k)), column); };
+    const auto shown = [&](int k) { return g->cellValue(g->engine().positionOf(rowOfKey(k)), column).toDate(); };
+    const auto stored = [&](int k) {
+        return scalar(db.name(), QStringLiteral("select v from t_cell where k = :k"), {{QStringLiteral("k"), k}}).toDate();
+    };
+    EXPECT_TRUE(g->model()->flags(cellOf(1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(g->model()->flags(g->model()->indexOfPosition(0, g->columnIndex(QStringLiteral("k")))) & Qt::ItemIsEditable);
+
+    // Refused (with its message) or declined: nothing written, the cell shows the stored value.
+    for (Mode m : {Mode::Refuse, Mode::Decline}) {
+        mode = m;
+        h.sink->shown.clear();
+        EXPECT_FALSE(g->model()->setData(cellOf(1), QDate(2024, 3, 25)));
+        EXPECT_EQ(h.sink->texts(), m == Mode::Refuse ? QStringList{QStringLiteral("Refuzat")} : QStringList{});
+        EXPECT_EQ(stored(1), QDate(2024, 3, 10));
+        EXPECT_EQ(shown(1), QDate(2024, 3, 10));
+    }
+
+    // Written: the rows are read again for the period of the last search (another form wrote
+    // data_list meanwhile), the edited row moves in the order and stays the current one.
+    analyses::writeDataListRow(db::Conn::pgConn, {{QStringLiteral("data_incep"), QDate(2024, 3, 28)}});
+    g->setCurrentSourceRow(rowOfKey(3));
+    mode = Mode::Write;
+    h.sink->shown.clear();
+    g->model()->setData(cellOf(1), QDate(2024, 3, 25));
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(stored(1), QDate(2024, 3, 25));
+    ASSERT_EQ(f.rows().rowCount(), 3);
+    EXPECT_EQ(f.rows().value(1, QStringLiteral("k")).toInt(), 1);
+    EXPECT_EQ(shown(1), QDate(2024, 3, 25));
+    EXPECT_EQ(g->currentSourceRow(), rowOfKey(1));
 }

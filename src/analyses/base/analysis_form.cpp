@@ -58,6 +58,23 @@ AnalysisSpec completed(AnalysisSpec spec)
 
 } // namespace
 
+// The rows of a form with editable columns: a value typed in one of them goes to the form.
+class CellEditSource : public ui::RowSetSource {
+public:
+    CellEditSource(AnalysisForm *form, QStringList fields) : m_form(form), m_fields(std::move(fields)) {}
+    bool isEditable(int, int col) const override { return m_fields.contains(columnName(col)); }
+    bool setValue(int row, int col, const QVariant &value) override
+    {
+        // The form reads its rows again after a write; the edited cell itself is never changed.
+        m_form->editCell(row, columnName(col), value);
+        return false;
+    }
+
+private:
+    AnalysisForm *m_form;
+    QStringList m_fields;
+};
+
 QDate firstOfMonth(const QDate &d)
 {
     return d.isValid() ? QDate(d.year(), d.month(), 1) : QDate();
@@ -511,6 +528,7 @@ void AnalysisForm::writeDataList(db::Conn conn)
         values.append({QStringLiteral("moneda_raportare"), m_currency->text().trimmed()});
         values.append({QStringLiteral("curs_raportare"), rate->value});
     }
+    m_lastDataList = values;
     writeDataListRow(conn, values);
 }
 
@@ -529,6 +547,7 @@ void AnalysisForm::applyDeclaredColumns(const db::RowSet &rows)
         c.footerFormat = d.footer.format;
         c.groupFooter = d.groupFooter.kind;
         c.groupFooterFormat = d.groupFooter.format;
+        c.editable = bool(d.onEdit);
         columns << c;
         declared << d.field;
         if (d.groupLevel > 0)
@@ -565,7 +584,19 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
     m_rows = rows;
     if (!m_spec.columns.isEmpty())
         applyDeclaredColumns(rows);
-    ui::handOverRows(*m_grid, rows);
+    QStringList editable;
+    for (const ColumnDecl &d : m_spec.columns)
+        if (d.onEdit)
+            editable << d.field;
+    if (editable.isEmpty()) {
+        ui::handOverRows(*m_grid, rows);
+    } else {
+        if (!m_cellSource)
+            m_cellSource = std::make_unique<CellEditSource>(this, editable);
+        if (m_grid->source() != m_cellSource.get())
+            m_grid->setSource(m_cellSource.get());
+        m_cellSource->setRows(rows);
+    }
     for (const QString &field : m_spec.footerSums) {
         if (m_grid->columnIndex(field) < 0)
             continue;
@@ -606,10 +637,53 @@ void AnalysisForm::runSearch()
     beforeSearch();
     if (m_spec.writeDataList)
         writeDataList(m_spec.dataListConn);
-    loadRows(db::dmKUV().query(m_spec.conn, querySql(), queryParams()));
+    m_lastParams = queryParams();
+    loadRows(db::dmKUV().query(m_spec.conn, querySql(), m_lastParams));
     m_queryOpen = true;
     afterSearch();
     loadTotals();
+}
+
+QVariantList AnalysisForm::rowKeyOf(int row) const
+{
+    QVariantList key;
+    if (row < 0 || row >= m_rows.rowCount())
+        return key;
+    for (const QString &field : m_spec.rowKey)
+        key << m_rows.value(row, field);
+    return key;
+}
+
+void AnalysisForm::refreshRows(const QVariantList &key)
+{
+    platform::WaitCursor hourglass;
+    // Another form may have written data_list since: the row of this form's last search first.
+    if (m_spec.writeDataList && !m_lastDataList.isEmpty())
+        writeDataListRow(m_spec.dataListConn, m_lastDataList);
+    loadRows(db::dmKUV().query(m_spec.conn, querySql(), m_lastParams));
+    loadTotals();
+    if (key.isEmpty() || key.size() != m_spec.rowKey.size())
+        return;
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        if (rowKeyOf(r) == key) {
+            m_grid->setCurrentSourceRow(r);
+            return;
+        }
+    }
+}
+
+bool AnalysisForm::editCell(int row, const QString &field, const QVariant &value)
+{
+    const auto declared = std::find_if(m_spec.columns.cbegin(), m_spec.columns.cend(),
+                                       [&field](const ColumnDecl &d) { return d.field == field; });
+    if (declared == m_spec.columns.cend() || !declared->onEdit || row < 0 || row >= m_rows.rowCount())
+        return false;
+    const CellEdit edit{.row = row, .field = field, .value = value, .stored = m_rows.value(row, field)};
+    const QVariantList key = rowKeyOf(row);
+    if (!declared->onEdit(*this, edit))
+        return false;
+    refreshRows(key);
+    return true;
 }
 
 void AnalysisForm::Cauta()
@@ -656,7 +730,8 @@ void AnalysisForm::Cauta()
                 clearTotals();
                 beforeSearch();
                 writeDataList(db::Conn::pgConn);
-                const db::RowSet rows = dm.query(db::Conn::pgConn, querySql(), queryParams());
+                m_lastParams = queryParams();
+                const db::RowSet rows = dm.query(db::Conn::pgConn, querySql(), m_lastParams);
                 dm.exec(db::Conn::pgConn, QStringLiteral("commit"));
                 loadRows(rows);
                 m_queryOpen = true;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -122,6 +123,22 @@ struct Summary {
     QString format{};
 };
 
+class AnalysisForm;
+class CellEditSource;
+
+// An edit of a cell of the grid: the source row, the column, the value typed and the one stored.
+struct CellEdit {
+    int row = -1;
+    QString field{};
+    QVariant value{};
+    QVariant stored{};
+};
+
+// What a column does with a value typed in its cell: true when it wrote it (the form then reads its
+// rows again and returns to the edited row by the declared key); false when it refused or the
+// operator declined (the cell keeps the stored value). A refusal may raise its message.
+using CellEditHandler = std::function<bool(AnalysisForm &form, const CellEdit &edit)>;
+
 // A column as the form declares it; the declared columns come first, in their order, and the
 // result's other columns follow. groupLevel 1 is the first grouping level, 0 not grouped.
 struct ColumnDecl {
@@ -132,6 +149,7 @@ struct ColumnDecl {
     int groupLevel = 0;
     Summary footer{};
     Summary groupFooter{};
+    CellEditHandler onEdit{}; // set: the column's cells are editable through it
 };
 
 // The declaration of an analysis form, written with designated initializers in this order; a
@@ -181,6 +199,8 @@ struct AnalysisSpec {
     QString printCaption = QStringLiteral("Print");
     QueryOnShow queryOnShow = QueryOnShow::Never;
     bool countLabel = true; // the "Nr.Inregistrari:" label
+    // The columns that find a row again after the rows are read anew (an edited cell's row).
+    QStringList rowKey{};
 };
 
 inline constexpr const char *currencyMissingMessage = "Completati moneda de referinta !";
@@ -215,6 +235,16 @@ public:
     QHBoxLayout *topRow() const { return m_top; }
     QVBoxLayout *mainLayout() const { return m_layout; }
     const db::RowSet &rows() const { return m_rows; }
+
+    // A value typed into an editable cell of a source row: the column's handler decides; after a
+    // write the rows are read again and the grid returns to the row by the declared key. Returns
+    // whether it was written.
+    bool editCell(int row, const QString &field, const QVariant &value);
+    // Reads the rows again as the last search did (its data_list values and parameters) and makes
+    // the row with the given key values current, when there is one.
+    void refreshRows(const QVariantList &key = {});
+    // The values of the declared key in a row.
+    QVariantList rowKeyOf(int row) const;
 
     // The search as the trigger runs it (errors are shown, not raised).
     void Cauta();
@@ -270,6 +300,10 @@ private:
     QLabel *m_labelNo = nullptr;
     QList<QLineEdit *> m_totalsBoxes; // in the order of m_spec.totals.boxes
     db::RowSet m_rows;
+    // What the last search wrote to data_list and bound, for reading the rows again.
+    QList<std::pair<QString, QVariant>> m_lastDataList;
+    db::Params m_lastParams;
+    std::unique_ptr<CellEditSource> m_cellSource; // the rows, when a column is editable
     bool m_searching = false;
     bool m_shownOnce = false;
     bool m_queryOpen = false; // the main query has been read and not closed since
