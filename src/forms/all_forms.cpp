@@ -1,6 +1,7 @@
 #include "forms/all_forms.h"
 
 #include "analyses/base/analysis_registry.h"
+#include "analyses/financial/financial_forms.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
@@ -32,6 +33,7 @@ void registerAllForms()
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
     analyses::holding::registerHoldingForms();
+    analyses::financial::registerFinancialForms();
 }
 
 } // namespace forms
