@@ -86,7 +86,7 @@ select f.data_doc, f.tip_doc, f.nr_doc, f.incasare, f.previzionala, f.da_nu_dire
        f.nr_inv, f.doc_la_partener, f.notificator, f.data_emitere, f.data_crono, f.data_scadenta,
        f.data_anulare, f.emitent, f.operator,
        dl.moneda_raportare, f.curs_bnr,
-       round(f.val_mon * f.curs / nullif(dl.curs_raportare, 0), 2) as val_moneda_raportare,
+       round(f.val_mon * f.curs / nullif(dl.curs_raportare, 0), 2)::numeric(18,2) as val_moneda_raportare,
        dl.data_incep, dl.data_sf,
        f.localitate_livrare, f.judet_livrare, f.zona_livrare,
        f.data_doc_baza, f.nr_doc_baza
@@ -105,7 +105,7 @@ select f.data_doc, f.tip_doc, f.nr_doc, f.incasare, f.previzionala, f.da_nu_dire
        f.nr_inv, f.doc_la_partener, f.notificator, f.data_emitere, f.data_crono, f.data_scadenta,
        f.data_anulare, f.emitent, f.operator,
        dl.moneda_raportare, f.curs_bnr,
-       round(f.val_mon * f.curs / nullif(dl.curs_raportare, 0), 2) as val_moneda_raportare,
+       round(f.val_mon * f.curs / nullif(dl.curs_raportare, 0), 2)::numeric(18,2) as val_moneda_raportare,
        f.localitate_livrare, f.judet_livrare, f.zona_livrare,
        f.data_doc_baza, f.nr_doc_baza,
        current_date as data_curenta
@@ -120,18 +120,18 @@ select f.data_doc, f.tip_doc, f.nr_doc, f.incasare, f.previzionala, f.da_nu_dire
 -- goods and VAT in the invoice's proportions, and what rounding leaves.
 create view view_inc_pl_per_comis as
 select x.*,
-       x.val_fin - x.val_fin_garantie - x.val_fin_marfa - x.val_fin_tva as val_fin_rest
+       (x.val_fin - x.val_fin_garantie - x.val_fin_marfa - x.val_fin_tva)::numeric(18,2) as val_fin_rest
   from (select f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin,
                f.data_doc_com, f.tip_doc_com, f.nr_doc_com,
                f.val_fin, coalesce(f.val_com, f.val_fin) as val_com,
                df.moneda as moneda_fin, o_curs_la(df.moneda, f.data_doc_fin) as curs_fin,
                dc.moneda as moneda_com, o_curs_la(dc.moneda, f.data_doc_com) as curs_com,
                f.data_repartizare, f.val_dif_curs, f.conts_dif_curs, f.conta_dif_curs,
-               round(f.val_fin * coalesce(dc.proc_gar, 0) / 100, 2) as val_fin_garantie,
+               round(f.val_fin * coalesce(dc.proc_gar, 0) / 100, 2)::numeric(18,2) as val_fin_garantie,
                round((f.val_fin - round(f.val_fin * coalesce(dc.proc_gar, 0) / 100, 2))
-                     * dc.val_mon_marfa / nullif(dc.val_mon, 0), 2) as val_fin_marfa,
+                     * dc.val_mon_marfa / nullif(dc.val_mon, 0), 2)::numeric(18,2) as val_fin_marfa,
                round((f.val_fin - round(f.val_fin * coalesce(dc.proc_gar, 0) / 100, 2))
-                     * dc.val_mon_tva / nullif(dc.val_mon, 0), 2) as val_fin_tva,
+                     * dc.val_mon_tva / nullif(dc.val_mon, 0), 2)::numeric(18,2) as val_fin_tva,
                o_fel_doc_fin(tf) = 'inc' as incasare,
                dc.partener, dc.comisionar, e.proc_comisionar,
                dc.val_mon as val_mon_com, df.val_mon as val_mon_fin,
@@ -153,15 +153,15 @@ create view view_analiza_doc_fin_comis as
 select y.comisionar, y.partener, y.data_doc, y.tip_doc, y.nr_doc,
        y.data_doc_com, y.tip_doc_com, y.nr_doc_com,
        y.proc_comisionar, y.valoare,
-       round(y.valoare * y.proc_comisionar / 100, 2) as val_comis,
+       round(y.valoare * y.proc_comisionar / 100, 2)::numeric(18,2) as val_comis,
        y.valoare_fara_tva,
-       round(y.valoare_fara_tva * y.proc_comisionar / 100, 2) as val_comis_fara_tva
+       round(y.valoare_fara_tva * y.proc_comisionar / 100, 2)::numeric(18,2) as val_comis_fara_tva
   from (select coalesce(dc.comisionar, p.comisionar_default) as comisionar, dc.partener,
                f.data_doc_fin as data_doc, f.tip_doc_fin as tip_doc, f.nr_doc_fin as nr_doc,
                f.data_doc_com, f.tip_doc_com, f.nr_doc_com,
                coalesce(e.proc_comisionar, 0) as proc_comisionar,
-               round(f.val_fin * df.curs, 2) as valoare,
-               round(round(f.val_fin * df.curs, 2) * dc.val_mon_marfa / nullif(dc.val_mon, 0), 2) as valoare_fara_tva
+               round(f.val_fin * df.curs, 2)::numeric(18,2) as valoare,
+               round(round(f.val_fin * df.curs, 2) * dc.val_mon_marfa / nullif(dc.val_mon, 0), 2)::numeric(18,2) as valoare_fara_tva
           from data_list dl
           join doc_fin f on f.data_doc_fin between dl.data_incep and dl.data_sf
           join doc df on df.data_doc = f.data_doc_fin and df.tip_doc = f.tip_doc_fin and df.nr_doc = f.nr_doc_fin
@@ -177,13 +177,13 @@ select y.comisionar, y.partener, y.data_doc, y.tip_doc, y.nr_doc,
 create view view_doc_intragrup as
 select y.eu, y.partener, y.data_doc, y.tip_doc, y.nr_doc, y.conts_doc, y.conta_doc,
        y.rulaj_creditor, y.rulaj_debitor,
-       round(y.rulaj_creditor * y.curs, 2) as rulaj_creditor_lei,
-       round(y.rulaj_debitor * y.curs, 2) as rulaj_debitor_lei,
+       round(y.rulaj_creditor * y.curs, 2)::numeric(18,2) as rulaj_creditor_lei,
+       round(y.rulaj_debitor * y.curs, 2)::numeric(18,2) as rulaj_debitor_lei,
        y.curs, y.moneda, y.gr_chelt_ven_postc
   from (select (select min(e.eu) from eu e) as eu, d.partener, d.data_doc, d.tip_doc, d.nr_doc,
                d.conts_doc, d.conta_doc,
-               case when td.urm_plata or o_fel_doc_fin(td) = 'inc' then d.val_mon else 0 end as rulaj_creditor,
-               case when td.urm_incasare or o_fel_doc_fin(td) = 'pl' then d.val_mon else 0 end as rulaj_debitor,
+               case when td.urm_plata or o_fel_doc_fin(td) = 'inc' then d.val_mon else 0 end::numeric(18,2) as rulaj_creditor,
+               case when td.urm_incasare or o_fel_doc_fin(td) = 'pl' then d.val_mon else 0 end::numeric(18,2) as rulaj_debitor,
                d.curs, d.moneda, d.gr_chelt_ven_postc
           from data_list dl
           join doc d on d.data_doc between dl.data_incep and dl.data_sf

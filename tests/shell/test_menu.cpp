@@ -249,7 +249,7 @@ TEST_F(Menu, DispatchCreatesEachFormOnceByItsExactId)
 
     // Forms not built yet: nothing visible happens; the registry knows which ids are missing.
     const QStringList unbuilt = shell::unbuiltMenuIds();
-    EXPECT_EQ(unbuilt.size(), 87);
+    EXPECT_EQ(unbuilt.size(), 95);
     EXPECT_FALSE(unbuilt.contains(QStringLiteral("Analiza Vanzari")));
     EXPECT_TRUE(unbuilt.contains(QStringLiteral("Analiza Cumparari")));
     h.sink->shown.clear();
