@@ -512,15 +512,16 @@ TEST_F(FinancialMenu, EachFormOpensFromTheMenuSearchesAndSums)
         bool period;  // a period to set before searching
         bool search;  // a search button
         bool count;   // the record count is shown
+        bool emptyAfterClose; // closing empties the grid (else it is kept or read again at the show)
     } cases[] = {
-        {"Analiza Documente Financiare", "TfrmView_analiza_doc_fin", "val_mon", true, true, true},
-        {"Analiza Documente Previzionale", "TfrmView_analiza_doc_fin_previz_curent", "val_mon", false, false, true},
-        {"Analiza Incasari/Plati", "TfrmInc_Pl", "val_fin_lei", true, true, false},
-        {"Analiza Incasari pe Comisionari", "TfrmAnaliza_Incasari_Comisionari", "val_comis", true, true, false},
-        {"Analiza Tranzactii Intragrup", "TfrmDocIntraGrup", "rulaj_debitor_lei", true, true, false},
-        {"Analiza Facturi Emise", "TfrmAnalizaFactInPer", "cant", true, true, true},
-        {"Analiza Evaluare Diferenta de Curs Realizata", "TfrmEvaluareDiferentaDeCursRealizata", "", false, false, false},
-        {"Analiza relatii documente", "TfrmAnalizaRelDoc", "", false, true, false},
+        {"Analiza Documente Financiare", "TfrmView_analiza_doc_fin", "val_mon", true, true, true, false},
+        {"Analiza Documente Previzionale", "TfrmView_analiza_doc_fin_previz_curent", "val_mon", false, false, true, false},
+        {"Analiza Incasari/Plati", "TfrmInc_Pl", "val_fin_lei", true, true, false, false},
+        {"Analiza Incasari pe Comisionari", "TfrmAnaliza_Incasari_Comisionari", "val_comis", true, true, false, false},
+        {"Analiza Tranzactii Intragrup", "TfrmDocIntraGrup", "rulaj_debitor_lei", true, true, false, false},
+        {"Analiza Facturi Emise", "TfrmAnalizaFactInPer", "cant", true, true, true, true},
+        {"Analiza Evaluare Diferenta de Curs Realizata", "TfrmEvaluareDiferentaDeCursRealizata", "", false, false, false, false},
+        {"Analiza relatii documente", "TfrmAnalizaRelDoc", "", false, true, false, true},
     };
     const QDate today = platform::today();
     for (const auto &c : cases) {
@@ -530,8 +531,11 @@ TEST_F(FinancialMenu, EachFormOpensFromTheMenuSearchesAndSums)
         ASSERT_NE(item, nullptr);
         for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
             p->setExpanded(true);
-        s.menu->tree()->scrollToItem(item);
-        QTest::mouseClick(s.menu->tree()->viewport(), Qt::LeftButton, {}, s.menu->tree()->visualItemRect(item).center());
+        const auto click = [&] {
+            s.menu->tree()->scrollToItem(item);
+            QTest::mouseClick(s.menu->tree()->viewport(), Qt::LeftButton, {}, s.menu->tree()->visualItemRect(item).center());
+        };
+        click();
         auto *f = qobject_cast<AnalysisForm *>(ui::FormRegistry::instance().instanceOf(QLatin1String(c.cls)));
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->isVisible());
@@ -551,6 +555,11 @@ TEST_F(FinancialMenu, EachFormOpensFromTheMenuSearchesAndSums)
             ASSERT_GE(col, 0);
             EXPECT_NEAR(f->grid()->footerValue(col).toDouble(), columnSum(f->rows(), QLatin1String(c.sumField)), 0.01);
         }
+        const int found = f->rows().rowCount();
+        f->close();
+        click();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->rows().rowCount(), c.emptyAfterClose ? 0 : found);
         f->close();
     }
 }

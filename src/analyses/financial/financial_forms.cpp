@@ -219,7 +219,8 @@ void TfrmView_analiza_doc_fin_previz_curent::showEvent(QShowEvent *event)
 void TfrmView_analiza_doc_fin_previz_curent::mousePressEvent(QMouseEvent *event)
 {
     AnalysisForm::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && exportBar())
+    // The form's own surface only: a click that a label or a box let through is not one.
+    if (event->button() == Qt::LeftButton && exportBar() && !childAt(event->position().toPoint()))
         platform::guarded([this] { exportBar()->exportGrid(); });
 }
 
