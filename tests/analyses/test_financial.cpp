@@ -548,6 +548,7 @@ TEST_F(FinancialMenu, EachFormOpensFromTheMenuSearchesAndSums)
             f->btnCauta()->click();
         ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_GT(f->rows().rowCount(), 0);
+        EXPECT_EQ(!f->LabelNo()->isHidden(), c.count);
         if (c.count)
             EXPECT_EQ(f->LabelNo()->text(), QStringLiteral("Nr.Inregistrari:%1").arg(f->rows().rowCount()));
         if (*c.sumField) {

@@ -178,6 +178,15 @@ const AnalysisSpec relDocSpec = {
     .dates = DateBoxes{},
 };
 
+// The forms that show the record count "Nr.Inregistrari:"; the others hide it.
+const QStringList withRecordCount = {"TfrmView_analiza_doc_fin", "TfrmView_analiza_doc_fin_previz_curent",
+                                     "TfrmAnalizaFactInPer"};
+
+void showRecordCountIfCounted(AnalysisForm *form)
+{
+    form->LabelNo()->setVisible(withRecordCount.contains(form->spec().className));
+}
+
 } // namespace
 
 AnalysisSpec financialSpec(const QString &className)
@@ -191,7 +200,12 @@ AnalysisSpec financialSpec(const QString &className)
 
 void registerFinancialForms()
 {
-    registerAnalyses(declarations);
+    for (const AnalysisSpec &spec : declarations)
+        ui::FormRegistry::instance().add(spec.className, [spec] {
+            auto *form = new AnalysisForm(spec);
+            showRecordCountIfCounted(form);
+            return form;
+        });
     ui::registerForm<TfrmView_analiza_doc_fin_previz_curent>(QStringLiteral("TfrmView_analiza_doc_fin_previz_curent"));
     ui::registerForm<TfrmInc_Pl>(QStringLiteral("TfrmInc_Pl"));
     ui::registerForm<TfrmEvaluareDiferentaDeCursRealizata>(QStringLiteral("TfrmEvaluareDiferentaDeCursRealizata"));
@@ -201,6 +215,7 @@ void registerFinancialForms()
 TfrmView_analiza_doc_fin_previz_curent::TfrmView_analiza_doc_fin_previz_curent(QWidget *parent)
     : AnalysisForm(previzSpec, parent)
 {
+    showRecordCountIfCounted(this);
 }
 
 void TfrmView_analiza_doc_fin_previz_curent::showEvent(QShowEvent *event)
@@ -224,7 +239,10 @@ void TfrmView_analiza_doc_fin_previz_curent::mousePressEvent(QMouseEvent *event)
         platform::guarded([this] { exportBar()->exportGrid(); });
 }
 
-TfrmInc_Pl::TfrmInc_Pl(QWidget *parent) : AnalysisForm(incPlSpec, parent) {}
+TfrmInc_Pl::TfrmInc_Pl(QWidget *parent) : AnalysisForm(incPlSpec, parent)
+{
+    showRecordCountIfCounted(this);
+}
 
 void TfrmInc_Pl::showEvent(QShowEvent *event)
 {
@@ -239,6 +257,7 @@ void TfrmInc_Pl::showEvent(QShowEvent *event)
 TfrmEvaluareDiferentaDeCursRealizata::TfrmEvaluareDiferentaDeCursRealizata(QWidget *parent)
     : AnalysisForm(difCursSpec, parent)
 {
+    showRecordCountIfCounted(this);
 }
 
 void TfrmEvaluareDiferentaDeCursRealizata::showEvent(QShowEvent *event)
@@ -251,6 +270,7 @@ void TfrmEvaluareDiferentaDeCursRealizata::showEvent(QShowEvent *event)
 
 TfrmAnalizaRelDoc::TfrmAnalizaRelDoc(QWidget *parent) : AnalysisForm(relDocSpec, parent)
 {
+    showRecordCountIfCounted(this);
     m_topExport = new ui::ExportBar(this, grid());
     m_topExport->setObjectName(QStringLiteral("ExportSus"));
     mainLayout()->insertWidget(1, m_topExport);
