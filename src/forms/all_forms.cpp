@@ -4,6 +4,7 @@
 #include "analyses/base/analysis_registry.h"
 #include "analyses/bi/frm_business_intelligence.h"
 #include "analyses/charts/frm_analiza_grafice.h"
+#include "analyses/financial/financial_forms.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/purchases/purchases_forms.h"
 #include "analyses/profitability/profitability_forms.h"
@@ -44,6 +45,7 @@ void registerAllForms()
     analyses::bi::registerBusinessIntelligenceForms();
     analyses::charts::registerChartForms();
     analyses::orders::registerOrdersForms();
+    analyses::financial::registerFinancialForms();
 }
 
 } // namespace forms
