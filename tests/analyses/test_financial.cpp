@@ -317,9 +317,14 @@ TEST_F(Financial, ChainsStartAtDocumentsNeverCreatedFromAnother)
 {
     sql(db.name(), QStringLiteral(R"sql(
 delete from doc_creare;
+insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values
+    ('2024-01-01', 'Cmd_C', 'A', 'Lei', 1), ('2024-01-02', 'FactCI', 'B', 'Lei', 1),
+    ('2024-01-03', 'FactCI', 'C', 'Lei', 1), ('2024-01-04', 'FactCI', 'D', 'Lei', 1),
+    ('2024-01-05', 'FactCI', 'E', 'Lei', 1), ('2024-01-06', 'FactCI', 'F', 'Lei', 1),
+    ('2024-01-07', 'Cmd_C', 'G', 'Lei', 1), ('2024-01-08', 'FactCI', 'H', 'Lei', 1);
 insert into doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, data_doc, tip_doc, nr_doc) values
-    ('2024-01-01', 'Cmd_C', 'A', '2024-01-02', 'AvizCI', 'B'),
-    ('2024-01-02', 'AvizCI', 'B', '2024-01-03', 'FactCI', 'C'),
+    ('2024-01-01', 'Cmd_C', 'A', '2024-01-02', 'FactCI', 'B'),
+    ('2024-01-02', 'FactCI', 'B', '2024-01-03', 'FactCI', 'C'),
     ('2024-01-03', 'FactCI', 'C', '2024-01-04', 'FactCI', 'D'),
     ('2024-01-04', 'FactCI', 'D', '2024-01-05', 'FactCI', 'E'),
     ('2024-01-01', 'Cmd_C', 'A', '2024-01-06', 'FactCI', 'F'),
