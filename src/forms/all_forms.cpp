@@ -1,9 +1,11 @@
 #include "forms/all_forms.h"
 
 #include "analyses/base/analysis_registry.h"
+#include "analyses/comparative/comparative_forms.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
+#include "analyses/sales/frm_preturi_negociate.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/article/frm_articol_list.h"
@@ -32,6 +34,8 @@ void registerAllForms()
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
     analyses::holding::registerHoldingForms();
+    analyses::comparative::registerComparativeForms();
+    analyses::sales::registerNegotiatedPriceForm();
 }
 
 } // namespace forms
