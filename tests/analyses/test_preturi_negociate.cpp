@@ -149,6 +149,7 @@ TEST_F(NegotiatedPrices, TheGlobalInsertWritesOnlyThePairsWithoutAPrice)
               QStringLiteral("Adauga politica de pret cu ultimul pret de vanzare, unde nu exista preturi negociate"));
     EXPECT_EQ(f->btnPrint(), nullptr);
     EXPECT_EQ(f->btnLayout(), nullptr);
+    EXPECT_FALSE(f->LabelNo()->isVisible());
     bool heading = false;
     for (QLabel *l : f->findChildren<QLabel *>())
         heading |= l->text() == QStringLiteral("Analiza Vanzari pe Clienti(persoane juridice) si Articole, comparata cu Preturi Negociate");

@@ -79,6 +79,7 @@ TfrmAnalizaVanzariCuPreturiNegociate::TfrmAnalizaVanzariCuPreturiNegociate(QWidg
     f.setBold(true);
     heading->setFont(f);
     mainLayout()->insertWidget(0, heading);
+    LabelNo()->hide(); // no record count on this form
 
     m_addAll = new QPushButton(QStringLiteral("Adaugare globala preturi negociate"), this);
     m_addAll->setObjectName(QStringLiteral("btnAdaugareGlobala"));
