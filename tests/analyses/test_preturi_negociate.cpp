@@ -113,6 +113,7 @@ TEST_F(NegotiatedPrices, TheLastInvoicePriceBesideTheNegotiatedOne)
     f->btnCauta()->click();
     EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pairs(*f), (QStringList{"Neg B=15/11", "Neg C=7/", "Neg D=8/"}));
+    EXPECT_EQ(f->rows().rowCount(), 3); // nothing of the natural person
     for (int i = 0; i < f->rows().rowCount(); ++i)
         EXPECT_EQ(f->rows().date(i, QStringLiteral("data_analiza")), QDate(2031, 3, 1)) << key(f->rows(), i).toStdString();
     for (const char *column : {"da_nu_persoana_juridica", "politica_pret", "emitent", "operator", "comisionar", "data_doc",
@@ -204,5 +205,5 @@ TEST_F(NegotiatedPrices, TheGlobalInsertWritesOnlyThePairsWithoutAPrice)
     f->btnAdaugareGlobala()->click();
     EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
     check("second click");
-    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from partener_articol where articol = 'Neg E'")).toInt(), 0);
+    EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from partener_articol where articol = 'Neg E' or partener = 'Ion Fizic'")).toInt(), 0);
 }
