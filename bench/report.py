@@ -133,6 +133,10 @@ def main():
             "orders_doc_first_search_s", "psql \\copy of its two queries", "orders_doc_copy_s", "<= 1.5x", at_most(1.5))
     compare("Analiza Incasari/Plati pe Comenzi (a year): first search in a fresh process, to grid drawn",
             "orders_incpl_first_search_s", "psql \\copy of its query", "orders_incpl_copy_s", "<= 1.5x", at_most(1.5))
+    compare("Analiza Comparativa Vanzari (pe luni): first search in a fresh process, to grid drawn",
+            "comparativ_first_search_s", "psql \\copy of its query", "comparativ_copy_s", "<= 1.5x", at_most(1.5))
+    compare("Analiza Comparativa Vanzari (pe luni): server executing the query", "comparativ_server_s",
+            "psql \\copy of its query", "comparativ_copy_s")
     for search, what in (("toate", "toate, empty text"), ("mijloc", "Mijloc 'qcf', active")):
         compare(f"article list Cauta ({what}), fresh process, layout applied, to grid drawn",
                 f"articol_{search}_first_search_s", "psql \\copy of its query, same values",
@@ -206,6 +210,11 @@ def main():
               f"{one('sales_columns'):.0f} columns, COPY text {one('sales_copy_bytes') / 1e6:.0f} MB, "
               f"{one('cores'):.0f} cores; grid rows equal to the query's: {'yes' if same_rows else 'NO'}, "
               f"to psql's: {'yes' if v['sales_rows'][0] == one('sales_copy_rows', -1) else 'NO'}")
+    if "comparativ_rows" in v:
+        print(f"Analiza Comparativa Vanzari (pe luni): {v['comparativ_rows'][0]:,.0f} rows x "
+              f"{one('comparativ_columns'):.0f} columns over the same span, COPY text "
+              f"{one('comparativ_copy_bytes') / 1e3:,.0f} kB; rows equal to psql's: "
+              f"{'yes' if v['comparativ_rows'][0] == one('comparativ_copy_rows', -1) else 'NO'}")
     if "articol_count" in v:
         counts = ", ".join(
             f"{s} {one(f'articol_{s}_grid_rows'):,.0f} rows (psql {one(f'articol_{s}_copy_rows'):,.0f}, "

@@ -3,11 +3,16 @@
 // bench/run --sales puts them beside psql's COPY of the same query.
 //
 //   kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]
-//   kuv_bench_sales --print-query     the form's query on one line, for psql's \copy
+//   kuv_bench_sales --print-query [--form CLASS]   the form's query on one line, for psql's \copy
+//   --form CLASS --prefix NAME: another analysis of the sales or comparative families, its figures
+//   named NAME_... in place of sales_... (the comparative form by month: comparativ)
 //   kuv_bench_sales --print-queries   "name<TAB>query" lines: the receivables and stock forms' queries
 //                                     that take no parameter, for psql's \copy
 
 #include "analyses/base/analysis_form.h"
+#include "analyses/base/analysis_registry.h"
+#include "analyses/comparative/comparative_forms.h"
+#include "analyses/sales/sales_forms.h"
 #include "bench_common.h"
 #include "analyses/receivables/receivables_queries.h"
 #include "analyses/sales/sales_queries.h"
@@ -50,7 +55,17 @@ struct Options {
     QDate end;
     int repeat = 3;
     bool firstOnly = false; // one search, the first of this process, and nothing else
+    QString form = QStringLiteral("TfrmAnaliza_Vanzari");
+    QString prefix = QStringLiteral("sales");
 };
+
+// The declaration of a sales or comparative analysis; nullptr for another class.
+const analyses::AnalysisSpec *declared(const QString &className)
+{
+    if (const auto *spec = analyses::findAnalysis(analyses::sales::salesAnalyses(), className))
+        return spec;
+    return analyses::findAnalysis(analyses::comparative::comparativeAnalyses(), className);
+}
 
 // The messages the form would show: any of them fails the run (a search that failed measures nothing).
 struct RecordingSink : platform::MessageSink {
@@ -78,9 +93,10 @@ int run(const Options &o)
     dm.configureConnections(o.host, o.database, QString::number(o.port));
     forms::registerAllForms();
 
-    auto *form = ui::FormRegistry::instance().get<analyses::AnalysisForm>(QStringLiteral("TfrmAnaliza_Vanzari"));
+    auto *form = ui::FormRegistry::instance().get<analyses::AnalysisForm>(o.form);
     if (!form)
-        throw std::runtime_error("TfrmAnaliza_Vanzari is not registered");
+        throw std::runtime_error(o.form.toStdString() + " is not registered");
+    const auto name = [&o](const char *what) { return (o.prefix + QLatin1Char('_') + QLatin1String(what)).toUtf8(); };
     ui::DataGrid &grid = *form->grid();
 
     // The operator's round: the form shown (its default period on show), the whole year entered,
@@ -123,12 +139,13 @@ int run(const Options &o)
             worst = std::max(worst, frames[i] - frames[i - 1]);
         if (!frames.empty())
             worst = std::max(worst, end - frames.back());
-        report("sales_first_search_s", end / 1e9);
-        report("sales_first_frame_gap_max_s", worst / 1e9);
-        report("sales_rows", form->rows().rowCount());
-        report("sales_columns", form->rows().columnCount());
-        report("sales_grid_rows", grid.visibleRowCount());
-        report("sales_rss_bytes", residentBytes() - before);
+        report(name("first_search_s"), end / 1e9);
+        if (!frames.empty()) // a form without the busy bar has no frames to measure
+            report(name("first_frame_gap_max_s"), worst / 1e9);
+        report(name("rows"), form->rows().rowCount());
+        report(name("columns"), form->rows().columnCount());
+        report(name("grid_rows"), grid.visibleRowCount());
+        report(name("rss_bytes"), residentBytes() - before);
         form->close();
         ui::FormRegistry::instance().destroyInstances();
         return 0;
@@ -145,13 +162,13 @@ int run(const Options &o)
         search = std::min(search, t.nsecsElapsed() / 1e9);
         sink->check();
         if (i == 0) {
-            report("sales_rows", form->rows().rowCount());
-            report("sales_columns", form->rows().columnCount());
-            report("sales_grid_rows", grid.visibleRowCount());
-            report("sales_rss_bytes", residentBytes() - before);
+            report(name("rows"), form->rows().rowCount());
+            report(name("columns"), form->rows().columnCount());
+            report(name("grid_rows"), grid.visibleRowCount());
+            report(name("rss_bytes"), residentBytes() - before);
         }
     }
-    report("sales_search_s", search);
+    report(name("search_s"), search);
 
     // Its parts (one run of the query: the server takes most of it, and the searches above have
     // shown how much it moves): the query alone into a RowSet over the same connection (data_list
@@ -160,12 +177,12 @@ int run(const Options &o)
     form->close(); // frees the last search's rows
     form->show();
     settle(*form, grid);
-    const QString sql = QString::fromUtf8(analyses::sales::TfrmAnaliza_Vanzari_Query);
+    const QString sql = form->spec().sql;
     QElapsedTimer fetchTimer;
     fetchTimer.start();
     const db::RowSet rows = dm.query(form->spec().conn, sql);
-    report("sales_fetch_s", fetchTimer.nsecsElapsed() / 1e9);
-    report("sales_fetch_rows", rows.rowCount());
+    report(name("fetch_s"), fetchTimer.nsecsElapsed() / 1e9);
+    report(name("fetch_rows"), rows.rowCount());
     double shown = std::numeric_limits<double>::max();
     for (int i = 0; i < o.repeat; ++i) {
         grid.setRows(db::RowSet());
@@ -177,7 +194,7 @@ int run(const Options &o)
         settle(*form, grid);
         shown = std::min(shown, t.nsecsElapsed() / 1e9);
     }
-    report("sales_grid_s", shown);
+    report(name("grid_s"), shown);
 
     form->close();
     ui::FormRegistry::instance().destroyInstances();
@@ -190,9 +207,14 @@ int main(int argc, char **argv)
 {
     return bench::benchMain(argc, argv, "kuv_bench_sales", [](const QStringList &args) {
         Options o;
-        if (args.size() == 2 && args[1] == QLatin1String("--print-query")) {
+        if ((args.size() == 2 || (args.size() == 4 && args[2] == QLatin1String("--form"))) && args[1] == QLatin1String("--print-query")) {
             // \copy takes the rest of its line: one line, and no comment that would swallow the rest.
-            const QString sql = QString::fromUtf8(analyses::sales::TfrmAnaliza_Vanzari_Query).simplified();
+            const analyses::AnalysisSpec *spec = declared(args.size() == 4 ? args[3] : QStringLiteral("TfrmAnaliza_Vanzari"));
+            if (!spec) {
+                std::fprintf(stderr, "kuv_bench_sales: no such form\n");
+                return 1;
+            }
+            const QString sql = spec->sql.simplified();
             if (sql.contains(QLatin1String("--"))) {
                 std::fprintf(stderr, "kuv_bench_sales: the query holds a comment\n");
                 return 1;
@@ -238,8 +260,11 @@ int main(int argc, char **argv)
             else if (a == QLatin1String("--end")) o.end = QDate::fromString(next(), Qt::ISODate);
             else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
             else if (a == QLatin1String("--first-only")) o.firstOnly = true;
+            else if (a == QLatin1String("--form")) o.form = next();
+            else if (a == QLatin1String("--prefix")) o.prefix = next();
             else {
-                std::fprintf(stderr, "usage: kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]\n");
+                std::fprintf(stderr, "usage: kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]"
+                                     " [--first-only] [--form CLASS --prefix NAME]\n");
                 return 2;
             }
         }

@@ -5,12 +5,14 @@
 #include "analyses/bi/frm_business_intelligence.h"
 #include "analyses/charts/frm_analiza_grafice.h"
 #include "analyses/financial/financial_forms.h"
+#include "analyses/comparative/comparative_forms.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/purchases/purchases_forms.h"
 #include "analyses/profitability/profitability_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/orders/orders_forms.h"
 #include "analyses/receivables/receivables_forms.h"
+#include "analyses/sales/frm_preturi_negociate.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/article/frm_articol_list.h"
@@ -46,6 +48,8 @@ void registerAllForms()
     analyses::charts::registerChartForms();
     analyses::orders::registerOrdersForms();
     analyses::financial::registerFinancialForms();
+    analyses::comparative::registerComparativeForms();
+    analyses::sales::registerNegotiatedPriceForm();
 }
 
 } // namespace forms

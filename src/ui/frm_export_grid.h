@@ -85,6 +85,8 @@ public:
     QPushButton *btnExportGrid() const { return m_btnExportGrid; }
     QPushButton *btnDeschide() const { return m_btnDeschide; }
     QLabel *lblExportString() const { return m_lblExportString; }
+    // The caption "Ultimul fisier exportat:" before the file name; a form may hide it on its own.
+    QLabel *lblUltimulFisier() const { return m_lblCaption; }
 
     // The buttons' handlers (errors propagate; the buttons show them through the default handler).
     void exportGrid();

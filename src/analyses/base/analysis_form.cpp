@@ -311,7 +311,7 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
         bottom->addWidget(m_exportBar);
     }
     if (spec.printButton) {
-        auto *print = new QPushButton(spec.printCaption, this);
+        auto *print = m_print = new QPushButton(spec.printCaption, this);
         print->setObjectName(QStringLiteral("btnPrint"));
         connect(print, &QPushButton::clicked, this, [this] {
             platform::guarded([this] {
@@ -326,7 +326,8 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
         bottom->addWidget(print);
     }
     if (!spec.layoutKey.isEmpty()) {
-        auto *layoutButton = new QPushButton(QStringLiteral("Salvare/Restaurare Mod Prezentare Grid"), this);
+        auto *layoutButton = m_layoutButton = new QPushButton(QStringLiteral("Salvare/Restaurare Mod Prezentare Grid"), this);
+        layoutButton->setObjectName(QStringLiteral("btnLayout"));
         connect(layoutButton, &QPushButton::clicked, this,
                 [this] { platform::guarded([this] { shell::showGridStyle(m_spec.layoutKey, m_grid); }); });
         bottom->addWidget(layoutButton);
@@ -338,6 +339,17 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
     bottom->addWidget(m_labelNo);
     m_layout->addLayout(bottom);
     addTotalsBoxes();
+
+    // A default set at creation stays what the operator leaves in the boxes.
+    if (spec.periodAtCreation && spec.period != PeriodDefault::None && m_end) {
+        const auto [start, end] = defaultPeriod(spec.period);
+        if (m_start) {
+            m_start->setDate(start);
+            m_end->setDate(end);
+        } else {
+            m_end->setDate(start);
+        }
+    }
 }
 
 void AnalysisForm::addTotalsBoxes()
@@ -399,7 +411,7 @@ void AnalysisForm::showEvent(QShowEvent *event)
     platform::guarded([this] {
         // First-show-only forms keep the operator's period, currency and rate on later shows.
         const bool reset = !m_spec.firstShowOnly || !m_shownOnce;
-        if (m_spec.period != PeriodDefault::None && reset && m_end) {
+        if (m_spec.period != PeriodDefault::None && reset && m_end && !m_spec.periodAtCreation) {
             const auto [start, end] = defaultPeriod(m_spec.period);
             // The start of AccountingDateOnceToToday is the operator's after the first show.
             const bool keepStart = m_spec.period == PeriodDefault::TodayEndOnly
@@ -461,6 +473,12 @@ void AnalysisForm::closeEvent(QCloseEvent *event)
         for (int c = 0; c < m_rows.columnCount(); ++c)
             b.addColumn(m_rows.columnName(c), m_rows.columnType(c), m_rows.columnScale(c));
         loadRows(b.finish());
+    }
+    if (!m_spec.second.sql.isEmpty()) {
+        db::RowSet::Builder b;
+        for (int c = 0; c < m_secondRows.columnCount(); ++c)
+            b.addColumn(m_secondRows.columnName(c), m_secondRows.columnType(c), m_secondRows.columnScale(c));
+        setSecondRows(b.finish());
     }
     QWidget::closeEvent(event);
 }
@@ -631,12 +649,25 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
     m_labelNo->setText(QStringLiteral("Nr.Inregistrari:") + QString::number(rows.rowCount()));
 }
 
+void AnalysisForm::setSecondRows(const db::RowSet &rows)
+{
+    m_secondRows = rows;
+    emit secondRowsChanged();
+}
+
+void AnalysisForm::readSecondResult()
+{
+    if (!m_spec.second.sql.isEmpty())
+        setSecondRows(db::dmKUV().query(m_spec.second.conn, m_spec.second.sql, queryParams()));
+}
+
 void AnalysisForm::runSearch()
 {
     clearTotals();
     beforeSearch();
     if (m_spec.writeDataList)
         writeDataList(m_spec.dataListConn);
+    readSecondResult();
     m_lastParams = queryParams();
     loadRows(db::dmKUV().query(m_spec.conn, querySql(), m_lastParams));
     m_queryOpen = true;
@@ -724,22 +755,27 @@ void AnalysisForm::Cauta()
         case SearchKind::Transaction: {
             validate();
             platform::WaitCursor hourglass;
+            // Every statement on the form's connection: what fails midway leaves nothing behind,
+            // data_list included, and the grid keeps what it showed.
             db::TdmKUV &dm = db::dmKUV();
-            dm.exec(db::Conn::pgConn, QStringLiteral("begin"));
+            const db::Conn conn = m_spec.conn;
+            dm.exec(conn, QStringLiteral("begin"));
             try {
                 clearTotals();
                 beforeSearch();
-                writeDataList(db::Conn::pgConn);
+                if (m_spec.writeDataList)
+                    writeDataList(conn);
+                readSecondResult();
                 m_lastParams = queryParams();
-                const db::RowSet rows = dm.query(db::Conn::pgConn, querySql(), m_lastParams);
-                dm.exec(db::Conn::pgConn, QStringLiteral("commit"));
+                const db::RowSet rows = dm.query(conn, querySql(), m_lastParams);
+                dm.exec(conn, QStringLiteral("commit"));
                 loadRows(rows);
                 m_queryOpen = true;
                 afterSearch();
                 loadTotals();
             } catch (...) {
                 try {
-                    dm.exec(db::Conn::pgConn, QStringLiteral("rollback"));
+                    dm.exec(conn, QStringLiteral("rollback"));
                 } catch (...) {
                 }
                 platform::showMessage(platform::exceptionText(std::current_exception()));
@@ -804,6 +840,36 @@ void AnalysisForm::applyRoleColumns()
         m_grid->column(rs.text(r, QStringLiteral("coloana"))).visible = visible;
         m_grid->view()->setColumnHidden(column, !visible);
     }
+}
+
+SecondResultWindow::SecondResultWindow(AnalysisForm *source, const QString &className, const QString &caption,
+                                       bool translate, QWidget *parent)
+    : QWidget(parent), m_source(source), m_translate(translate)
+{
+    setObjectName(className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
+    setWindowTitle(caption);
+    resize(800, 400);
+    auto *layout = new QVBoxLayout(this);
+    m_grid = new ui::DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->setStyleSheetName(QStringLiteral("StandardKUV"));
+    layout->addWidget(m_grid, 1);
+    if (m_source)
+        connect(m_source, &AnalysisForm::secondRowsChanged, this, [this] { follow(); });
+    follow();
+}
+
+void SecondResultWindow::follow()
+{
+    if (m_source)
+        ui::handOverRows(*m_grid, m_source->secondRows());
+}
+
+void SecondResultWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_translate)
+        platform::guarded([this] { ui::translateForm(this); });
 }
 
 } // namespace analyses

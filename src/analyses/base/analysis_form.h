@@ -6,6 +6,7 @@
 #include "ui/data_grid.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -78,7 +79,7 @@ enum class SearchKind {
     Busy,        // validation, hourglass and busy bar
     Cursor,      // hourglass only
     Plain,       // neither
-    Transaction, // data_list and the query in one transaction on pgConn
+    Transaction, // data_list, the form's own statements and the query in one transaction on the form's connection
 };
 
 // A footer and group footers that divide two sums instead of summing their own column (a
@@ -116,6 +117,18 @@ struct DateBox {
     QStringList dataListDayBefore{}; // data_list columns that take the day before the box's date
 };
 using DateBoxes = QList<DateBox>;
+
+// A second result of the form, read by every search after data_list is written and before the
+// main query, on its own connection with the main query's parameters. Another window shows it
+// (SecondResultWindow); closing the form empties it, its columns kept.
+struct SecondResult {
+    QString sql{};
+    db::Conn conn = db::Conn::pgConn;
+};
+
+// The grid's plain look, for AnalysisSpec::styleSheet: the form's own table style, none of the
+// data module's style sheets.
+inline const QString plainGridStyle{};
 
 // A grid summary and its display format.
 struct Summary {
@@ -170,8 +183,12 @@ struct AnalysisSpec {
     bool currency = false;   // reporting currency and rate
     PeriodDefault period = PeriodDefault::None;
     bool firstShowOnly = false;
+    // The default period is set once, when the form is built, and kept: no show resets it. A form
+    // with a single date box puts the period's start in it.
+    bool periodAtCreation = false;
     QDate initialStart{};    // the start before any default (first-show-only and keep-last forms)
-    SearchKind search = SearchKind::Plain;
+    SearchKind search = SearchKind::Plain; // Transaction: every statement of the search on conn
+    SecondResult second{};   // no sql: none
     QString layoutKey{};     // empty: no layout button
     QStringList footerSums{};
     QList<FooterRatio> footerRatios{};
@@ -183,7 +200,7 @@ struct AnalysisSpec {
     bool translate = false;  // translates its captions on activation
     bool closeQueryOnHide = false;
     bool roleColumns = false;
-    QString styleSheet = QStringLiteral("StandardKUV");
+    QString styleSheet = QStringLiteral("StandardKUV"); // plainGridStyle: the grid's plain look
     bool searchButton = true; // a "Cauta" button (else only the picture trigger)
     QString searchCaption = QStringLiteral("Cauta");
     // The period: unset, a start and an end box writing data_incep and data_sf (startParam and
@@ -228,6 +245,8 @@ public:
     QLineEdit *Edit3() const { return m_rate; }
     QLabel *LabelNo() const { return m_labelNo; }
     QPushButton *btnCauta() const { return m_search; }
+    QPushButton *btnPrint() const { return m_print; }   // nullptr without the print button
+    QPushButton *btnLayout() const { return m_layoutButton; } // nullptr without a layout key
     // The totals box of a field of the totals query; nullptr when the form has none.
     QLineEdit *totalsBox(const QString &field) const;
     QFrame *Panel1() const { return m_panel; }
@@ -235,6 +254,9 @@ public:
     QHBoxLayout *topRow() const { return m_top; }
     QVBoxLayout *mainLayout() const { return m_layout; }
     const db::RowSet &rows() const { return m_rows; }
+    // The second result (AnalysisSpec::second): what the last search read, empty before one and
+    // after the form is closed.
+    const db::RowSet &secondRows() const { return m_secondRows; }
 
     // A value typed into an editable cell of a source row: the column's handler decides; after a
     // write the rows are read again and the grid returns to the row by the declared key. Returns
@@ -246,6 +268,11 @@ public:
     // The values of the declared key in a row.
     QVariantList rowKeyOf(int row) const;
 
+signals:
+    // The second result changed: read by a search, or emptied by a close.
+    void secondRowsChanged();
+
+public:
     // The search as the trigger runs it (errors are shown, not raised).
     void Cauta();
     // The currency picker of "...".
@@ -258,7 +285,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // What a form adds: extra parameters, checks, and what follows the query.
+    // What a form adds: extra parameters, checks, and what follows the query. In a transaction
+    // search beforeSearch runs inside the transaction: its statements belong on spec().conn.
     virtual db::Params queryParams() const;
     virtual void beforeSearch() {}
     virtual void afterSearch() {}
@@ -280,6 +308,8 @@ private:
     void loadTotals();
     // The search a show runs by itself (queryOnShow), under the hourglass.
     void searchOnShow();
+    void readSecondResult();
+    void setSecondRows(const db::RowSet &rows);
 
     AnalysisSpec m_spec;
     QVBoxLayout *m_layout = nullptr;
@@ -290,6 +320,8 @@ private:
     DateBoxes m_boxDecls;
     bool m_columnsDeclared = false;
     QPushButton *m_search = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_layoutButton = nullptr;
     QLineEdit *m_currency = nullptr;
     QLineEdit *m_rate = nullptr;
     QLineEdit *m_quickText = nullptr;
@@ -304,9 +336,32 @@ private:
     QList<std::pair<QString, QVariant>> m_lastDataList;
     db::Params m_lastParams;
     std::unique_ptr<CellEditSource> m_cellSource; // the rows, when a column is editable
+    db::RowSet m_secondRows;
     bool m_searching = false;
     bool m_shownOnce = false;
     bool m_queryOpen = false; // the main query has been read and not closed since
+};
+
+// The window that shows the second result of an analysis form: one grid that follows the form's
+// second result, emptied when the form is closed. Modeless, created once like every form.
+class SecondResultWindow : public QWidget {
+    Q_OBJECT
+public:
+    SecondResultWindow(AnalysisForm *source, const QString &className, const QString &caption,
+                       bool translate = false, QWidget *parent = nullptr);
+
+    ui::DataGrid *grid() const { return m_grid; }
+    AnalysisForm *source() const { return m_source; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void follow();
+
+    QPointer<AnalysisForm> m_source;
+    ui::DataGrid *m_grid = nullptr;
+    bool m_translate = false;
 };
 
 } // namespace analyses
