@@ -191,7 +191,7 @@ TEST_F(NegotiatedPrices, TheGlobalInsertWritesOnlyThePairsWithoutAPrice)
         for (int i = 0; i < now.rowCount(); ++i) {
             const auto &e = expected[i];
             EXPECT_EQ(now.text(i, QStringLiteral("articol")), QLatin1String(e.articol)) << when;
-            EXPECT_EQ(now.text(i, QStringLiteral("pret")), QLatin1String(e.pret)) << when << " " << e.articol;
+            EXPECT_DOUBLE_EQ(now.toDouble(i, QStringLiteral("pret")), QString::fromLatin1(e.pret).toDouble()) << when << " " << e.articol;
             EXPECT_EQ(now.text(i, QStringLiteral("emitent")), QLatin1String(e.emitent)) << when << " " << e.articol;
             EXPECT_EQ(now.toBool(i, QStringLiteral("azi")), e.today) << when << " " << e.articol;
             EXPECT_EQ(now.text(i, QStringLiteral("moneda")), QLatin1String(e.moneda)) << when << " " << e.articol;
