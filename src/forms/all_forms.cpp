@@ -4,6 +4,7 @@
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/receivables/receivables_forms.h"
+#include "analyses/sales/custody_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/article/frm_articol_list.h"
@@ -28,6 +29,7 @@ void registerAllForms()
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
+    analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
