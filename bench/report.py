@@ -129,6 +129,8 @@ def main():
     compare("Analiza Vanzari: server executing the query", "sales_server_s", "psql \\copy of its query", "sales_copy_s")
     alone("Analiza Vanzari: rows into its grid, drawn", "sales_grid_s")
     compare("Analiza Vanzari: RSS added by the search", "sales_rss_bytes", "COPY text", "sales_copy_bytes", unit="MB")
+    compare("Analiza Vanzari pentru ANM: first search in a fresh process, to grid drawn", "anm_first_search_s",
+            "psql running the same statements", "anm_copy_s", "<= 1.5x", at_most(1.5))
     for search, what in (("toate", "toate, empty text"), ("mijloc", "Mijloc 'qcf', active")):
         compare(f"article list Cauta ({what}), fresh process, layout applied, to grid drawn",
                 f"articol_{search}_first_search_s", "psql \\copy of its query, same values",
