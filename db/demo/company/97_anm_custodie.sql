@@ -6,7 +6,8 @@ set client_encoding = 'UTF8';
 insert into tip_doc (tip_doc, den_tip_doc, tip_doc_fel, gr_doc, stoc_intrare, stoc_iesire, urm_incasare, urm_plata,
                      incasare_b, plata_b, incasare_c, plata_c) values
     ('NIR', 'Notă de intrare-recepție', 'Receptie', 'Achiziții', true, false, false, false, false, false, false, false),
-    ('FactFN', 'Factură furnizor (recepție prin NIR)', 'Factura', 'Achiziții', false, false, false, true, false, false, false, false);
+    ('FactFN', 'Factură furnizor (recepție prin NIR)', 'Factura', 'Achiziții', false, false, false, true, false, false, false, false)
+on conflict (tip_doc) do nothing;
 
 -- The medicines' receipt lines leave the supplier invoices: each invoice with medicines gets a
 -- twin invoice that moves no stock, and an NIR made from it receives the goods (the sales keep
