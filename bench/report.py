@@ -137,6 +137,8 @@ def main():
             "comparativ_first_search_s", "psql \\copy of its query", "comparativ_copy_s", "<= 1.5x", at_most(1.5))
     compare("Analiza Comparativa Vanzari (pe luni): server executing the query", "comparativ_server_s",
             "psql \\copy of its query", "comparativ_copy_s")
+    compare("Analiza Vanzari pentru ANM: first search in a fresh process, to grid drawn", "anm_first_search_s",
+            "psql running the same statements", "anm_copy_s", "<= 1.5x", at_most(1.5))
     for search, what in (("toate", "toate, empty text"), ("mijloc", "Mijloc 'qcf', active")):
         compare(f"article list Cauta ({what}), fresh process, layout applied, to grid drawn",
                 f"articol_{search}_first_search_s", "psql \\copy of its query, same values",

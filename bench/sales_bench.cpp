@@ -8,6 +8,9 @@
 //   named NAME_... in place of sales_... (the comparative form by month: comparativ)
 //   kuv_bench_sales --print-queries   "name<TAB>query" lines: the receivables and stock forms' queries
 //                                     that take no parameter, for psql's \copy
+//   kuv_bench_sales --anm --port N --start D --end D   "Analiza Vanzari pentru ANM" instead: one
+//                                     search, the first of this process, to grid drawn
+//   kuv_bench_sales --print-anm-snapshot | --print-anm-query   its two statements on one line each
 
 #include "analyses/base/analysis_form.h"
 #include "analyses/base/analysis_registry.h"
@@ -15,6 +18,7 @@
 #include "analyses/sales/sales_forms.h"
 #include "bench_common.h"
 #include "analyses/receivables/receivables_queries.h"
+#include "analyses/sales/custody_queries.h"
 #include "analyses/sales/sales_queries.h"
 #include "analyses/stock/stock_queries.h"
 #include "db/dm_kuv.h"
@@ -57,6 +61,7 @@ struct Options {
     bool firstOnly = false; // one search, the first of this process, and nothing else
     QString form = QStringLiteral("TfrmAnaliza_Vanzari");
     QString prefix = QStringLiteral("sales");
+    bool anm = false;       // the medicines-agency report's first search instead
 };
 
 // The declaration of a sales or comparative analysis; nullptr for another class.
@@ -83,6 +88,43 @@ struct RecordingSink : platform::MessageSink {
     }
 };
 
+
+// The medicines-agency report: the form shown, the period entered, the first search of the
+// process (the snapshot, data_list and the report in one transaction) until the grid is drawn.
+int runAnm(const Options &o)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    platform::setMessageSink(sink);
+    shell::gl().glUser = QStringLiteral("KUV");
+    db::TdmKUV dm;
+    dm.configureConnections(o.host, o.database, QString::number(o.port));
+    forms::registerAllForms();
+    auto *form = ui::FormRegistry::instance().get<analyses::AnalysisForm>(QStringLiteral("TfrmAnalizaVanzariANM"));
+    if (!form)
+        throw std::runtime_error("TfrmAnalizaVanzariANM is not registered");
+    ui::DataGrid &grid = *form->grid();
+    form->show();
+    form->activateWindow();
+    settle(*form, grid);
+    form->dataIncep()->setDate(o.start);
+    form->dataSf()->setDate(o.end);
+    settle(*form, grid);
+    sink->check();
+    const double before = residentBytes();
+    QElapsedTimer t;
+    t.start();
+    form->Cauta();
+    settle(*form, grid);
+    const qint64 end = t.nsecsElapsed();
+    sink->check();
+    report("anm_first_search_s", end / 1e9);
+    report("anm_rows", form->rows().rowCount());
+    report("anm_grid_rows", grid.visibleRowCount());
+    report("anm_rss_bytes", residentBytes() - before);
+    form->close();
+    ui::FormRegistry::instance().destroyInstances();
+    return 0;
+}
 
 int run(const Options &o)
 {
@@ -222,6 +264,19 @@ int main(int argc, char **argv)
             std::printf("%s\n", qPrintable(sql));
             return 0;
         }
+        if (args.size() == 2
+            && (args[1] == QLatin1String("--print-anm-snapshot") || args[1] == QLatin1String("--print-anm-query"))) {
+            const QString sql = QString::fromUtf8(args[1] == QLatin1String("--print-anm-snapshot")
+                                                      ? analyses::sales::anmStocLaDataSnapshot
+                                                      : analyses::sales::TfrmAnalizaVanzariANM_Query)
+                                    .simplified();
+            if (sql.contains(QLatin1String("--"))) {
+                std::fprintf(stderr, "kuv_bench_sales: the statement holds a comment\n");
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(sql));
+            return 0;
+        }
         if (args.size() == 2 && args[1] == QLatin1String("--print-queries")) {
             namespace r = analyses::receivables;
             namespace s = analyses::stock;
@@ -262,6 +317,7 @@ int main(int argc, char **argv)
             else if (a == QLatin1String("--first-only")) o.firstOnly = true;
             else if (a == QLatin1String("--form")) o.form = next();
             else if (a == QLatin1String("--prefix")) o.prefix = next();
+            else if (a == QLatin1String("--anm")) o.anm = true;
             else {
                 std::fprintf(stderr, "usage: kuv_bench_sales --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]"
                                      " [--first-only] [--form CLASS --prefix NAME]\n");
@@ -272,6 +328,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "kuv_bench_sales: --port, --start and --end are required\n");
             return 2;
         }
-        return run(o);
+        return o.anm ? runAnm(o) : run(o);
     });
 }

@@ -13,6 +13,7 @@
 #include "analyses/orders/orders_forms.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/frm_preturi_negociate.h"
+#include "analyses/sales/custody_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/article/frm_articol_list.h"
@@ -37,6 +38,7 @@ void registerAllForms()
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
+    analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();

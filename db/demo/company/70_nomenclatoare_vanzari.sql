@@ -42,7 +42,7 @@ insert into tip_doc (tip_doc, den_tip_doc, tip_doc_fel, gr_doc, stoc_intrare, st
                      incasare_b, plata_b, incasare_c, plata_c) values
     ('FactCI', 'Factură client', 'Factura', 'Facturi', false, true, true, false, false, false, false, false),
     ('B_Casa', 'Bon fiscal', 'Bon', 'Bonuri fiscale', false, true, true, false, false, false, false, false),
-    ('AvizCI', 'Aviz de însoțire client', 'Aviz', 'Avize', false, true, false, false, false, false, false, false),
+    ('AVZ_C', 'Aviz de însoțire client', 'Aviz', 'Avize', false, true, false, false, false, false, false, false),
     ('Cmd_C', 'Comandă client', 'Comanda', 'Comenzi', false, false, false, false, false, false, false, false),
     ('CerOfC', 'Cerere de ofertă client', 'Oferta', 'Comenzi', false, false, false, false, false, false, false, false),
     ('FactFI', 'Factură furnizor', 'Factura', 'Achiziții', true, false, false, true, false, false, false, false),

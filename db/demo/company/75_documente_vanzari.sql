@@ -118,7 +118,7 @@ select s.i, s.nl, s.prim, t.tip, t.storno, z.data_doc, c.partener,
   from t_sd s
  cross join p_an pa
  cross join (select count(*) as nd from t_sd) cnt
- cross join lateral (select case when s.r_tip < 58 then 'FactCI' when s.r_tip < 85 then 'B_Casa' else 'AvizCI' end as tip,
+ cross join lateral (select case when s.r_tip < 58 then 'FactCI' when s.r_tip < 85 then 'B_Casa' else 'AVZ_C' end as tip,
                             s.r_tip >= 56 and s.r_tip < 58 as storno) t
  cross join lateral (select least(pa.d1, pa.d0 + ((s.i - 1)::bigint * (pa.zile + 1) / cnt.nd)::integer) as data_doc) z
  cross join lateral (select 1 + pg_temp.h(s.i, 3) % 3 as magazin) m
@@ -229,7 +229,7 @@ select a.data_doc + 2, 'FactCI', (300000 + row_number() over (order by a.data_do
        a.data_emitere + interval '2 days', a.data_listare + interval '2 days', a.magazie_sursa, null, a.loc,
        a.comisionar, a.emitent, a.data_doc, a.tip_doc, a.nr_doc, '4111', '4111.01', 'Factură pentru avizul ' || a.nr_doc
   from doc a
- where a.tip_doc = 'AvizCI' and a.data_doc + 2 <= current_date and pg_temp.h(a.nr_doc::bigint, 30) % 2 = 0;
+ where a.tip_doc = 'AVZ_C' and a.data_doc + 2 <= current_date and pg_temp.h(a.nr_doc::bigint, 30) % 2 = 0;
 
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva, pret_vanz_lei, proc_discont_emitent,
                      tip_dealer, pret_stoc, val_taxa_verde, data_doc_init, tip_doc_init, nr_doc_init, scv_init,
@@ -239,7 +239,7 @@ select f.data_doc, f.tip_doc, f.nr_doc, dp.scv, dp.articol, dp.cant, dp.pret, dp
        dp.data_doc_init, dp.tip_doc_init, dp.nr_doc_init, dp.scv_init, dp.lot, dp.data_expirare, dp.conts, dp.conta
   from doc f
   join doc_poz dp on dp.data_doc = f.data_doc_baza and dp.tip_doc = f.tip_doc_baza and dp.nr_doc = f.nr_doc_baza
- where f.tip_doc = 'FactCI' and f.tip_doc_baza = 'AvizCI';
+ where f.tip_doc = 'FactCI' and f.tip_doc_baza = 'AVZ_C';
 
 -- Auctions: each painting comes in on consignment a month before its auction; four in five are
 -- sold, at the starting price or above, with the buyer's premium as a second line.
