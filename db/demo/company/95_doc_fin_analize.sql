@@ -65,12 +65,12 @@ on conflict do nothing;
 insert into doc (data_doc, tip_doc, nr_doc, partener, eu_punct_lucru, data_emitere, emitent, reprezentind)
 select date '2019-12-10' + x.zi, x.tip_doc, x.nr_doc, p.partener, 'Sediu București',
        date '2019-12-10' + x.zi + time '10:00', 'KUV', 'Lanț de documente'
-  from (values (0, 'CerOfC', 'LANT-1'), (1, 'Cmd_C', 'LANT-2'), (2, 'AvizCI', 'LANT-3')) x(zi, tip_doc, nr_doc)
+  from (values (0, 'CerOfC', 'LANT-1'), (1, 'Cmd_C', 'LANT-2'), (2, 'AVZ_C', 'LANT-3')) x(zi, tip_doc, nr_doc)
  cross join (select min(partener) as partener from partener where da_nu_client) p;
 
 insert into doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, data_doc, tip_doc, nr_doc) values
     ('2019-12-10', 'CerOfC', 'LANT-1', '2019-12-11', 'Cmd_C', 'LANT-2'),
-    ('2019-12-11', 'Cmd_C', 'LANT-2', '2019-12-12', 'AvizCI', 'LANT-3')
+    ('2019-12-11', 'Cmd_C', 'LANT-2', '2019-12-12', 'AVZ_C', 'LANT-3')
 on conflict do nothing;
 
 analyze doc_creare;
