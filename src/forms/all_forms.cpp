@@ -3,6 +3,7 @@
 #include "analyses/base/analysis_registry.h"
 #include "analyses/pivot/pivot_forms.h"
 #include "analyses/holding/holding_forms.h"
+#include "analyses/holding/holding_rest.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
@@ -32,6 +33,7 @@ void registerAllForms()
     analyses::stock::registerStockForms();
     analyses::pivot::registerPivotForms();
     analyses::holding::registerHoldingForms();
+    analyses::holding::registerHoldingRestForms();
 }
 
 } // namespace forms
