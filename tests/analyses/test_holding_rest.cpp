@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "shell/login_state.h"
 #include "shell/menu_dispatch.h"
+#include "form_helpers.h"
 #include "test_support.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
@@ -532,4 +533,30 @@ TEST(TableReport, GroupsEndWithTheirSubtotalsTheListWithItsTotalAndEveryPageRepe
         EXPECT_EQ(error.message(), u"Lista Lista tipareste campul nume, pe care Date nu il are"_s);
     }
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(HoldingRest, TheCurrencyPickerFillsTheReferenceCurrencyOnlyOnOk)
+{
+    for (const char *cls : {"TfrmHoldingRest", "TfrmHoldingRestDeIncasatPlataPeScadenteCumulat"}) {
+        SCOPED_TRACE(cls);
+        auto *f = form<HoldingRestForm>(QLatin1String(cls));
+        f->show();
+        auto *pick = f->findChild<QPushButton *>(u"btnMoneda"_s);
+        ASSERT_NE(pick, nullptr);
+        ASSERT_TRUE(pick->isEnabled());
+        for (const bool ok : {true, false}) {
+            f->currencyBox()->setText(u"USD"_s);
+            testing_support::whenModal([ok](QDialog *d) {
+                auto *picker = static_cast<ui::NomenclatureForm *>(d);
+                testing_support::select(picker, u"moneda"_s, u"EUR"_s);
+                if (ok)
+                    picker->okButton()->click();
+                else
+                    d->reject();
+            });
+            pick->click();
+            EXPECT_EQ(f->currencyBox()->text(), ok ? u"EUR"_s : u"USD"_s);
+        }
+    }
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join('|').toStdString();
 }
