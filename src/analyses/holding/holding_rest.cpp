@@ -51,61 +51,61 @@ select to_number('0' || r.cod_cci, '999999999999999') as cod_cci_num, min(r.part
 
 // Only a code that gives a number above 0 has a canonical partner: partners without a code keep
 // their own names and stay apart.
-#define KUV_CANONICAL_JOIN \
-    "  left join acod_cci_num a on a.cod_cci_num = to_number('0' || r.cod_cci, '999999999999999') and a.cod_cci_num > 0\n"
+const QString canonicalJoin =
+    u"  left join acod_cci_num a on a.cod_cci_num = to_number('0' || r.cod_cci, '999999999999999') and a.cod_cci_num > 0\n"_s;
+const QString openDocuments = u"  from o_holding_view_doc_com_rest(:firma, :data_sf, :data_sf_f) r\n"_s;
 
-const QString clientiBanca = QStringLiteral(
-    "select r.gr_partener, coalesce(a.partener, r.partener) as partener, r.data_sf,\n"
-    "       sum(r.rest_mon_com * r.curs) as rest_mon_com, sum(r.rest_mon_com_gar * r.curs) as rest_mon_com_gar\n"
-    "  from o_holding_view_doc_com_rest(:firma, :data_sf, :data_sf_f) r\n" KUV_CANONICAL_JOIN
-    " where r.urm_incasare\n"
+const QString clientiBanca =
+    u"select r.gr_partener, coalesce(a.partener, r.partener) as partener, r.data_sf,\n"
+    "       sum(r.rest_mon_com * r.curs) as rest_mon_com, sum(r.rest_mon_com_gar * r.curs) as rest_mon_com_gar\n"_s +
+    openDocuments + canonicalJoin +
+    u" where r.urm_incasare\n"
     " group by r.gr_partener, coalesce(a.partener, r.partener), r.data_sf\n"
-    " order by r.gr_partener, 2");
+    " order by r.gr_partener, 2"_s;
 
-// The client lists per year: the rest without the guarantee and the guarantee, in all and per
-// group of documents, in the documents' currencies.
-#define KUV_CLIENTI_ANI(YEAR)                                                                                          \
-    "select " YEAR " as an_doc, r.data_sf,\n"                                                                          \
-    "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar), 0) as rest_mon_com,\n"                                 \
-    "       coalesce(sum(r.rest_mon_com_gar), 0) as rest_mon_com_gar,\n"                                               \
-    "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar) filter (where r.gr_doc ilike 'INVESTITI%'), 0) as rest_mon_com_i,\n" \
-    "       coalesce(sum(r.rest_mon_com_gar) filter (where r.gr_doc ilike 'INVESTITI%'), 0) as rest_mon_com_gar_i,\n"  \
-    "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar) filter (where r.gr_doc ilike 'REPARATI%'), 0) as rest_mon_com_r,\n" \
-    "       coalesce(sum(r.rest_mon_com_gar) filter (where r.gr_doc ilike 'REPARATI%'), 0) as rest_mon_com_gar_r,\n"   \
-    "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar) filter (where r.gr_doc ilike 'TERTI%'), 0) as rest_mon_com_t,\n" \
-    "       coalesce(sum(r.rest_mon_com_gar) filter (where r.gr_doc ilike 'TERTI%'), 0) as rest_mon_com_gar_t\n"      \
-    "  from o_holding_view_doc_com_rest(:firma, :data_sf, :data_sf_f) r\n"                                             \
-    " where r.urm_incasare\n"                                                                                          \
-    "   and (r.gr_doc ilike 'INVESTITI%' or r.gr_doc ilike 'REPARATI%' or r.gr_doc ilike 'TERTI%')\n"                 \
-    " group by " YEAR ", r.data_sf\n"                                                                                  \
-    " order by 1"
+// The client lists per year (of the document, or of its due date): the rest without the guarantee
+// and the guarantee, in all and per group of documents, in the documents' currencies.
+QString clientiAni(const QString &year)
+{
+    return u"select %1 as an_doc, r.data_sf,\n"
+           "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar), 0) as rest_mon_com,\n"
+           "       coalesce(sum(r.rest_mon_com_gar), 0) as rest_mon_com_gar,\n"
+           "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar) filter (where r.gr_doc ilike 'INVESTITI%'), 0) as rest_mon_com_i,\n"
+           "       coalesce(sum(r.rest_mon_com_gar) filter (where r.gr_doc ilike 'INVESTITI%'), 0) as rest_mon_com_gar_i,\n"
+           "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar) filter (where r.gr_doc ilike 'REPARATI%'), 0) as rest_mon_com_r,\n"
+           "       coalesce(sum(r.rest_mon_com_gar) filter (where r.gr_doc ilike 'REPARATI%'), 0) as rest_mon_com_gar_r,\n"
+           "       coalesce(sum(r.rest_mon_com - r.rest_mon_com_gar) filter (where r.gr_doc ilike 'TERTI%'), 0) as rest_mon_com_t,\n"
+           "       coalesce(sum(r.rest_mon_com_gar) filter (where r.gr_doc ilike 'TERTI%'), 0) as rest_mon_com_gar_t\n"_s
+               .arg(year) +
+           openDocuments +
+           u" where r.urm_incasare\n"
+           "   and (r.gr_doc ilike 'INVESTITI%' or r.gr_doc ilike 'REPARATI%' or r.gr_doc ilike 'TERTI%')\n"
+           " group by %1, r.data_sf\n"
+           " order by 1"_s.arg(year);
+}
 
-const QString clientiAni = QStringLiteral(KUV_CLIENTI_ANI("r.an_doc"));
-const QString clientiAniScadenta = QStringLiteral(KUV_CLIENTI_ANI("r.an_scadenta"));
+const QString clientiAniDoc = clientiAni(u"r.an_doc"_s);
+const QString clientiAniScadenta = clientiAni(u"r.an_scadenta"_s);
 
-const QString furnizoriDocumente = QStringLiteral(
-    "select coalesce(a.partener, r.partener) as partener, r.moneda, r.curs, r.firma, r.rest_mon_com, r.rest_mon_com_gar,\n"
-    "       r.val_mon, r.val_mon_pl, r.data_sf, r.cod_cci\n"
-    "  from o_holding_view_doc_com_rest(:firma, :data_sf, :data_sf_f) r\n" KUV_CANONICAL_JOIN
-    " where r.urm_plata\n"
-    " order by r.moneda desc, 1");
+const QString furnizoriDocumente =
+    u"select coalesce(a.partener, r.partener) as partener, r.moneda, r.curs, r.firma, r.rest_mon_com, r.rest_mon_com_gar,\n"
+    "       r.val_mon, r.val_mon_pl, r.data_sf, r.cod_cci\n"_s +
+    openDocuments + canonicalJoin +
+    u" where r.urm_plata\n"
+    " order by r.moneda desc, 1"_s;
 
-const QString furnizoriAni = QStringLiteral(
-    "select r.an_doc, r.data_sf, r.moneda, sum(r.rest_mon_com) as rest_mon_com\n"
-    "  from o_holding_view_doc_com_rest(:firma, :data_sf, :data_sf_f) r\n"
-    " where r.urm_plata\n"
+const QString furnizoriAni =
+    u"select r.an_doc, r.data_sf, r.moneda, sum(r.rest_mon_com) as rest_mon_com\n"_s + openDocuments +
+    u" where r.urm_plata\n"
     " group by r.an_doc, r.data_sf, r.moneda\n"
-    " order by r.moneda, r.an_doc");
+    " order by r.moneda, r.an_doc"_s;
 
-const QString furnizoriBanca = QStringLiteral(
-    "select coalesce(a.partener, r.partener) as partener, r.data_sf, r.moneda, sum(r.rest_mon_com * r.curs) as rest_mon_com\n"
-    "  from o_holding_view_doc_com_rest(:firma, :data_sf, :data_sf_f) r\n" KUV_CANONICAL_JOIN
-    " where r.urm_plata\n"
+const QString furnizoriBanca =
+    u"select coalesce(a.partener, r.partener) as partener, r.data_sf, r.moneda, sum(r.rest_mon_com * r.curs) as rest_mon_com\n"_s +
+    openDocuments + canonicalJoin +
+    u" where r.urm_plata\n"
     " group by coalesce(a.partener, r.partener), r.data_sf, r.moneda\n"
-    " order by r.moneda, 1");
-
-#undef KUV_CANONICAL_JOIN
-#undef KUV_CLIENTI_ANI
+    " order by r.moneda, 1"_s;
 
 struct ListDef {
     const char *item;
@@ -119,7 +119,7 @@ const ListDef &listAt(int index)
 {
     static const ListDef lists[] = {
         {"Clienti     - Centralizator pt banca", "LCentralizatorBanca", "RvDSCCentralizatorBanca", true, clientiBanca},
-        {"Clienti     - Centralizator pe ani", "LCentralizatorAni", "RvDSCCentralizatorAni", false, clientiAni},
+        {"Clienti     - Centralizator pe ani", "LCentralizatorAni", "RvDSCCentralizatorAni", false, clientiAniDoc},
         {"Clienti     - Centralizator pe ani /scadenta", "LCentralizatorAni", "RvDSCCentralizatorAni", false,
          clientiAniScadenta},
         {"Furnizori - Centralizator Holding", "LCentralizatorHoldingFurn", "RvDSCRestPl", true, furnizoriDocumente},
