@@ -560,3 +560,23 @@ TEST_F(HoldingRest, TheCurrencyPickerFillsTheReferenceCurrencyOnlyOnOk)
     }
     EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join('|').toStdString();
 }
+
+TEST_F(HoldingRest, WithoutAFileToPrintIntoAListOpensInThePrintPreview)
+{
+    receivablesAndPayables();
+    WorkingFolder folder;
+    masterdata::setLabelPdfOutput({});
+    auto *f = form<TfrmHoldingRest>(u"TfrmHoldingRest"_s);
+    f->show();
+    f->cxDateEdit1()->setDate(QDate(2024, 12, 31));
+    f->cxDateEdit2()->setDate(QDate(2024, 12, 31));
+    QString shownClass;
+    testing_support::whenModal([&](QDialog *d) {
+        shownClass = QString::fromLatin1(d->metaObject()->className());
+        d->reject();
+    });
+    f->listMenu()->actions().value(6)->trigger();
+    EXPECT_EQ(shownClass, u"QPrintPreviewDialog"_s);
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join('|').toStdString();
+    EXPECT_EQ(f->listRows().rowCount(), 2);
+}
