@@ -11,6 +11,7 @@
 #include "analyses/profitability/profitability_forms.h"
 #include "analyses/holding/holding_forms.h"
 #include "analyses/orders/orders_forms.h"
+#include "analyses/holding/holding_rest.h"
 #include "analyses/receivables/receivables_forms.h"
 #include "analyses/sales/frm_preturi_negociate.h"
 #include "analyses/sales/custody_forms.h"
@@ -52,6 +53,7 @@ void registerAllForms()
     analyses::financial::registerFinancialForms();
     analyses::comparative::registerComparativeForms();
     analyses::sales::registerNegotiatedPriceForm();
+    analyses::holding::registerHoldingRestForms();
 }
 
 } // namespace forms

@@ -16,6 +16,17 @@ namespace {
 
 QString projectPath(const QString &name) { return u"rpt_kuv/"_s + name; }
 
+// How the messages name a project of a kind: "Proiectul de etichete rpt_kuv/X".
+QString projectTitle(LabelProject::Kind kind, const QString &name)
+{
+    return (kind == LabelProject::Kind::Lists ? u"Proiectul de liste "_s : u"Proiectul de etichete "_s) + projectPath(name);
+}
+
+QString projectNoun(LabelProject::Kind kind)
+{
+    return kind == LabelProject::Kind::Lists ? u"proiectul de liste"_s : u"proiectul de etichete"_s;
+}
+
 // An entry of a folder by name, without regard to case; empty when there is none.
 QString findEntry(const QDir &dir, const QString &wanted, QDir::Filters filters)
 {
@@ -25,9 +36,10 @@ QString findEntry(const QDir &dir, const QString &wanted, QDir::Filters filters)
     return {};
 }
 
+// `project` is the project as the messages name it (projectTitle).
 [[noreturn]] void bad(const QString &project, const QString &why)
 {
-    throw platform::KuvError(u"Proiectul de etichete %1 nu poate fi citit: %2"_s.arg(projectPath(project), why));
+    throw platform::KuvError(u"%1 nu poate fi citit: %2"_s.arg(project, why));
 }
 
 QSizeF sizeOf(const QJsonValue &v)
@@ -120,6 +132,58 @@ LabelGeometry geometryOf(const QString &project, const QString &report, const QJ
     return g;
 }
 
+TableLayout tableOf(const QString &project, const QString &report, const QJsonObject &o)
+{
+    TableLayout t;
+    if (o.contains(u"page")) {
+        t.page = sizeOf(o.value(u"page"));
+        if (!t.page.isValid() || t.page.isEmpty())
+            bad(project, u"lista %1 nu are marimea paginii [latime, inaltime]"_s.arg(report));
+    }
+    t.landscape = o.value(u"orientation").toString() == u"landscape";
+    const QJsonArray margins = o.value(u"margins").toArray();
+    if (margins.size() == 4)
+        t.margins = QMarginsF(margins[0].toDouble(), margins[1].toDouble(), margins[2].toDouble(), margins[3].toDouble());
+    const QJsonObject heading = o.value(u"heading").toObject();
+    t.headingConnection = heading.value(u"connection").toString();
+    for (const QJsonValue &line : heading.value(u"lines").toArray())
+        t.heading << line.toString();
+    if (!t.heading.isEmpty() && t.headingConnection.isEmpty())
+        bad(project, u"antetul listei %1 nu numeste conexiunea de date"_s.arg(report));
+    t.title = o.value(u"title").toString();
+    t.subtitle = o.value(u"subtitle").toString();
+    t.font = fontOf(o.value(u"font").toObject());
+    for (const QJsonValue &v : o.value(u"columns").toArray()) {
+        const QJsonObject c = v.toObject();
+        TableColumn column;
+        column.field = c.value(u"field").toString();
+        column.caption = c.value(u"caption").toString(column.field);
+        column.width = c.value(u"width").toDouble(30);
+        column.format = c.value(u"format").toString();
+        column.align = alignOf(c.value(u"align").toString());
+        column.total = c.value(u"total").toBool(false);
+        if (column.field.isEmpty() || column.width <= 0)
+            bad(project, u"o coloana a listei %1 nu are camp sau latime"_s.arg(report));
+        t.columns << column;
+    }
+    if (t.columns.isEmpty())
+        bad(project, u"lista %1 nu are coloane"_s.arg(report));
+    for (const QJsonValue &v : o.value(u"groups").toArray()) {
+        const QJsonObject g = v.toObject();
+        TableGroup group;
+        group.field = g.value(u"field").toString();
+        group.caption = g.value(u"caption").toString(u"{"_s + group.field + u"}"_s);
+        group.subtotal = g.value(u"subtotal").toBool(true);
+        group.subtotalCaption = g.value(u"subtotalCaption").toString(u"Total {"_s + group.field + u"}"_s);
+        if (group.field.isEmpty())
+            bad(project, u"un grup al listei %1 nu numeste campul"_s.arg(report));
+        t.groups << group;
+    }
+    t.totalCaption = o.value(u"totalCaption").toString(u"TOTAL"_s);
+    t.totalLine = o.value(u"totalLine").toBool(true);
+    return t;
+}
+
 } // namespace
 
 QRectF LabelGeometry::labelRect(int index) const
@@ -136,41 +200,56 @@ QRectF LabelGeometry::labelRect(int index) const
 
 QString LabelProject::folder() { return QDir::current().filePath(u"rpt_kuv"_s); }
 
-LabelProject LabelProject::load(const QString &name)
+LabelProject LabelProject::load(const QString &name, Kind kind)
 {
-    const QString missing = u"Proiectul de etichete %1 nu exista"_s.arg(projectPath(name));
+    const QString missing = u"%1 nu exista"_s.arg(projectTitle(kind, name));
     const QString dir = findEntry(QDir::current(), u"rpt_kuv"_s, QDir::Dirs | QDir::NoDotAndDotDot);
     if (dir.isEmpty())
         throw platform::KuvError(missing);
     const QString path = findEntry(QDir(dir), name + u".json"_s, QDir::Files);
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        // A layout of the old report designer alone: its engine is not part of this program.
+        if (!findEntry(QDir(dir), name + u".rav"_s, QDir::Files).isEmpty())
+            throw platform::KuvError(u"%1 este doar un proiect .rav, care nu poate fi listat de acest program (lipseste %2.json)"_s
+                                         .arg(projectTitle(kind, name), projectPath(name)));
         throw platform::KuvError(missing);
-    return parse(name, file.readAll());
+    }
+    return parse(name, file.readAll(), kind);
 }
 
-LabelProject LabelProject::parse(const QString &name, const QByteArray &json)
+LabelProject LabelProject::parse(const QString &name, const QByteArray &json, Kind kind)
 {
+    const QString title = projectTitle(kind, name);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        bad(name, error.errorString());
+        bad(title, error.errorString());
     LabelProject p;
     p.m_name = name;
+    p.m_kind = kind;
     for (const QJsonValue &v : doc.object().value(u"reports").toArray()) {
         const QJsonObject o = v.toObject();
         LabelReport r;
         r.name = o.value(u"name").toString();
         r.connection = o.value(u"connection").toString();
         if (r.name.isEmpty() || r.connection.isEmpty())
-            bad(name, u"un raport nu are nume sau conexiune de date"_s);
-        r.geometry = geometryOf(name, r.name, o.value(u"geometry").toObject());
-        for (const QJsonValue &i : o.value(u"items").toArray())
-            r.items << itemOf(name, r.name, i.toObject());
+            bad(title, u"un raport nu are nume sau conexiune de date"_s);
+        const QString reportKind = o.value(u"kind").toString(u"labels"_s);
+        if (reportKind == u"table") {
+            r.kind = LabelReport::Kind::Table;
+            r.table = tableOf(title, r.name, o.value(u"table").toObject());
+        } else if (reportKind == u"labels") {
+            r.geometry = geometryOf(title, r.name, o.value(u"geometry").toObject());
+            for (const QJsonValue &i : o.value(u"items").toArray())
+                r.items << itemOf(title, r.name, i.toObject());
+        } else {
+            bad(title, u"raportul %1 nu este nici de etichete, nici lista"_s.arg(r.name));
+        }
         p.m_reports << r;
     }
     if (p.m_reports.isEmpty())
-        bad(name, u"nu are niciun raport"_s);
+        bad(title, u"nu are niciun raport"_s);
     return p;
 }
 
@@ -179,14 +258,13 @@ const LabelReport &LabelProject::report(const QString &reportName) const
     for (const LabelReport &r : m_reports)
         if (r.name == reportName)
             return r;
-    throw platform::KuvError(u"Raportul %1 nu exista in proiectul de etichete %2"_s.arg(reportName, projectPath(m_name)));
+    throw platform::KuvError(u"Raportul %1 nu exista in %2 %3"_s.arg(reportName, projectNoun(m_kind), projectPath(m_name)));
 }
 
 const LabelReport &LabelProject::reportAt(int index) const
 {
     if (index < 0 || index >= m_reports.size())
-        throw platform::KuvError(
-            u"Proiectul de etichete %1 nu are raportul cu numarul %2"_s.arg(projectPath(m_name)).arg(index + 1));
+        throw platform::KuvError(u"%1 nu are raportul cu numarul %2"_s.arg(projectTitle(m_kind, m_name)).arg(index + 1));
     return m_reports[index];
 }
 

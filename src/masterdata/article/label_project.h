@@ -3,6 +3,7 @@
 #include "formats/barcode.h"
 
 #include <QFont>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -46,19 +47,69 @@ struct LabelItem {
     bool humanReadable = true; // the code's text under the bars
 };
 
-struct LabelReport {
-    QString name;
-    QString connection; // the named data connection the report reads (RvdsCod_Bare ...)
-    LabelGeometry geometry;
-    QVector<LabelItem> items;
+// A column of a list report: the field it prints, its heading, its width in millimetres, the
+// display format of its values ("#,##0.00"; empty: as the grid shows them) and whether its sums
+// are printed at the end of every group and of the list.
+struct TableColumn {
+    QString field;
+    QString caption;
+    double width = 30;
+    QString format;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool total = false;
 };
 
-// A label project of the working folder: `rpt_kuv/<name>.json`, its folder and file found
-// without regard to case. Reports keep the order of the file.
+// A grouping level of a list report. The rows come in their order; a group starts where the value
+// of `field` differs from the row before. Its heading line is `caption`, and with `subtotal` its
+// last line `subtotalCaption` beside the sums of the total columns ("{field}" in either is the
+// group's value of that field).
+struct TableGroup {
+    QString field;
+    QString caption;
+    bool subtotal = true;
+    QString subtotalCaption;
+};
+
+// A list report: sheets of `page` millimetres (either way round; upright unless `landscape`) inside `margins` (left,
+// top, right, bottom); on every page the heading lines (from the first row of the heading
+// connection), the title and subtitle (from the first row of the list) and the column headings;
+// then the rows in their groups, and unless `totalLine` is off (lists whose groups are in different
+// currencies) a last line with the totals. "{field}" in a text is that field's value.
+struct TableLayout {
+    QSizeF page{210, 297};
+    bool landscape = false;
+    QMarginsF margins{12, 12, 12, 12};
+    QString headingConnection;
+    QStringList heading;
+    QString title;
+    QString subtitle;
+    QFont font;
+    QVector<TableColumn> columns;
+    QVector<TableGroup> groups;
+    QString totalCaption;
+    bool totalLine = true;
+};
+
+struct LabelReport {
+    // Labels placed on a roll or a sheet, or a list of rows.
+    enum class Kind { Labels, Table };
+    QString name;
+    QString connection; // the named data connection the report reads (RvdsCod_Bare ...)
+    Kind kind = Kind::Labels;
+    LabelGeometry geometry;
+    QVector<LabelItem> items;
+    TableLayout table;
+};
+
+// A report project of the working folder: `rpt_kuv/<name>.json`, its folder and file found
+// without regard to case. Reports keep the order of the file. A project of the old report
+// designer (`<name>.rav`) cannot be run here: without its `.json` it is refused by name.
 class LabelProject {
 public:
+    // What the messages call the project: a label project or a project of lists.
+    enum class Kind { Labels, Lists };
     // Reads the project; a missing or unreadable project raises an error naming it.
-    static LabelProject load(const QString &name);
+    static LabelProject load(const QString &name, Kind kind = Kind::Labels);
     // The folder the projects are looked up in: "rpt_kuv" under the current folder.
     static QString folder();
 
@@ -71,10 +122,11 @@ public:
     const LabelReport &reportAt(int index) const;
 
     // Parses a project's text; errors name the project.
-    static LabelProject parse(const QString &name, const QByteArray &json);
+    static LabelProject parse(const QString &name, const QByteArray &json, Kind kind = Kind::Labels);
 
 private:
     QString m_name;
+    Kind m_kind = Kind::Labels;
     QVector<LabelReport> m_reports;
 };
 

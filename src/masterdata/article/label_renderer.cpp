@@ -259,11 +259,15 @@ void LabelRenderer::writePdf(const LabelData &data, const QString &path, int dot
 
 void setLabelPdfOutput(const QString &path) { pdfOutput() = path; }
 
+QString labelPdfOutput() { return pdfOutput(); }
+
 namespace {
 
 void print(const LabelProject &project, const LabelReport &report, const LabelData &data)
 {
     Q_UNUSED(project);
+    if (report.kind != LabelReport::Kind::Labels)
+        throw platform::KuvError(u"Raportul %1 este o lista, nu un raport de etichete"_s.arg(report.name));
     if (data.records.isEmpty())
         return;
     LabelRenderer renderer(report);

@@ -42,8 +42,10 @@ private:
 void printLabels(const QString &project, const QString &report, const LabelData &data);
 // The same for the report at a position of the project (0 the first).
 void printLabelsAt(const QString &project, int reportIndex, const LabelData &data);
-// Where labels go instead of the preview (tests, a workstation printing to files); empty: preview.
+// Where labels and lists of report projects go instead of the preview (tests, a workstation
+// printing to files); empty: preview.
 void setLabelPdfOutput(const QString &path);
+QString labelPdfOutput();
 
 // A number with a fixed count of decimals, halves away from zero, from its exact decimal text
 // (a double by its shortest text).
