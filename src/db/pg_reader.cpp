@@ -10,6 +10,10 @@
 #include <string>
 #include <cstring>
 #include <libpq-fe.h>
+#include <exception>
+#include <thread>
+#include <mutex>
+#include <atomic>
 #include <optional>
 
 namespace db {
@@ -175,6 +179,52 @@ public:
     {
         m_builder.endRow();
         if ((m_builder.rows() & 4095) == 0)
+            m_builder.prefault(65536);
+    }
+    // The rows of one result decoded column by column, the columns shared among a few threads
+    // (each column is only ever written by one of them); then the rows are ended at once.
+    void binaryRows(const PGresult *r, int rows)
+    {
+        const int columns = columnCount();
+        const int threads = int(std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u));
+        auto decodeColumn = [&](int c) {
+            for (int t = 0; t < rows; ++t) {
+                if (PQgetisnull(r, t, c))
+                    m_builder.setNull(c);
+                else
+                    binaryCell(c, PQgetvalue(r, t, c), size_t(PQgetlength(r, t, c)));
+            }
+        };
+        if (threads < 2 || columns < 4 || rows < 1024) {
+            for (int c = 0; c < columns; ++c)
+                decodeColumn(c);
+        } else {
+            std::atomic<int> next{0};
+            std::exception_ptr failure;
+            std::mutex failureLock;
+            auto work = [&] {
+                try {
+                    for (int c = next++; c < columns; c = next++)
+                        decodeColumn(c);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(failureLock);
+                    if (!failure)
+                        failure = std::current_exception();
+                    next = columns; // the others stop at their next column
+                }
+            };
+            std::vector<std::thread> helpers;
+            for (int i = 1; i < std::min(threads, columns); ++i)
+                helpers.emplace_back(work);
+            work();
+            for (std::thread &h : helpers)
+                h.join();
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+        const int before = m_builder.rows();
+        m_builder.endRows(rows);
+        if (before / 4096 != m_builder.rows() / 4096)
             m_builder.prefault(65536);
     }
     RowSet finish() { return m_builder.finish(); }
@@ -628,7 +678,6 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     Reader reader(exact);
     reader.columns(described);
     PQclear(described);
-    const int columns = reader.columnCount();
     // The next batch is asked for before this one is decoded: the server reads it meanwhile.
     constexpr int batch = 8192;
     const char *const fetch = "fetch 8192 from kuv_rows";
@@ -660,16 +709,8 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
             throw e;
         }
         try {
-            for (int t = 0; t < rows; ++t) {
-                for (int c = 0; c < columns; ++c) {
-                    if (PQgetisnull(r, t, c))
-                        reader.setNull(c);
-                    else
-                        reader.binaryCell(c, PQgetvalue(r, t, c), size_t(PQgetlength(r, t, c)));
-                }
-                reader.endRow();
-            }
-        } catch (const DbError &) {
+            reader.binaryRows(r, rows);
+        } catch (...) {
             PQclear(r);
             if (more)
                 PQclear(receive());

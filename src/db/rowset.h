@@ -128,6 +128,8 @@ public:
         void setDouble(int col, double v);
         void setBuffer(int col, std::string_view utf8); // Text, Bytes, unscaled Decimal
         void endRow() { ++m_rows; }
+        // Ends n rows whose cells were given column by column (each column n cells).
+        void endRows(int n) { m_rows += n; }
         int rows() const { return m_rows; }
         // Has the pages that about the next `rows` rows will fill faulted in by a thread of their
         // own, so that the reader does not wait for the kernel to clear them (large results only).

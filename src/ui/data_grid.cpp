@@ -641,6 +641,8 @@ QString DataGrid::cellText(int position, int column) const
 
 QString DataGrid::groupText(int group) const
 {
+    if (group < 0 || group >= int(m_engine.groups().size()))
+        return {};
     const GridGroup &g = m_engine.groups()[size_t(group)];
     const QString field = m_source ? m_source->columnName(g.column) : QString();
     const int column = columnIndex(field);
@@ -684,7 +686,7 @@ QVariant DataGrid::footerValue(int column) const
 
 QVariant DataGrid::groupFooterValue(int group, int column) const
 {
-    if (!m_source || column < 0 || column >= m_columns.size())
+    if (!m_source || column < 0 || column >= m_columns.size() || group < 0 || group >= int(m_engine.groups().size()))
         return {};
     return cachedSummary(group, column, m_columns[column].groupFooter);
 }
@@ -717,7 +719,8 @@ QString DataGrid::footerText(int column) const
 
 QString DataGrid::groupFooterText(int group, int column) const
 {
-    if (!m_source || column < 0 || column >= m_columns.size() || m_columns[column].groupFooter == SummaryKind::None)
+    if (!m_source || column < 0 || column >= m_columns.size() || m_columns[column].groupFooter == SummaryKind::None
+        || group < 0 || group >= int(m_engine.groups().size()))
         return {};
     const int col = sourceColumn(column);
     const QString format = m_columns[column].groupFooterFormat.isEmpty() ? m_columns[column].footerFormat

@@ -92,6 +92,12 @@ TEST_F(PgReader, BinaryRowsEqualTheTextRowsForEveryKindOfValue)
                   " (null, null, null, null, null)) v(t, c, v, n, b)"},
         {"repeated texts with nulls", "select i, (array['Argeș', 'Iași', null, 'Ţara Bârsei'])[1 + i % 4] as judet,"
                                       " 'client ' || (i % 7) as client, 'unic ' || i as unic from generate_series(1, 3000) i"},
+        // more rows than one fetch of the cursor, with nulls in every column here and there
+        {"many rows of every kind", "select i, nullif(i % 5, 0)::int2 as s, (i * 1.25)::numeric(18,2) as n,"
+                                    " case when i % 7 = 0 then null else date '2024-01-01' + i % 400 end as d,"
+                                    " timestamp '2024-01-01 08:00' + i * interval '37 minutes' as ts, i % 3 = 0 as b,"
+                                    " case when i % 11 = 0 then null else 'rând ' || i end as t, (i / 3.0)::float8 as f"
+                                    " from generate_series(1, 20000) i"},
     };
     for (const auto &c : cases)
         for (bool exact : {true, false}) {
@@ -142,6 +148,15 @@ TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
     }
     try {
         db::pgExecute(conn, QStringLiteral("select 10 / (:three - i) as q from generate_series(1, 5) i"), {{QStringLiteral("three"), 3}}, true);
+        FAIL() << "no error";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+    }
+    // the error comes with a later fetch, after whole batches were read and the next one asked for
+    try {
+        db::pgExecute(conn, QStringLiteral("select i, 'rând ' || i as t, 10 / (:last - i) as q, i * 2 as d, i % 7 as m"
+                                           " from generate_series(1, 30000) i"),
+                      {{QStringLiteral("last"), 20000}}, true);
         FAIL() << "no error";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();

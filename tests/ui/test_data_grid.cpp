@@ -234,6 +234,22 @@ TEST(DataGrid, GroupRowsFootersAndExpansion)
     EXPECT_EQ(render(g, false).size(), 4 + 3);
 }
 
+TEST(DataGrid, GroupTextsOfAGridWithoutGroupsAreEmpty)
+{
+    // a caller asking for a group that is not there (no grouping, or a stale number) gets nothing
+    DataGrid g;
+    g.setColumns(salesColumns());
+    g.setRows(sales());
+    for (int group : {0, 1, -1}) {
+        EXPECT_TRUE(g.groupFooterText(group, 4).isEmpty()) << group;
+        EXPECT_FALSE(g.groupFooterValue(group, 4).isValid()) << group;
+        EXPECT_TRUE(g.groupText(group).isEmpty()) << group;
+    }
+    g.setGroupBy({QStringLiteral("grupa")});
+    EXPECT_TRUE(g.groupFooterText(int(g.engine().groups().size()), 4).isEmpty());
+    EXPECT_FALSE(g.groupText(0).isEmpty());
+}
+
 TEST(DataGrid, LayoutRoundTrip)
 {
     DataGrid a;
