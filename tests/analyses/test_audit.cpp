@@ -141,6 +141,13 @@ TEST_F(Journals, ChangesAreAttributedToTheSessionsThatContainThem)
         f->close();
     }
     EXPECT_TRUE(h.sink->shown.empty());
+    // "De la" left empty asks for the start of the period, and reads nothing
+    AnalysisForm *f = form("TfrmJurnalPartener");
+    f->show();
+    f->dateBoxes()[0]->clear();
+    f->Cauta();
+    ASSERT_EQ(h.sink->shown.size(), 1u);
+    EXPECT_EQ(h.sink->shown[0].text, QStringLiteral("Completati data de inceput!"));
 }
 
 // Captions and the moments as each journal writes them.

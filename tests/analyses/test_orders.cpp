@@ -433,6 +433,8 @@ TEST_F(Orders, EachFormSearchesTheDemoYearAndKeepsOrDropsItsRowsWhenClosed)
         AnalysisForm *f = form(c.cls);
         search(f, today.addDays(-365), today);
         ASSERT_GT(f->rows().rowCount(), 0) << c.cls;
+        // only the allocation form counts its records
+        EXPECT_EQ(f->LabelNo()->isVisibleTo(f), QLatin1String(c.cls) == QLatin1String("TfrmAnalizaIncPl_Comenzi")) << c.cls;
         if (QLatin1String(c.cls) != QLatin1String("TfrmAnalizaIncPl_Comenzi"))
             EXPECT_NE(footer(f, c.summed), 0.0) << c.cls;
         else

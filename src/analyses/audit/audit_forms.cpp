@@ -17,7 +17,7 @@ namespace {
 using db::Conn;
 
 // "De la" is a day: the journal starts at its first moment in the client's zone, today by default.
-const DateBoxes deLa = {{.caption = "De la", .param = "pDataIncep"}};
+const DateBoxes deLa = {{.caption = "De la", .param = "pDataIncep", .start = true}};
 
 const QString partenerMoment = QStringLiteral("yyyy.mm.dd hh:nn:ss.zzz");
 const QString pretMoment = QStringLiteral("dd.MM.yyyy HH:mm:ss");

@@ -496,11 +496,13 @@ void AnalysisForm::validate()
 {
     // A period box left with a text that is no date says so itself; an empty or impossible date
     // stops the search with the box named, before anything reaches the server.
-    for (ui::DateEdit *box : m_dateBoxes) {
+    for (int i = 0; i < m_dateBoxes.size(); ++i) {
+        ui::DateEdit *box = m_dateBoxes[i];
         if (box->refusalPending())
             throw platform::SilentAbort{};
         if (!box->date().isValid()) {
-            platform::showMessage(QString::fromUtf8(box == m_start ? startDateMissingMessage : endDateMissingMessage));
+            const bool opens = box == m_start || (i < m_boxDecls.size() && m_boxDecls[i].start);
+            platform::showMessage(QString::fromUtf8(opens ? startDateMissingMessage : endDateMissingMessage));
             box->setFocus(Qt::OtherFocusReason);
             box->selectAll();
             throw platform::SilentAbort{};

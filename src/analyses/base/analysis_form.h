@@ -115,6 +115,7 @@ struct DateBox {
     QString param{};
     bool month = false; // a month box ("MMMyyyy"): its date is the first day of the month
     QStringList dataListDayBefore{}; // data_list columns that take the day before the box's date
+    bool start = false; // a lone box that opens the period ("De la"): left empty, it asks for the start
 };
 using DateBoxes = QList<DateBox>;
 

@@ -176,7 +176,7 @@ const QList<Member> &members()
           .sumFormat = "#,##0",
           .translate = true,
           .closeQueryOnHide = true,
-          .dates = DateBoxes{{.caption = "De la data", .param = "pDataIncep"}}},
+          .dates = DateBoxes{{.caption = "De la data", .param = "pDataIncep", .start = true}}},
          {.period = HoldingPeriod::YearStart, .dates = HoldingDates::StartToNow}},
         {{.className = "TfrmAnalizaDocumenteFinanciareHolding",
           .caption = "Analiza Documente Financiare Holding",

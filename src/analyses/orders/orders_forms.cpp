@@ -65,12 +65,13 @@ const AnalysisSpec docComenziSpec{
     .writeDataList = false,
     .search = SearchKind::Cursor,
     .layoutKey = "Doc pe comenzi",
-    .dates = DateBoxes{{.caption = "De la:", .param = "pDataS"}},
+    .dates = DateBoxes{{.caption = "De la:", .param = "pDataS", .start = true}},
     .periodCaption = "Cauta",
     .columns = {{.field = "data_doc"}, {.field = "tip_doc"}, {.field = "nr_doc"}, {.field = "partener"},
                 summed("val_mon", "val_doc"), {.field = "moneda"}, {.field = "curs"},
                 {.field = "com_int", .caption = "actiune"}, summed("venituri"), summed("cheltuieli"),
                 summed("rest_incasat", "rest"), {.field = "rest_incasat_lei", .caption = "rest_lei"}},
+    .countLabel = false,
     .rowKey = {"data_doc", "tip_doc", "nr_doc"},
 };
 
@@ -110,6 +111,7 @@ const AnalysisSpec declarations[] = {
                     {.field = "val_mon_dimin_rosu", .caption = "dimin_rosu"}},
         .columnsInResultOrder = true,
         .translateOnShow = true,
+        .countLabel = false,
         .rowKey = lineSettlementKey,
     },
     {
@@ -124,6 +126,7 @@ const AnalysisSpec declarations[] = {
                     {.field = "data_scadenta_furn", .onEdit = editSupplierDueDate}},
         .columnsInResultOrder = true,
         .translateOnShow = true,
+        .countLabel = false,
         .rowKey = lineSettlementKey,
     },
     {
@@ -136,6 +139,7 @@ const AnalysisSpec declarations[] = {
                     {.field = "moneda_doc_fin", .caption = "moneda"}, summed("val_fin_comanda_lei")},
         .columnsInResultOrder = true,
         .translateOnShow = true,
+        .countLabel = false,
     },
     {
         .className = "TfrmConsumuriMaterialePeComenzi",
@@ -161,6 +165,7 @@ const AnalysisSpec declarations[] = {
                      .groupFooter = {.kind = SummaryKind::Sum, .format = "#,##0.00"}},
                     {.field = "um", .caption = "UM"}, {.field = "emitent_com_int", .caption = "EmitentComInt"},
                     {.field = "magazie_sursa", .caption = "MagazieSursa"}, {.field = "den_magazie", .caption = "DenMagazie"}},
+        .countLabel = false,
     },
 };
 
