@@ -14,6 +14,7 @@
 #include <thread>
 #include <mutex>
 #include <atomic>
+#include <limits>
 #include <optional>
 
 namespace db {
@@ -731,6 +732,71 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     return reader.finish();
 }
 
+// Up to about this many rows a query with parameters is read in one answer (the server may share
+// its scan among workers); a larger one through a cursor, decoded while the server reads on.
+constexpr double wholeAnswerRows = 50000;
+
+// The planner's estimate of a query's rows with these values; infinity when it cannot tell.
+double estimatedRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values)
+{
+    const QByteArray explain = "explain (format json) " + sql;
+    PGresult *r = PQexecParams(conn, explain.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    double rows = std::numeric_limits<double>::infinity();
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        const QByteArray plan(PQgetvalue(r, 0, 0));
+        const qsizetype at = plan.indexOf("\"Plan Rows\":");
+        if (at >= 0) {
+            bool ok = false;
+            const double n = plan.mid(at + 12, 24).split(',').first().trimmed().toDouble(&ok);
+            if (ok)
+                rows = n;
+        }
+    }
+    PQclear(r);
+    return rows;
+}
+
+// A query with parameters read in one binary answer: the server may run it with parallel workers,
+// which it never does for a cursor; the answer is held whole until it is decoded. nullopt when
+// the binary form cannot carry its columns (nothing of it has run then).
+std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, bool exact)
+{
+    auto failure = [conn](PGresult *r) {
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        return DbError(error.isEmpty() ? connectionError(conn) : error,
+                       QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+    };
+    PGresult *prepared = PQprepare(conn, "", sql.constData(), int(values.size()), nullptr);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+        const DbError error = failure(prepared);
+        PQclear(prepared);
+        throw error;
+    }
+    PQclear(prepared);
+    PGresult *described = PQdescribePrepared(conn, "");
+    if (PQresultStatus(described) != PGRES_COMMAND_OK || PQnfields(described) == 0 || !Reader::binaryReadable(described)) {
+        PQclear(described);
+        return std::nullopt;
+    }
+    PQclear(described);
+    PGresult *r = PQexecPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const DbError error = failure(r);
+        PQclear(r);
+        throw error;
+    }
+    Reader reader(exact);
+    reader.columns(r);
+    try {
+        reader.binaryRows(r, PQntuples(r));
+    } catch (...) {
+        PQclear(r);
+        throw;
+    }
+    PQclear(r);
+    return reader.finish();
+}
+
 } // namespace
 
 std::optional<RowSet> pgCopyRows(PGconn *conn, const QByteArray &sql, bool exactDecimals)
@@ -800,11 +866,14 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
         for (const auto &v : values)
             pointers.push_back(v ? v->constData() : nullptr);
         const QByteArray text = parsed.sql.toUtf8();
-        if (idle && !parsed.names.isEmpty() && copyable(text))
-            if (std::optional<RowSet> rows = cursorRows(conn, text, pointers, exactDecimals)) {
+        if (idle && !parsed.names.isEmpty() && copyable(text)) {
+            const bool whole = estimatedRows(conn, text, pointers) <= wholeAnswerRows;
+            if (std::optional<RowSet> rows = whole ? wholeRows(conn, text, pointers, exactDecimals)
+                                                   : cursorRows(conn, text, pointers, exactDecimals)) {
                 out.rows = std::move(*rows);
                 return out;
             }
+        }
         sent = parsed.names.isEmpty()
             ? PQsendQuery(conn, text.constData())
             : PQsendQueryParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,

@@ -98,6 +98,9 @@ TEST_F(PgReader, BinaryRowsEqualTheTextRowsForEveryKindOfValue)
                                     " timestamp '2024-01-01 08:00' + i * interval '37 minutes' as ts, i % 3 = 0 as b,"
                                     " case when i % 11 = 0 then null else 'rând ' || i end as t, (i / 3.0)::float8 as f"
                                     " from generate_series(1, 20000) i"},
+        // so many rows that a query with parameters is read through a cursor, a batch at a time
+        {"rows for a cursor", "select i, (i * 0.5)::numeric(18,2) as n, case when i % 13 = 0 then null else 'r' || (i % 100) end as t,"
+                              " date '2020-01-01' + i % 1000 as d from generate_series(1, 60000) i"},
     };
     for (const auto &c : cases)
         for (bool exact : {true, false}) {
@@ -152,10 +155,10 @@ TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
     }
-    // the error comes with a later fetch, after whole batches were read and the next one asked for
+    // the error comes with a later fetch of a cursor, after whole batches were read and the next one asked for
     try {
         db::pgExecute(conn, QStringLiteral("select i, 'rând ' || i as t, 10 / (:last - i) as q, i * 2 as d, i % 7 as m"
-                                           " from generate_series(1, 30000) i"),
+                                           " from generate_series(1, 60000) i"),
                       {{QStringLiteral("last"), 20000}}, true);
         FAIL() << "no error";
     } catch (const db::DbError &e) {
