@@ -34,6 +34,8 @@
 
 namespace {
 
+using bench::RecordingSink;
+
 using bench::report;
 using bench::residentBytes;
 using bench::settle;
@@ -49,21 +51,6 @@ struct Options {
     QString search;
     bool printQuery = false;
     bool saveLayout = false;
-};
-
-struct RecordingSink : platform::MessageSink {
-    QStringList texts;
-    void show(const QString &text, platform::MessageKind) override { texts << text; }
-    bool ask(const QString &text) override
-    {
-        texts << text;
-        return false;
-    }
-    void check()
-    {
-        if (!texts.isEmpty())
-            throw std::runtime_error(texts.join(QLatin1Char('\n')).toStdString());
-    }
 };
 
 QString literal(const QVariant &v)

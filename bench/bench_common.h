@@ -6,6 +6,7 @@
 #include "ui/data_grid.h"
 
 #include "platform/application.h"
+#include "platform/messages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace bench {
@@ -33,6 +35,22 @@ int benchMain(int argc, char **argv, const char *name, Run run)
         return 1;
     }
 }
+
+// The messages a form would show: any of them fails the run (a search that failed measures nothing).
+struct RecordingSink : platform::MessageSink {
+    QStringList texts;
+    void show(const QString &text, platform::MessageKind) override { texts << text; }
+    bool ask(const QString &text) override
+    {
+        texts << text;
+        return false;
+    }
+    void check()
+    {
+        if (!texts.isEmpty())
+            throw std::runtime_error(texts.join(QLatin1Char('\n')).toStdString());
+    }
+};
 
 // One "name value" line of the output.
 inline void report(const char *name, double value)

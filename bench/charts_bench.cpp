@@ -30,6 +30,8 @@
 
 namespace {
 
+using bench::RecordingSink;
+
 using bench::report;
 using analyses::charts::TfrmAnaliza_Grafice;
 
@@ -42,21 +44,6 @@ struct Options {
     QDate start;
     QDate end;
     int repeat = 5;
-};
-
-struct RecordingSink : platform::MessageSink {
-    QStringList texts;
-    void show(const QString &text, platform::MessageKind) override { texts << text; }
-    bool ask(const QString &text) override
-    {
-        texts << text;
-        return false;
-    }
-    void check()
-    {
-        if (!texts.isEmpty())
-            throw std::runtime_error(texts.join(QLatin1Char('\n')).toStdString());
-    }
 };
 
 analyses::charts::ChartQuery formQuery(int analysis, const QString &grouping, const QString &value)

@@ -26,6 +26,8 @@
 
 namespace {
 
+using bench::RecordingSink;
+
 using bench::report;
 using bench::residentBytes;
 using bench::settle;
@@ -37,22 +39,6 @@ struct Options {
     QString form;
     QDate start;
     QDate end;
-};
-
-// Any message the form would show fails the run: a failed search measures nothing.
-struct RecordingSink : platform::MessageSink {
-    QStringList texts;
-    void show(const QString &text, platform::MessageKind) override { texts << text; }
-    bool ask(const QString &text) override
-    {
-        texts << text;
-        return false;
-    }
-    void check()
-    {
-        if (!texts.isEmpty())
-            throw std::runtime_error(texts.join(QLatin1Char('\n')).toStdString());
-    }
 };
 
 int run(const Options &o)

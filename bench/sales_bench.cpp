@@ -47,6 +47,8 @@
 
 namespace {
 
+using bench::RecordingSink;
+
 using bench::report;
 using bench::residentBytes;
 using bench::settle;
@@ -71,22 +73,6 @@ const analyses::AnalysisSpec *declared(const QString &className)
         return spec;
     return analyses::findAnalysis(analyses::comparative::comparativeAnalyses(), className);
 }
-
-// The messages the form would show: any of them fails the run (a search that failed measures nothing).
-struct RecordingSink : platform::MessageSink {
-    QStringList texts;
-    void show(const QString &text, platform::MessageKind) override { texts << text; }
-    bool ask(const QString &text) override
-    {
-        texts << text;
-        return false;
-    }
-    void check()
-    {
-        if (!texts.isEmpty())
-            throw std::runtime_error(texts.join(QLatin1Char('\n')).toStdString());
-    }
-};
 
 
 // The medicines-agency report: the form shown, the period entered, the first search of the

@@ -35,18 +35,6 @@ alter table doc_fin
     add column if not exists conts_dif_curs     varchar(7),
     add column if not exists conta_dif_curs     varchar(25);
 
--- Documents created from another one: the source and the created document.
-create table if not exists doc_creare (
-    data_doc_sursa  date not null,
-    tip_doc_sursa   varchar(7) not null,
-    nr_doc_sursa    varchar(15) not null,
-    data_doc        date not null,
-    tip_doc         varchar(7) not null,
-    nr_doc          varchar(15) not null,
-    primary key (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, data_doc, tip_doc, nr_doc)
-);
-
-create index if not exists doc_creare_creat_idx on doc_creare (data_doc, tip_doc, nr_doc);
 
 -- The financial documents as the analyses show them, without a period.
 create view view_doc_fin_detalii as

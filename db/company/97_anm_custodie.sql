@@ -4,17 +4,6 @@
 -- When a document was booked into stock (NULL: not yet).
 alter table doc add column if not exists data_stoc timestamp;
 
--- One row per document created from another: the source and the document made from it.
-create table if not exists doc_creare (
-    data_doc_sursa  date not null,
-    tip_doc_sursa   varchar(7) not null,
-    nr_doc_sursa    varchar(15) not null,
-    data_doc        date not null,
-    tip_doc         varchar(7) not null,
-    nr_doc          varchar(15) not null
-);
-
-create index if not exists doc_creare_creat_idx on doc_creare (data_doc, tip_doc, nr_doc);
 
 -- The supplier-invoice line an NIR line received (the invoice itself moves no stock).
 create table nir_poz_doc_sursa_poz (

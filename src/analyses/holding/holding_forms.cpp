@@ -524,9 +524,8 @@ db::Params TfrmAnalizaHolding::queryParams() const
     return p;
 }
 
-void TfrmAnalizaHolding::runSearch()
+void HoldingAnalysisForm::searchWithResultColumns()
 {
-    // The columns are those of the result, one per field in field order.
     try {
         grid()->setColumns({});
         const db::RowSet rows = db::dmKUV().query(spec().conn, querySql(), queryParams());
@@ -541,6 +540,12 @@ void TfrmAnalizaHolding::runSearch()
         loadRows(emptyRows());
         platform::showMessage(e.message());
     }
+}
+
+void TfrmAnalizaHolding::runSearch()
+{
+    // The columns are those of the result, one per field in field order.
+    searchWithResultColumns();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,6 +48,9 @@ protected:
     db::Params queryParams() const override;
     void runSearch() override;
     virtual void applyPeriod();
+    // The holding search whose grid columns are those of the result, one per field in field order;
+    // a failure shows its bare text and leaves the grid without columns.
+    void searchWithResultColumns();
     const HoldingOptions &options() const { return m_options; }
 
 private:

@@ -353,21 +353,7 @@ void TfrmHoldingRest::runSearch()
     // The currency and the rate matter only to the ageing.
     if (ageing() && !checkedRate(currencyMissingMessage, rateInvalidMessage))
         return;
-    // The columns are those of the result, one per field in field order.
-    try {
-        grid()->setColumns({});
-        const db::RowSet rows = db::dmKUV().query(spec().conn, querySql(), queryParams());
-        QList<ui::ColumnSpec> columns;
-        for (int c = 0; c < rows.columnCount(); ++c)
-            columns << ui::ColumnSpec(rows.columnName(c));
-        grid()->setColumns(columns);
-        loadRows(rows);
-        grid()->bestFitColumns(25);
-    } catch (const platform::KuvError &e) {
-        grid()->setColumns({});
-        loadRows(noRows());
-        platform::showMessage(e.message());
-    }
+    searchWithResultColumns();
 }
 
 // ---------------------------------------------------------------------------------------------
