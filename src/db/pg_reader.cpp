@@ -732,28 +732,34 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     return reader.finish();
 }
 
-// Up to about this many rows a query with parameters is read in one answer (the server may share
-// its scan among workers); a larger one through a cursor, decoded while the server reads on.
-constexpr double wholeAnswerRows = 50000;
+// Up to about this much a query with parameters is read in one answer (the server may share its
+// scan among workers, which it never does for a cursor, and the answer is held whole until it is
+// decoded); a larger one through a cursor, decoded while the server reads on.
+constexpr double wholeAnswerBytes = 64.0 * 1024 * 1024;
 
-// The planner's estimate of a query's rows with these values; infinity when it cannot tell.
-double estimatedRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values)
+// The planner's estimate of the bytes of a query's rows with these values (rows times their
+// width); infinity when it cannot tell.
+double estimatedBytes(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values)
 {
     const QByteArray explain = "explain (format json) " + sql;
     PGresult *r = PQexecParams(conn, explain.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-    double rows = std::numeric_limits<double>::infinity();
+    double bytes = std::numeric_limits<double>::infinity();
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        // the top node's figures come before those of the nodes below it
         const QByteArray plan(PQgetvalue(r, 0, 0));
-        const qsizetype at = plan.indexOf("\"Plan Rows\":");
-        if (at >= 0) {
+        auto figure = [&plan](const QByteArray &name) {
+            const qsizetype at = plan.indexOf("\"" + name + "\":");
             bool ok = false;
-            const double n = plan.mid(at + 12, 24).split(',').first().trimmed().toDouble(&ok);
-            if (ok)
-                rows = n;
-        }
+            const double n = at < 0 ? 0 : plan.mid(at + name.size() + 3, 24).split(',').first().trimmed().toDouble(&ok);
+            return ok ? n : -1.0;
+        };
+        const double rows = figure("Plan Rows");
+        const double width = figure("Plan Width");
+        if (rows >= 0 && width >= 0)
+            bytes = rows * std::max(width, 1.0);
     }
     PQclear(r);
-    return rows;
+    return bytes;
 }
 
 // A query with parameters read in one binary answer: the server may run it with parallel workers,
@@ -867,7 +873,7 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
             pointers.push_back(v ? v->constData() : nullptr);
         const QByteArray text = parsed.sql.toUtf8();
         if (idle && !parsed.names.isEmpty() && copyable(text)) {
-            const bool whole = estimatedRows(conn, text, pointers) <= wholeAnswerRows;
+            const bool whole = estimatedBytes(conn, text, pointers) <= wholeAnswerBytes;
             if (std::optional<RowSet> rows = whole ? wholeRows(conn, text, pointers, exactDecimals)
                                                    : cursorRows(conn, text, pointers, exactDecimals)) {
                 out.rows = std::move(*rows);

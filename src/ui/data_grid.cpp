@@ -157,8 +157,11 @@ void DataGrid::setRows(const db::RowSet &rows)
     if (!m_ownSource) {
         m_ownSource = std::make_unique<RowSetSource>();
     }
-    if (m_source != m_ownSource.get())
+    if (m_source != m_ownSource.get()) {
+        m_ownSource->setRows(rows); // nothing listens yet: the grid takes them as it takes the source
         setSource(m_ownSource.get());
+        return;
+    }
     m_ownSource->setRows(rows); // emits reset
 }
 

@@ -179,6 +179,9 @@ public:
     // A row with detail rows shows an expander; its block follows it through sorting, filtering
     // and grouping. An empty list takes the levels away.
     void setDetailLevels(const QList<DetailLevel> &levels);
+    // The same for rows given next (setRows or the source's reset): the first level is linked to
+    // them then, in the one rebuild they cause, not to the rows shown now.
+    void setDetailLevelsForNextRows(const QList<DetailLevel> &levels);
     // New rows for one level (0-based), as after a new search; the levels below relink to them.
     void setDetailRows(int level, const db::RowSet &rows);
     int detailLevelCount() const;

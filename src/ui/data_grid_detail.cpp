@@ -11,16 +11,38 @@ namespace ui {
 namespace {
 
 // The text of a row's key, or a null string when a key value is null (such a row links nothing).
-QString keyOf(const GridSource &s, int row, const std::vector<int> &cols)
+// A column of the same whole-number kind on both sides (whole numbers, dates, moments, decimals of
+// one scale) goes in by its stored number, four characters of it, without being written as text.
+QString keyOf(const GridSource &s, int row, const std::vector<int> &cols, const std::vector<char> &byNumber)
 {
     QString key;
-    for (int c : cols) {
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int c = cols[i];
         if (s.isNull(row, c))
             return {};
-        key += s.text(row, c);
+        if (byNumber[i]) {
+            const uint64_t v = uint64_t(s.integer(row, c));
+            for (int part = 0; part < 4; ++part)
+                key += QChar(char16_t(v >> (16 * part)));
+        } else {
+            key += s.text(row, c);
+        }
         key += QChar(0x1f);
     }
     return key;
+}
+
+// Which key columns can go in by their stored number: the same kind on both sides.
+std::vector<char> numberKeys(const GridSource &a, const std::vector<int> &aCols, const GridSource &b, const std::vector<int> &bCols)
+{
+    std::vector<char> out(aCols.size(), 0);
+    for (size_t i = 0; i < aCols.size() && i < bCols.size(); ++i) {
+        const db::ColType t = a.columnType(aCols[i]);
+        const bool whole = t == db::ColType::Int || t == db::ColType::Date || t == db::ColType::DateTime
+                           || t == db::ColType::Bool || (t == db::ColType::Decimal && a.columnScale(aCols[i]) >= 0);
+        out[i] = whole && t == b.columnType(bCols[i]) && a.columnScale(aCols[i]) == b.columnScale(bCols[i]) ? 1 : 0;
+    }
+    return out;
 }
 
 std::vector<int> columnsOf(const GridSource &s, const QStringList &fields, const QString &side)
@@ -48,11 +70,12 @@ void GridDetails::link(const DataGrid &grid, int level)
     lv.summaries.clear();
     lv.blockOf.clear();
     const GridSource *above = level == 0 ? grid.source() : levels[size_t(level) - 1]->source.get();
-    if (!above)
+    if (!above || above->columnCount() == 0) // nothing read yet: nothing to link
         return;
     const QStringList &detailKeys = lv.spec.detailKeys.isEmpty() ? lv.spec.masterKeys : lv.spec.detailKeys;
     const std::vector<int> upper = columnsOf(*above, lv.spec.masterKeys, QStringLiteral("master"));
     const std::vector<int> lower = columnsOf(*lv.source, detailKeys, QStringLiteral("detail"));
+    const std::vector<char> byNumber = numberKeys(*above, upper, *lv.source, lower);
     lv.engine.rebuild();
 
     QHash<QString, int> blocks;
@@ -61,7 +84,7 @@ void GridDetails::link(const DataGrid &grid, int level)
     for (size_t g = 0; g < groups.size(); ++g) {
         if (!groups[g].children.empty() || groups[g].first >= groups[g].last)
             continue;
-        const QString key = keyOf(*lv.source, lv.engine.rows()[size_t(groups[g].first)], lower);
+        const QString key = keyOf(*lv.source, lv.engine.rows()[size_t(groups[g].first)], lower, byNumber);
         if (!key.isNull())
             blocks.insert(key, int(g));
     }
@@ -70,7 +93,7 @@ void GridDetails::link(const DataGrid &grid, int level)
     if (blocks.isEmpty())
         return;
     for (int r = 0; r < n; ++r) {
-        const QString key = keyOf(*above, r, upper);
+        const QString key = keyOf(*above, r, upper, byNumber);
         if (key.isNull())
             continue;
         const auto it = blocks.constFind(key);
@@ -136,6 +159,14 @@ int GridDetails::firstChild(int node, int sourceRow) const
 
 void DataGrid::setDetailLevels(const QList<DetailLevel> &levels)
 {
+    setDetailLevelsForNextRows(levels);
+    if (m_details)
+        m_details->link(*this, 0);
+    rebuild();
+}
+
+void DataGrid::setDetailLevelsForNextRows(const QList<DetailLevel> &levels)
+{
     auto details = std::make_unique<GridDetails>();
     for (const DetailLevel &spec : levels) {
         auto lv = std::make_unique<GridDetails::Level>();
@@ -157,10 +188,13 @@ void DataGrid::setDetailLevels(const QList<DetailLevel> &levels)
         lv->engine.setGroupBy(spec.detailKeys.isEmpty() ? spec.masterKeys : spec.detailKeys);
         details->levels.push_back(std::move(lv));
     }
-    for (int l = 0; l < int(details->levels.size()); ++l)
+    // the levels below the first hang on the level above them, not on the grid's rows
+    for (int l = 1; l < int(details->levels.size()); ++l)
         details->link(*this, l);
+    // no line may point into the levels being replaced
+    if (m_details)
+        m_model->resetAll();
     m_details = details->levels.empty() ? nullptr : std::move(details);
-    rebuild();
 }
 
 void DataGrid::setDetailRows(int level, const db::RowSet &rows)

@@ -177,6 +177,31 @@ TEST_F(DataGridDetail, LinksByKeysWithZeroOneOrManyRowsAndNullKeysLinkingNothing
     }
 }
 
+TEST_F(DataGridDetail, LevelsGivenForTheNextRowsLinkToThemInANewGridOrAfterOtherRows)
+{
+    const std::vector<int> none;
+    // a grid that never had rows, as a form's first search finds it
+    DataGrid fresh;
+    fresh.setDetailLevelsForNextRows(threeLevels());
+    fresh.setRows(contracts());
+    EXPECT_EQ(fresh.detailRowsOf(0, 0), (std::vector<int>{0, 3}));
+    EXPECT_EQ(fresh.detailRowsOf(1, 3), (std::vector<int>{1, 2}));
+    EXPECT_EQ(fresh.detailRowsOf(0, 3), none);
+    // a grid showing other rows: the levels wait for the new ones
+    DataGrid g;
+    RowSet::Builder other;
+    other.addColumn(QStringLiteral("x"), ColType::Int);
+    other.set(0, 1);
+    other.endRow();
+    g.setRows(other.finish());
+    g.setDetailLevelsForNextRows(threeLevels());
+    g.setRows(contracts());
+    EXPECT_EQ(g.detailRowsOf(0, 1), std::vector<int>{1});
+    QAbstractItemModel *m = g.view()->model();
+    EXPECT_TRUE(m->hasChildren(m->index(g.engine().positionOf(0), 0)));
+    EXPECT_FALSE(m->hasChildren(m->index(g.engine().positionOf(2), 0)));
+}
+
 TEST_F(DataGridDetail, ExpandedBlocksShowTheirHeaderRowsAndSumsUnderTheirRowThroughSortAndFilter)
 {
     const struct {

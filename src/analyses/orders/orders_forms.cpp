@@ -245,18 +245,18 @@ void TfrmAnaliza_Doc_Comenzi::runSearch()
     const db::Params p = queryParams();
     const db::RowSet invoices = db::dmKUV().query(spec().conn, querySql(), p);
     m_docFin = db::dmKUV().query(spec().conn, QString::fromUtf8(TfrmAnaliza_Doc_Comenzi_DocFin_Query), p);
-    grid()->setDetailLevels({});
-    loadRows(invoices);
     ui::ColumnSpec value(QStringLiteral("val_incasata"));
     value.footer = SummaryKind::Sum;
     value.footerFormat = sum2.format;
     value.groupFooter = SummaryKind::Sum;
     value.groupFooterFormat = sum2.format;
-    grid()->setDetailLevels({ui::DetailLevel{m_docFin,
-                                             {ui::ColumnSpec(QStringLiteral("data_doc_fin")), ui::ColumnSpec(QStringLiteral("tip_doc_fin")),
-                                              ui::ColumnSpec(QStringLiteral("nr_doc_fin")), value},
-                                             {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")},
-                                             {}}});
+    grid()->setDetailLevelsForNextRows({ui::DetailLevel{m_docFin,
+                                                        {ui::ColumnSpec(QStringLiteral("data_doc_fin")),
+                                                         ui::ColumnSpec(QStringLiteral("tip_doc_fin")),
+                                                         ui::ColumnSpec(QStringLiteral("nr_doc_fin")), value},
+                                                        {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")},
+                                                        {}}});
+    loadRows(invoices);
 }
 
 // ---------------------------------------------------------------------------------------------
