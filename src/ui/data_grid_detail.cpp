@@ -186,6 +186,7 @@ void DataGrid::setDetailLevelsForNextRows(const QList<DetailLevel> &levels)
         }
         lv->engine.setSource(lv->source.get());
         lv->engine.setGroupBy(spec.detailKeys.isEmpty() ? spec.masterKeys : spec.detailKeys);
+        lv->engine.setGroupsUnordered(true); // blocks are found by key, each under its row
         details->levels.push_back(std::move(lv));
     }
     // the levels below the first hang on the level above them, not on the grid's rows

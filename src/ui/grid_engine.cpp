@@ -436,7 +436,7 @@ void GridEngine::rebuild()
     };
     std::vector<Key> keys;
     QStringList seen;
-    auto addKey = [&](const QString &field, Qt::SortOrder order) {
+    auto addKey = [&](const QString &field, Qt::SortOrder order, bool unordered = false) {
         const int col = s.indexOf(field);
         if (col < 0 || seen.contains(field, Qt::CaseInsensitive))
             return;
@@ -486,10 +486,14 @@ void GridEngine::rebuild()
                     valueOf[size_t(r)] = id;
                 }
             }
-            const std::vector<int> order = collationOrder(values);
             std::vector<int> rankOfValue(values.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                rankOfValue[size_t(order[i])] = int(i) + 1;
+            if (unordered) {
+                std::iota(rankOfValue.begin(), rankOfValue.end(), 1);
+            } else {
+                const std::vector<int> order = collationOrder(values);
+                for (size_t i = 0; i < order.size(); ++i)
+                    rankOfValue[size_t(order[i])] = int(i) + 1;
+            }
             k.value.assign(size_t(n), 0);
             for (int r : m_rows)
                 k.value[size_t(r)] = valueOf[size_t(r)] < 0 ? 0 : rankOfValue[size_t(valueOf[size_t(r)])];
@@ -523,7 +527,7 @@ void GridEngine::rebuild()
         for (const SortKey &sk : m_sort)
             if (sk.field.compare(g, Qt::CaseInsensitive) == 0)
                 order = sk.order;
-        addKey(g, order);
+        addKey(g, order, m_groupsUnordered);
     }
     const size_t groupKeys = keys.size();
     for (const SortKey &sk : m_sort)

@@ -58,6 +58,9 @@ public:
     void setSort(const QList<SortKey> &sort) { m_sort = sort; }
     const QList<SortKey> &sort() const { return m_sort; }
     void setGroupBy(const QStringList &fields) { m_groupBy = fields; }
+    // Groups in no particular order (rows keep their order inside each): texts are told apart by
+    // their bytes, not ranked in collation order. For groups looked up by key, never shown in turn.
+    void setGroupsUnordered(bool unordered) { m_groupsUnordered = unordered; }
     // How the grid shows each column (by field): a Like condition on a number, date or flag
     // column matches the text shown, not the value's own text.
     void setDisplayFormats(const QHash<QString, QString> &formats) { m_displayFormats = formats; }
@@ -94,6 +97,7 @@ private:
     bool m_filterActive = true;
     QList<SortKey> m_sort;
     QStringList m_groupBy;
+    bool m_groupsUnordered = false;
     QHash<QString, QString> m_displayFormats;
     std::vector<int> m_rows;
     std::vector<GridGroup> m_groups;
