@@ -1,6 +1,7 @@
 // The comparative sales forms over their views: the 24-month period, the year rows with their
 // month and weekday columns, the weeks, the grids' columns, formats and sums, and what each
 // form keeps when hidden.
+#include "menu_helpers.h"
 #include "analyses/base/analysis_form.h"
 #include "analyses/comparative/comparative_forms.h"
 #include "db/dm_kuv.h"
@@ -32,6 +33,9 @@ using testing_support::sql;
 using testing_support::TestDb;
 
 namespace {
+
+using testing_support::findById;
+using testing_support::clickMenuItem;
 
 struct FixedClock {
     explicit FixedClock(const QDate &d) { platform::setClock([d] { return QDateTime(d, QTime(10, 0)); }); }
@@ -117,14 +121,6 @@ int rowOf(const AnalysisForm &f, const QString &keyField, const QString &key, do
                                && r.toDouble(i, QStringLiteral("saptamana")) == monthWeek->second)))
             return i;
     return -1;
-}
-
-QTreeWidgetItem *findById(QTreeWidget *tree, const QString &id)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (shell::TfrmMenuAnaliza::nodeId(*it) == id)
-            return *it;
-    return nullptr;
 }
 
 } // namespace
@@ -391,10 +387,7 @@ TEST_F(ComparativeMenu, EachMenuIdOpensItsForm)
     for (const auto &c : items) {
         QTreeWidgetItem *item = findById(s.menu->tree(), QLatin1String(c.id));
         ASSERT_NE(item, nullptr) << c.id;
-        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        s.menu->tree()->scrollToItem(item);
-        QTest::mouseClick(s.menu->tree()->viewport(), Qt::LeftButton, {}, s.menu->tree()->visualItemRect(item).center());
+        clickMenuItem(s.menu->tree(), item);
         QWidget *w = ui::FormRegistry::instance().instanceOf(QLatin1String(c.cls));
         ASSERT_NE(w, nullptr) << c.id;
         EXPECT_TRUE(w->isVisible()) << c.id;

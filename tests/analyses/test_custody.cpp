@@ -1,3 +1,4 @@
+#include "menu_helpers.h"
 #include "analyses/base/analysis_form.h"
 #include "analyses/sales/custody_forms.h"
 #include "analyses/sales/custody_queries.h"
@@ -34,6 +35,9 @@ using testing_support::scalar;
 using testing_support::sql;
 
 namespace {
+
+using testing_support::findById;
+using testing_support::clickMenuItem;
 
 // March 2024 for the medicines-agency report. MED-A: batch L1 received 10 by NIR-1 on 02-10 from
 // invoice FF-100 of FARMA SRL (an invoice that moves no stock), 4 sold on 02-20; batch L2
@@ -170,14 +174,6 @@ public:
     }
 };
 
-QTreeWidgetItem *findById(QTreeWidget *tree, const QString &id)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (shell::TfrmMenuAnaliza::nodeId(*it) == id)
-            return *it;
-    return nullptr;
-}
-
 } // namespace
 
 class Custody : public testing_support::ConnectedTest {
@@ -210,10 +206,7 @@ TEST_F(Custody, EachMenuIdOpensItsForm)
     for (const auto &c : cases) {
         QTreeWidgetItem *item = findById(s.menu->tree(), QLatin1String(c.id));
         ASSERT_NE(item, nullptr) << c.id;
-        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        s.menu->tree()->scrollToItem(item);
-        QTest::mouseClick(s.menu->tree()->viewport(), Qt::LeftButton, {}, s.menu->tree()->visualItemRect(item).center());
+        clickMenuItem(s.menu->tree(), item);
         QWidget *opened = ui::FormRegistry::instance().instanceOf(QLatin1String(c.cls));
         ASSERT_NE(opened, nullptr) << c.id;
         EXPECT_TRUE(opened->isVisible()) << c.id;

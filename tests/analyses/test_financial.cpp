@@ -2,6 +2,7 @@
 // lei, supplier invoices with their payments spread over the lines, the exchange difference of
 // supplier payments, document chains, agents' commissions and intragroup turnover; and each form
 // opened from the menu, searched and summed.
+#include "menu_helpers.h"
 #include "analyses/base/analysis_form.h"
 #include "analyses/financial/financial_forms.h"
 #include "db/dm_kuv.h"
@@ -36,6 +37,9 @@ using testing_support::scalar;
 using testing_support::sql;
 
 namespace {
+
+using testing_support::findById;
+using testing_support::clickMenuItem;
 
 // The rows whose field reads as value.
 QList<int> rowsOf(const db::RowSet &rows, const QString &field, const QString &value)
@@ -497,14 +501,6 @@ protected:
 };
 
 namespace {
-
-QTreeWidgetItem *findById(QTreeWidget *tree, const QString &id)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (shell::TfrmMenuAnaliza::nodeId(*it) == id)
-            return *it;
-    return nullptr;
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "menu_helpers.h"
 #include "analyses/sales/sales_forms.h"
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
@@ -45,13 +46,8 @@ using testing_support::TestDb;
 
 namespace {
 
-QTreeWidgetItem *findById(QTreeWidget *tree, const QString &id)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (shell::TfrmMenuAnaliza::nodeId(*it) == id)
-            return *it;
-    return nullptr;
-}
+using testing_support::findById;
+using testing_support::clickMenuItem;
 
 void click(shell::TfrmMenuAnaliza &menu, const QString &id)
 {

@@ -1,3 +1,4 @@
+#include "menu_helpers.h"
 #include "db/dm_kuv.h"
 #include "shell/frm_menu_analiza.h"
 #include "shell/login_state.h"
@@ -21,6 +22,9 @@ using testing_support::TestDb;
 
 namespace {
 
+using testing_support::findById;
+using testing_support::clickMenuItem;
+
 // Every leaf as "caption/caption/..." in tree order.
 QStringList leafPaths(QTreeWidget *tree)
 {
@@ -35,15 +39,6 @@ QStringList leafPaths(QTreeWidget *tree)
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         walk(tree->topLevelItem(i), QString());
     return out;
-}
-
-QTreeWidgetItem *findById(QTreeWidget *tree, const QString &id)
-{
-    QTreeWidgetItemIterator it(tree);
-    for (; *it; ++it)
-        if (TfrmMenuAnaliza::nodeId(*it) == id)
-            return *it;
-    return nullptr;
 }
 
 // Clicks a node as the operator does: its groups expanded, the node scrolled into view.
