@@ -271,8 +271,9 @@ insert into h_curs (firma, moneda, data_curs, curs_bnr) values
         const int i = rowOf(r, "articol", QLatin1String(c.art));
         ASSERT_GE(i, 0) << r.rowCount() << column(r, "articol").join(',').toStdString();
         EXPECT_EQ(isNull(r, i, "proc_adaos_holding_eur"), c.eurNull);
-        if (!c.eurNull)
+        if (!c.eurNull) {
             EXPECT_NEAR(num(r, i, "proc_adaos_holding_eur"), c.eur, 1e-9);
+        }
     }
     EXPECT_NEAR(num(r, rowOf(r, "articol", "R2S3"), "adaos_holding_eur"), 2, 1e-9);
     const int none = rowOf(r, "articol", "NONIR");
