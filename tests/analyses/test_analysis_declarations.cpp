@@ -189,8 +189,9 @@ TEST_F(Declarations, TranslationTimingAndThePrintButton)
 
         const auto *print = w->findChild<QPushButton *>(QStringLiteral("btnPrint"));
         EXPECT_EQ(print != nullptr, c.print != nullptr) << c.form;
-        if (print && c.print)
+        if (print && c.print) {
             EXPECT_EQ(print->text(), QLatin1String(c.print)) << c.form;
+        }
     }
     ui::setTranslator({});
 }

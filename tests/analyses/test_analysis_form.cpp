@@ -520,8 +520,9 @@ TEST_F(Analysis, TotalsBoxesShowNumbersThroughTheirDisplayFormatAndTheLocale)
     for (const auto &c : cases)
         EXPECT_EQ(f.totalsBox(QLatin1String(c.field))->text(), c.shown) << c.field;
     // Under the Romanian locale the boxes read as the grid beside them: a decimal comma.
-    if (QLocale().language() == QLocale::Romanian)
+    if (QLocale().language() == QLocale::Romanian) {
         EXPECT_EQ(f.totalsBox(QStringLiteral("proc"))->text(), QStringLiteral("24,18"));
+    }
 }
 
 // A month box shows its month as the display language writes it ("MMMyyyy"), takes that text, a

@@ -65,8 +65,9 @@ TEST_F(AnalysisOnShow, AShowReadsTheQueryEveryTimeOrWhenItIsClosed)
         sql(db.name(), QStringLiteral("insert into test_la_afisare values (2)"));
         f.show();
         EXPECT_EQ(shownCount(), QLatin1String(c.second)) << int(c.onShow) << c.closeOnHide;
-        if (*c.first)
+        if (*c.first) {
             EXPECT_EQ(f.LabelNo()->text(), QStringLiteral("Nr.Inregistrari:1"));
+        }
     }
     EXPECT_TRUE(h.sink->shown.empty());
 

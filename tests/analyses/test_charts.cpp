@@ -369,8 +369,9 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_t
         runChart();
         EXPECT_EQ(points(), c.expected) << c.pattern.toStdString() << ' ' << c.caseBox;
         EXPECT_FALSE(f->lastQuery().sql.contains(u"'%"_s)) << "the pattern is bound";
-        if (!c.pattern.isEmpty())
+        if (!c.pattern.isEmpty()) {
             EXPECT_EQ(f->lastQuery().params.value(u"pFiltru"_s).toString(), c.pattern);
+        }
     }
     EXPECT_GT(scalar(db.name(), u"select count(*) from doc"_s).toInt(), 0);
 }

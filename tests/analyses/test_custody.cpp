@@ -313,8 +313,9 @@ TEST_F(Custody, AnmTwoClientsInterleavedEachSeeTheirOpening)
         ++openings;
         EXPECT_EQ(q.value(QStringLiteral("data_sortare")).toDate(), QDate(2024, 3, 31));
         if (q.value(QStringLiteral("articol")).toString() == QStringLiteral("MED-A")
-            && q.value(QStringLiteral("lot")).toString() == QStringLiteral("L1"))
+            && q.value(QStringLiteral("lot")).toString() == QStringLiteral("L1")) {
             EXPECT_DOUBLE_EQ(q.value(QStringLiteral("cant_sold")).toDouble(), 4.0);
+        }
     }
     EXPECT_EQ(openings, 4);
     other.exec(QStringLiteral("commit"));

@@ -240,8 +240,9 @@ insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_do
         EXPECT_EQ(rows.text(found, QStringLiteral("val_mon_poz")), QLatin1String(c.val)) << c.nr;
         EXPECT_EQ(rows.text(found, QStringLiteral("val_mon_tva_poz")), QLatin1String(c.tva)) << c.nr;
         EXPECT_EQ(rows.isNull(found, QStringLiteral("pl_poz")), *c.share == 0) << c.nr;
-        if (*c.share)
+        if (*c.share) {
             EXPECT_EQ(rows.text(found, QStringLiteral("pl_poz")), QLatin1String(c.share)) << c.nr;
+        }
         EXPECT_TRUE(rows.isNull(found, QStringLiteral("plati_f"))) << c.nr;
     }
     EXPECT_EQ(f->LabelNo()->text(), QStringLiteral("Nr.Inregistrari:%1").arg(rows.rowCount()));
@@ -550,8 +551,9 @@ TEST_F(FinancialMenu, EachFormOpensFromTheMenuSearchesAndSums)
         ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_GT(f->rows().rowCount(), 0);
         EXPECT_EQ(!f->LabelNo()->isHidden(), c.count);
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(f->LabelNo()->text(), QStringLiteral("Nr.Inregistrari:%1").arg(f->rows().rowCount()));
+        }
         if (*c.sumField) {
             const int col = f->grid()->columnIndex(QLatin1String(c.sumField));
             ASSERT_GE(col, 0);

@@ -381,8 +381,9 @@ insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, val_mon, com
         ASSERT_GE(r, 0) << c.nr;
         const int col = rows.indexOf(QStringLiteral("val_fin_comanda_lei"));
         EXPECT_EQ(rows.isNull(r, col), !c.lei.has_value()) << c.nr;
-        if (c.lei)
+        if (c.lei) {
             EXPECT_NEAR(rows.toDouble(r, col), *c.lei, 1e-9) << c.nr;
+        }
     }
     EXPECT_EQ(rows.text(rowOf(rows, "nr_doc_fin", "LE-1"), "com_int_analiza"), QStringLiteral("AL-C1"));
     EXPECT_NEAR(footer(f, "val_fin_comanda_lei"), 747.00, 1e-9);

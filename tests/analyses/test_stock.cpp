@@ -79,8 +79,9 @@ TEST_F(Stock, StocZeroSwitchesAtTheNextSearchAndCorrespondingQuantity)
         const int i = rowOf(f->rows(), {{"articol", c.art}, {"nr_doc", "ST-1"}});
         ASSERT_GE(i, 0);
         EXPECT_EQ(f->rows().text(i, QStringLiteral("cant_coresp")).isEmpty(), QLatin1String(c.coresp).isEmpty()) << c.art;
-        if (*c.coresp)
+        if (*c.coresp) {
             EXPECT_DOUBLE_EQ(f->rows().toDouble(i, QStringLiteral("cant_coresp")), QString::fromLatin1(c.coresp).toDouble()) << c.art;
+        }
     }
     f->stocZero()->setChecked(true);
     EXPECT_GE(rowOf(f->rows(), {{"articol", "ART-A"}}), 0) << "the switch waits for the next search";

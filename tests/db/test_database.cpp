@@ -360,8 +360,9 @@ TEST_F(DataModule, EndlessDatesAndTimestampsAreKeptAsSuchOnEveryConnection)
                  {QStringLiteral("ts0"), original(1)},
                  {QStringLiteral("tz0"), original(2)}});
             for (int col = 0; col < 3; ++col)
-                if (!lostByTheDriver(c, col + 1, rows[r].infinity))
+                if (!lostByTheDriver(c, col + 1, rows[r].infinity)) {
                     EXPECT_TRUE(back.toBool(0, col)) << name << ", " << rows[r].what << ", " << back.columnName(col).toStdString();
+                }
         }
     }
 }

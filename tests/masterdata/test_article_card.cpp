@@ -45,12 +45,6 @@ QString num(const QVariant &v)
     return d ? d->rounded(4).toString(2) : v.toString();
 }
 
-// The value as the card's numeric column stores it (4 decimals): "125.00" -> "125.0000".
-QString dec4(const char *v)
-{
-    return masterdata::Decimal::parse(QLatin1String(v))->toString(4);
-}
-
 } // namespace
 
 class ArticleCard : public testing_support::ConnectedTest {
@@ -167,8 +161,9 @@ TEST_F(ArticleCard, PriceRulesComputeInTheirOrderOnExactDecimals)
         for (const auto &[field, value] : c.expected)
             EXPECT_EQ(num(ds.field(QLatin1String(field))), value == std::string("null") ? u"null"_s : num(QString::fromLatin1(value)))
                 << "case " << n << " " << field;
-        if (std::strcmp(c.trigger, "calcul") == 0)
+        if (std::strcmp(c.trigger, "calcul") == 0) {
             EXPECT_EQ(ds.field(u"data_pret"_s).toDate(), QDate(2031, 3, 4));
+        }
         ds.cancel();
     }
 }

@@ -358,8 +358,9 @@ TEST_F(Nomenclature, APickerStartsOnItsFirstShownRowAndOkHandsBackOnlyAShownRow)
             f->searchText()->setText(QLatin1String(c.text));
             const QStringList now = shown(f, QStringLiteral("judet"));
             ASSERT_EQ(!now.isEmpty(), c.any) << c.text;
-            if (c.any)
+            if (c.any) {
                 EXPECT_EQ(f->dataset().field(QStringLiteral("judet")).toString(), now.first()) << c.text;
+            }
         }
         // Nothing shown: "Ok" copies nothing, says so, and the picker stays open.
         f->okButton()->click();
@@ -422,8 +423,9 @@ TEST_F(Nomenclature, DeleteAsksFirstAndSaysWhenTheRowIsGone)
         del->click();
         EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(ui::rowGoneMessage)}) << c.row;
         EXPECT_EQ(rowOf(zona, QStringLiteral("zona"), QLatin1String(c.row)), -1) << c.row;
-        if (c.after)
+        if (c.after) {
             EXPECT_GE(rowOf(zona, QStringLiteral("zona"), QLatin1String(c.after)), 0) << c.row;
+        }
     }
     EXPECT_EQ(scalar(db.name(), count, {{"z", "Z4"}}).toInt(), 1);
 }

@@ -553,8 +553,9 @@ TEST_F(PartnerCard, TheListsDetailOpensThisCardUnderTheOperatorsRight)
         list->btnDetaliu()->click();
         EXPECT_EQ(rows, k.rows) << k.search;
         EXPECT_EQ(readOnly, !k.right) << k.search;
-        if (k.rows == 1)
+        if (k.rows == 1) {
             EXPECT_EQ(held, shown) << k.search;
+        }
     }
     EXPECT_EQ(h.sink->texts(), QStringList{});
 }

@@ -189,8 +189,9 @@ TEST(Locale, CLibrariesWriteNumbersWithAPointWhateverTheDesktopUses)
     std::snprintf(text, sizeof text, "%.2f", 100.15);
     EXPECT_STREQ(text, "100.15");
     EXPECT_DOUBLE_EQ(std::strtod("4.9765", nullptr), 4.9765);
-    if (qEnvironmentVariable("LANG").startsWith(QLatin1String("ro_RO")))
+    if (qEnvironmentVariable("LANG").startsWith(QLatin1String("ro_RO"))) {
         EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+    }
 }
 
 namespace {

@@ -783,8 +783,9 @@ TEST_F(GridStyle, RowsAreFoundAsTheyWereReadAndNeverWrittenOverWhenChangedSince)
         EXPECT_EQ(h.sink->texts(), QStringList{changedMsg}) << c.meanwhile;
         EXPECT_EQ(stored(target), now) << c.meanwhile;
         EXPECT_EQ(f.rows()->state() != GridStyleRows::State::Browse, c.staysInEdit) << c.meanwhile;
-        if (c.staysInEdit)
+        if (c.staysInEdit) {
             EXPECT_EQ(f.rows()->record(f.rows()->editRow()).styleName.toString(), QStringLiteral("nou")) << c.meanwhile;
+        }
         QTest::keyClick(f.list()->view(), Qt::Key_Escape);
     }
 }

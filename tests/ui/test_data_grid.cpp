@@ -993,8 +993,9 @@ TEST(DataGrid, HeaderDraggedToTheGroupByBoxLeavesNoTrace)
         for (QWidget *w : vp->findChildren<QWidget *>())
             EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
         for (QWidget *w : g.findChildren<QWidget *>())
-            if (w->isVisible() && !childrenBefore.contains(w))
-                EXPECT_TRUE(box->isAncestorOf(w)) << w->metaObject()->className(); // only the box's own buttons are new
+            if (w->isVisible() && !childrenBefore.contains(w)) {
+                EXPECT_TRUE(box->isAncestorOf(w)) << w->metaObject()->className();
+            } // only the box's own buttons are new
 
         // The header is back to plain clicks: one sorts by its column.
         const QPoint first(h->sectionViewportPosition(0) + 10, vp->height() / 2);

@@ -1335,8 +1335,9 @@ TEST(ExportDialog, TextsLongerThanACellAreCutAndTold)
         dialog.btnExportaClick();
         ASSERT_EQ(dialog.result(), QDialog::Accepted) << n;
         EXPECT_EQ(h.sink->texts(), QStringList{QStringLiteral(" Export reusit in ") + dialog.sFileName} + c.messages) << n;
-        if (!c.messages.isEmpty())
+        if (!c.messages.isEmpty()) {
             EXPECT_EQ(h.sink->shown.back().kind, platform::MessageKind::Warning);
+        }
         if (c.format == Tfrm_Export_Grid::Excel) {
             // what fits stays whole, what does not is cut to the longest text a cell holds
             const formats::XlsxSheet sheet = formats::readXlsxFirstSheet(dialog.sFileName);
