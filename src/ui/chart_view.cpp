@@ -53,8 +53,11 @@ void ChartView::setCategoryTitle(const QString &title)
 void ChartView::clear()
 {
     chart()->removeAllSeries();
-    for (QAbstractAxis *axis : chart()->axes())
+    // a removed axis is handed back to the caller, not deleted
+    for (QAbstractAxis *axis : chart()->axes()) {
         chart()->removeAxis(axis);
+        delete axis;
+    }
     m_categories.clear();
     m_series.clear();
     m_values.clear();

@@ -191,9 +191,7 @@ QStringList ChartView::markTexts() const
 void ChartView::drawPoints()
 {
     Points &p = *m_points;
-    const QList<QAbstractAxis *> oldAxes = chart()->axes();
     clear();
-    qDeleteAll(oldAxes); // removed axes are handed back, not deleted
     for (QGraphicsSimpleTextItem *item : p.markItems)
         delete item;
     p.markItems.clear();

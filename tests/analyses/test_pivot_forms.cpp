@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QAbstractAxis>
+#include <QChart>
 #include <QComboBox>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -196,9 +199,16 @@ TEST_F(PivotForms, TheLevelsFollowTheFocusedCellAndEachSearch)
         for (int r = 0; r < summary.rowCount(); ++r)
             EXPECT_EQ(summary.text(r, QStringLiteral("articol")), QStringLiteral("Articol pivot B")) << cls;
         // a search of another period: the levels show its rows
+        QList<QPointer<QAbstractAxis>> replaced;
+        for (QAbstractAxis *axis : f->chartView()->chart()->axes())
+            replaced << axis;
+        ASSERT_FALSE(replaced.isEmpty()) << cls;
         search(f, {2031, 3, 5}, {2031, 3, 5});
         EXPECT_EQ(f->drillDownRows().rowCount(), 1) << cls;
         EXPECT_EQ(f->chartView()->categories(), QStringList{QStringLiteral("Articol pivot A")}) << cls;
+        // the redraw's new axes replace the old ones, which are gone, not left behind
+        for (const QPointer<QAbstractAxis> &axis : replaced)
+            EXPECT_TRUE(axis.isNull()) << cls;
         f->close();
     }
 }
