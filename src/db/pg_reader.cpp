@@ -515,6 +515,13 @@ bool copyable(const QByteArray &sql)
 
 bool classOf(const QString &sqlState, const char *cls) { return sqlState.startsWith(QLatin1String(cls)); }
 
+// The server's error of a failed result (the connection's when the result carries none).
+DbError resultError(PGconn *conn, const PGresult *r)
+{
+    const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    return DbError(error.isEmpty() ? connectionError(conn) : error, QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+}
+
 // A query read as COPY's binary stream: one message a row, decoded straight into the columns.
 // nullopt when the statement is not one COPY can carry (nothing of it has run then).
 std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
@@ -541,15 +548,14 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     const QByteArray copy = "copy (" + sql + "\n) to stdout (format binary)";
     PGresult *started = PQexec(conn, copy.constData());
     if (PQresultStatus(started) != PGRES_COPY_OUT) {
-        const QString error = QString::fromUtf8(PQresultErrorMessage(started)).trimmed();
-        const QString sqlState = QString::fromLatin1(PQresultErrorField(started, PG_DIAG_SQLSTATE));
+        const DbError error = resultError(conn, started);
         PQclear(started);
         while (PGresult *r = PQgetResult(conn))
             PQclear(r);
         // a statement COPY does not take (SELECT INTO, a locking clause, ...) was refused before it ran
-        if (classOf(sqlState, "42") || classOf(sqlState, "0A"))
+        if (classOf(error.sqlState(), "42") || classOf(error.sqlState(), "0A"))
             return std::nullopt;
-        throw DbError(error.isEmpty() ? connectionError(conn) : error, sqlState);
+        throw error;
     }
     PQclear(started);
 
@@ -646,11 +652,6 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
         PQclear(r);
         return ok;
     };
-    auto failure = [conn](PGresult *r) {
-        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        return DbError(error.isEmpty() ? connectionError(conn) : error,
-                       QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
-    };
     if (!simple("begin"))
         return std::nullopt;
     // every row is read: the plan is chosen for the whole result, as for a plain query, not for
@@ -662,7 +663,7 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     const QByteArray declare = "declare kuv_rows binary no scroll cursor for " + sql;
     PGresult *declared = PQexecParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
-        const DbError error = failure(declared);
+        const DbError error = resultError(conn, declared);
         PQclear(declared);
         simple("rollback");
         if (classOf(error.sqlState(), "42") || classOf(error.sqlState(), "0A"))
@@ -696,7 +697,7 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     for (;;) {
         PGresult *r = receive();
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            const DbError e = failure(r);
+            const DbError e = resultError(conn, r);
             PQclear(r);
             simple("rollback");
             throw e;
@@ -724,7 +725,7 @@ std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std:
     }
     PGresult *committed = PQexec(conn, "commit");
     if (PQresultStatus(committed) != PGRES_COMMAND_OK) {
-        const DbError e = failure(committed);
+        const DbError e = resultError(conn, committed);
         PQclear(committed);
         throw e;
     }
@@ -767,14 +768,9 @@ double estimatedBytes(PGconn *conn, const QByteArray &sql, const std::vector<con
 // the binary form cannot carry its columns (nothing of it has run then).
 std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, bool exact)
 {
-    auto failure = [conn](PGresult *r) {
-        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        return DbError(error.isEmpty() ? connectionError(conn) : error,
-                       QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
-    };
     PGresult *prepared = PQprepare(conn, "", sql.constData(), int(values.size()), nullptr);
     if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
-        const DbError error = failure(prepared);
+        const DbError error = resultError(conn, prepared);
         PQclear(prepared);
         throw error;
     }
@@ -787,7 +783,7 @@ std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::
     PQclear(described);
     PGresult *r = PQexecPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const DbError error = failure(r);
+        const DbError error = resultError(conn, r);
         PQclear(r);
         throw error;
     }
