@@ -79,6 +79,7 @@ const AnalysisSpec declarations[] = {
         .periodCaption = " Perioada ",
         .columns = plain({"partener", "gr_partener", "comisionar"})
                    + measures(QStringLiteral("#,###,##0.00"), QString(), sum2) + plain({"data_ins", "an"}),
+        .countLabel = false,
     },
     {
         .className = "TfrmAnaliza_comparativa_vanzari_articol",
@@ -93,6 +94,7 @@ const AnalysisSpec declarations[] = {
         .columns = plain({"articol"})
                    + measures(QStringLiteral("#0.##"), QStringLiteral("#0.##"), QStringLiteral(",0.##;-,0.##"))
                    + plain({"an"}),
+        .countLabel = false,
     },
     {
         .className = "TfrmAnaliza_comparativa_vanzari_ZileSaptamana",
@@ -130,8 +132,6 @@ std::span<const AnalysisSpec> comparativeAnalyses()
 ComparativeForm::ComparativeForm(const AnalysisSpec &spec, QWidget *parent) : AnalysisForm(spec, parent)
 {
     grid()->setGroupFootersVisible(true);
-    // The forms with a quick filter count their rows; the others show no count.
-    LabelNo()->setVisible(!spec.quickFilterFields.isEmpty());
 }
 
 void registerComparativeForms()

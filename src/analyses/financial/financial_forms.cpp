@@ -78,6 +78,7 @@ const AnalysisSpec declarations[] = {
         .search = SearchKind::Busy,
         .layoutKey = "analiza_incas_comis",
         .footerSums = {"val_comis", "val_comis_fara_tva", "valoare", "valoare_fara_tva"},
+        .countLabel = false,
     },
     {
         .className = "TfrmDocIntraGrup",
@@ -96,6 +97,7 @@ const AnalysisSpec declarations[] = {
                     {.field = "rulaj_debitor_lei", .caption = "Rulaj_DB_Lei"},
                     {.field = "gr_chelt_ven_postc", .caption = "gr_chelt_ven"}},
         .columnsInResultOrder = true,
+        .countLabel = false,
     },
     {
         .className = "TfrmAnalizaFactInPer",
@@ -147,6 +149,7 @@ const AnalysisSpec incPlSpec = {
                        {.caption = "Pina la:", .dataList = {"data_sf_f"}}},
     .periodCaption = " Perioada ",
     .translateOnShow = true,
+    .countLabel = false,
 };
 
 const AnalysisSpec difCursSpec = {
@@ -164,6 +167,7 @@ const AnalysisSpec difCursSpec = {
                 {.field = "val_fin_lei", .groupFooter = moneySum},
                 {.field = "dif_curs_fav", .groupFooter = moneySum}},
     .columnsInResultOrder = true,
+    .countLabel = false,
 };
 
 const AnalysisSpec relDocSpec = {
@@ -176,16 +180,8 @@ const AnalysisSpec relDocSpec = {
     .closeQueryOnHide = true,
     .searchCaption = "Cautare",
     .dates = DateBoxes{},
+    .countLabel = false,
 };
-
-// The forms that show the record count "Nr.Inregistrari:"; the others hide it.
-const QStringList withRecordCount = {"TfrmView_analiza_doc_fin", "TfrmView_analiza_doc_fin_previz_curent",
-                                     "TfrmAnalizaFactInPer"};
-
-void showRecordCountIfCounted(AnalysisForm *form)
-{
-    form->LabelNo()->setVisible(withRecordCount.contains(form->spec().className));
-}
 
 } // namespace
 
@@ -201,11 +197,7 @@ AnalysisSpec financialSpec(const QString &className)
 void registerFinancialForms()
 {
     for (const AnalysisSpec &spec : declarations)
-        ui::FormRegistry::instance().add(spec.className, [spec] {
-            auto *form = new AnalysisForm(spec);
-            showRecordCountIfCounted(form);
-            return form;
-        });
+        ui::FormRegistry::instance().add(spec.className, [spec] { return new AnalysisForm(spec); });
     ui::registerForm<TfrmView_analiza_doc_fin_previz_curent>(QStringLiteral("TfrmView_analiza_doc_fin_previz_curent"));
     ui::registerForm<TfrmInc_Pl>(QStringLiteral("TfrmInc_Pl"));
     ui::registerForm<TfrmEvaluareDiferentaDeCursRealizata>(QStringLiteral("TfrmEvaluareDiferentaDeCursRealizata"));
@@ -215,7 +207,6 @@ void registerFinancialForms()
 TfrmView_analiza_doc_fin_previz_curent::TfrmView_analiza_doc_fin_previz_curent(QWidget *parent)
     : AnalysisForm(previzSpec, parent)
 {
-    showRecordCountIfCounted(this);
 }
 
 void TfrmView_analiza_doc_fin_previz_curent::showEvent(QShowEvent *event)
@@ -241,7 +232,6 @@ void TfrmView_analiza_doc_fin_previz_curent::mousePressEvent(QMouseEvent *event)
 
 TfrmInc_Pl::TfrmInc_Pl(QWidget *parent) : AnalysisForm(incPlSpec, parent)
 {
-    showRecordCountIfCounted(this);
 }
 
 void TfrmInc_Pl::showEvent(QShowEvent *event)
@@ -257,7 +247,6 @@ void TfrmInc_Pl::showEvent(QShowEvent *event)
 TfrmEvaluareDiferentaDeCursRealizata::TfrmEvaluareDiferentaDeCursRealizata(QWidget *parent)
     : AnalysisForm(difCursSpec, parent)
 {
-    showRecordCountIfCounted(this);
 }
 
 void TfrmEvaluareDiferentaDeCursRealizata::showEvent(QShowEvent *event)
@@ -270,7 +259,6 @@ void TfrmEvaluareDiferentaDeCursRealizata::showEvent(QShowEvent *event)
 
 TfrmAnalizaRelDoc::TfrmAnalizaRelDoc(QWidget *parent) : AnalysisForm(relDocSpec, parent)
 {
-    showRecordCountIfCounted(this);
     m_topExport = new ui::ExportBar(this, grid());
     m_topExport->setObjectName(QStringLiteral("ExportSus"));
     mainLayout()->insertWidget(1, m_topExport);

@@ -66,6 +66,7 @@ const AnalysisSpec negotiatedSpec = {
     .printButton = false,
     .dates = DateBoxes{{.caption = "Vanzari incepand cu data:", .param = "pDataIncep"}},
     .periodCaption = "",
+    .countLabel = false,
 };
 
 } // namespace
@@ -79,7 +80,6 @@ TfrmAnalizaVanzariCuPreturiNegociate::TfrmAnalizaVanzariCuPreturiNegociate(QWidg
     f.setBold(true);
     heading->setFont(f);
     mainLayout()->insertWidget(0, heading);
-    LabelNo()->hide(); // no record count on this form
 
     m_addAll = new QPushButton(QStringLiteral("Adaugare globala preturi negociate"), this);
     m_addAll->setObjectName(QStringLiteral("btnAdaugareGlobala"));
