@@ -6,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::useLargePagesForLargeBlocks(argv);
     platform::prepareEnvironment();
     platform::Application app(argc, argv);
 

@@ -24,6 +24,7 @@ namespace bench {
 template <typename Run>
 int benchMain(int argc, char **argv, const char *name, Run run)
 {
+    platform::useLargePagesForLargeBlocks(argv); // as the client starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::prepareEnvironment();

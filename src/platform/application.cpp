@@ -8,6 +8,9 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace platform {
@@ -69,6 +72,19 @@ void prepareEnvironment()
         if (!dir.isEmpty())
             qputenv("ODBCSYSINI", dir.toLocal8Bit());
     }
+}
+
+void useLargePagesForLargeBlocks(char **argv)
+{
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
+        return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ':' : std::string();
+    value += "glibc.malloc.hugetlb=1";
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    // not started again: go on with small pages (the setting stays for the processes it starts)
 }
 
 } // namespace platform

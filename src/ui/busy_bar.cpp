@@ -6,7 +6,19 @@
 #include <QFrame>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 namespace ui {
+
+namespace {
+// the bars running on the window's thread
+std::vector<TAnimationThread *> &runningBars()
+{
+    static std::vector<TAnimationThread *> bars;
+    return bars;
+}
+} // namespace
 
 void BusyBarFrames::advance()
 {
@@ -55,10 +67,25 @@ TAnimationThread::TAnimationThread(QWidget *paintsurface, const QRect &paintrect
     m_timer.setInterval(interval);
     connect(&m_timer, &QTimer::timeout, this, &TAnimationThread::tick);
     m_timer.start();
+    runningBars().push_back(this);
     tick();
 }
 
-TAnimationThread::~TAnimationThread() = default;
+TAnimationThread::~TAnimationThread()
+{
+    std::erase(runningBars(), this);
+}
+
+void TAnimationThread::paintRunningBars()
+{
+    for (TAnimationThread *bar : runningBars()) {
+        if (!bar->m_timer.isActive() || !bar->isVisible())
+            continue;
+        bar->m_frames.advance();
+        bar->repaint();
+        bar->m_timer.start();
+    }
+}
 
 void TAnimationThread::tick()
 {
@@ -79,6 +106,7 @@ void TAnimationThread::paintEvent(QPaintEvent *)
 void TAnimationThread::Terminate()
 {
     m_timer.stop();
+    std::erase(runningBars(), this);
     hide();
     if (m_surface)
         m_surface->update();

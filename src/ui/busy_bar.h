@@ -41,6 +41,11 @@ public:
     void Terminate();
 
     const BusyBarFrames &frames() const { return m_frames; }
+
+    // Paints the next frame of every running bar now, out of its timer's turn, and starts the
+    // timer's interval again. Work that must hold the window for a while calls it before and after
+    // each block, so that the bar's frames are no further apart than one block.
+    static void paintRunningBars();
     int framesPainted() const { return m_painted; }
 
 signals:

@@ -315,14 +315,17 @@ Qt::ItemFlags GridDisplayModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const GridLine l = line(index);
-    if (l.kind != GridLine::Data)
+    const quintptr kind = kindOf(index.internalId());
+    // Lines that can never open tell the view so: it then skips looking each of them up among its
+    // open lines, which it does for every row it lays out.
+    if (kind == kFooter || (kind == kData && !m_grid->m_details))
+        f |= Qt::ItemNeverHasChildren;
+    if (kind != kData || !m_grid->m_columns[index.column()].editable)
         return f;
     const GridSource *s = m_grid->m_source;
-    const ColumnSpec &spec = m_grid->m_columns[index.column()];
     const int col = m_grid->sourceColumn(index.column());
-    const int row = m_grid->m_engine.rows()[size_t(l.index)];
-    if (col >= 0 && spec.editable && s->isEditable(row, col)) {
+    const int row = m_grid->m_engine.rows()[size_t(indexOf(index.internalId()))];
+    if (col >= 0 && s->isEditable(row, col)) {
         f |= Qt::ItemIsEditable;
         if (s->columnType(col) == ColType::Bool)
             f |= Qt::ItemIsUserCheckable;

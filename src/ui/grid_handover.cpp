@@ -1,5 +1,6 @@
 #include "ui/grid_handover.h"
 
+#include "ui/busy_bar.h"
 #include "ui/data_grid.h"
 
 #include <QCoreApplication>
@@ -14,16 +15,18 @@ void handOverRows(DataGrid &grid, const db::RowSet &rows)
         return;
     }
     // The grid draws nothing until it is whole, so that the frames in between paint only what else
-    // changed (the busy bar): the rows and the model; the view lays out every row (on its timer);
-    // then the grid is drawn once.
-    const auto step = [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    };
+    // changed (the busy bar). The work comes in blocks, each right after a frame of the bar: the rows
+    // and the model; the view's layout of every row; the rest of the pending events; then the grid
+    // is drawn once.
     grid.setUpdatesEnabled(false);
+    TAnimationThread::paintRunningBars();
     grid.setRows(rows);
-    step();
-    step();
+    TAnimationThread::paintRunningBars();
+    for (QTreeView *view : grid.findChildren<QTreeView *>())
+        view->doItemsLayout(); // now, not on the view's timer at some later turn
+    TAnimationThread::paintRunningBars();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     grid.setUpdatesEnabled(true);
 }
 

@@ -174,6 +174,8 @@ TEST_F(DataGridDetail, LinksByKeysWithZeroOneOrManyRowsAndNullKeysLinkingNothing
     for (int pos = 0; pos < 4; ++pos) {
         const int row = g.engine().rows()[size_t(pos)];
         EXPECT_EQ(m->hasChildren(m->index(pos, 0)), row == 0 || row == 1) << row;
+        // a row of a grid with detail levels may open: it never says otherwise to the view
+        EXPECT_FALSE(m->index(pos, 0).flags() & Qt::ItemNeverHasChildren) << row;
     }
 }
 
