@@ -83,7 +83,13 @@ void useLargePagesForLargeBlocks(char **argv)
     value += "glibc.malloc.hugetlb=1";
     if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
         return;
-    execv("/proc/self/exe", argv);
+    // by the program's own path, not /proc/self/exe: the process keeps its name
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return;
+    path[n] = '\0';
+    execv(path, argv);
     // not started again: go on with small pages (the setting stays for the processes it starts)
 }
 
