@@ -71,6 +71,18 @@ inline double residentBytes()
 }
 
 // Everything queued for the window is done and it has been drawn once: what the operator would see.
+// Counts the paints of a grid's rows area from the moment it is made (or reset).
+struct GridPaints : QObject {
+    explicit GridPaints(ui::DataGrid &grid) { grid.view()->viewport()->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 inline void settle(QWidget &window, ui::DataGrid &grid)
 {
     QCoreApplication::processEvents();

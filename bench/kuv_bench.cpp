@@ -212,6 +212,7 @@ int firstLoad(const Options &o)
     QElapsedTimer t;
     double fetched = 0, afterFetch = 0, handed = 0;
     const double before = residentBytes();
+    bench::GridPaints paints(*grid);
     t.start();
     ui::withBusyBar(panel, [&] {
         if (auto *bar = panel->findChild<ui::TAnimationThread *>())
@@ -225,9 +226,14 @@ int firstLoad(const Options &o)
         ui::handOverRows(*grid, rows); // as the analysis forms do
         handed = (t.nsecsElapsed() - handing) / 1e9;
     });
-    bench::settle(window, *grid);
+    // Drawn: the rows' area has painted once since the hand-over (the bar's end paints what is
+    // pending); where it has not, it is made to.
+    QCoreApplication::processEvents();
+    if (paints.count == 0)
+        bench::settle(window, *grid);
     const qint64 end = t.nsecsElapsed();
     const double total = end / 1e9;
+    report("first_grid_paints", paints.count);
     frames.push_back(end);
     qint64 worst = 0, worstAt = 0;
     for (size_t i = 1; i < frames.size(); ++i)
