@@ -239,8 +239,9 @@ db::Params TfrmAnaliza_Doc_Comenzi::queryParams() const
 
 void TfrmAnaliza_Doc_Comenzi::runSearch()
 {
-    // The invoices and the settlements of all of them in one query, both read at once, linked in
-    // memory by the invoice's key; the grid takes the invoices and then their settlements, each once.
+    // The invoices, and the settlements of all of them in one query, the two run by the server at
+    // once; linked in memory by the invoice's key, the grid takes the invoices and then their
+    // settlements, each once. Either failing, nothing is shown.
     beforeSearch();
     auto [invoices, settlements] = db::dmKUV().queryBoth(spec().conn, querySql(),
                                                          QString::fromUtf8(TfrmAnaliza_Doc_Comenzi_DocFin_Query), queryParams());
