@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <atomic>
+#include <optional>
 
 namespace db {
 
@@ -502,6 +503,78 @@ RowSet Database::query(Conn c, const QString &sql, const Params &params)
         rs = m_worker->read(q, s);
     });
     return rs;
+}
+
+namespace {
+
+// The other native connection to the same database, for a statement run beside c's.
+std::optional<Conn> besideOf(Conn c)
+{
+    switch (c) {
+    case Conn::pgConn: return Conn::pgConnGrid;
+    case Conn::pgConnGrid: return Conn::pgConn;
+    case Conn::pgConnMgm: return Conn::pgConnMgmGrid;
+    case Conn::pgConnMgmGrid: return Conn::pgConnMgm;
+    default: return std::nullopt;
+    }
+}
+
+bool sameDatabase(const ConnSettings &a, const ConnSettings &b)
+{
+    return a.kind == ConnSettings::Kind::Native && b.kind == ConnSettings::Kind::Native && a.host == b.host
+           && a.port == b.port && a.database == b.database && a.user == b.user;
+}
+
+} // namespace
+
+std::pair<RowSet, RowSet> Database::queryBoth(Conn c, const QString &first, const QString &second, const Params &params)
+{
+    if (first.trimmed().isEmpty() || second.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Interogarea nu are text."));
+    std::pair<RowSet, RowSet> out;
+    run([&] {
+        QSqlDatabase d = m_worker->ensureOpen(c);
+        const ConnSettings &s = m_worker->settings[c];
+        const std::optional<Conn> other = besideOf(c);
+        PGconn *pg = s.kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr;
+        PGconn *beside = nullptr;
+        if (pg && other && m_worker->settings.contains(*other) && sameDatabase(s, m_worker->settings[*other])
+            && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+            try {
+                QSqlDatabase b = m_worker->ensureOpen(*other);
+                beside = pgHandle(b);
+            } catch (const DbError &) {
+                beside = nullptr; // the two run one after the other on c
+            }
+        }
+        if (!beside || !pgSendWhole(beside, second, params)) {
+            out.first = pg ? pgExecute(pg, first, params, s.exactDecimals).rows : [&] {
+                QSqlQuery q = m_worker->run(d, first, params);
+                return m_worker->read(q, s);
+            }();
+            out.second = pg ? pgExecute(pg, second, params, s.exactDecimals).rows : [&] {
+                QSqlQuery q = m_worker->run(d, second, params);
+                return m_worker->read(q, s);
+            }();
+            return;
+        }
+        // the second runs on the server meanwhile; its answer is taken whatever becomes of the first
+        std::exception_ptr failed;
+        try {
+            out.first = pgExecute(pg, first, params, s.exactDecimals).rows;
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        try {
+            out.second = pgReadSent(beside, s.exactDecimals);
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+        if (failed)
+            std::rethrow_exception(failed);
+    });
+    return out;
 }
 
 qint64 Database::exec(Conn c, const QString &sql, const Params &params)

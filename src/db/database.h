@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <utility>
 
 
 namespace db {
@@ -36,6 +37,14 @@ public:
 
     // A statement with :name parameters, read to the end.
     RowSet query(Conn c, const QString &sql, const Params &params = {});
+    // Two queries with the same parameters, read as query(c, ...) reads them one after the other,
+    // run by the server at the same time: the second is sent ahead on the other native connection
+    // to the same database (pgConnGrid beside pgConn and back, pgConnMgmGrid beside pgConnMgm and
+    // back), read with c's rule for decimals, while the first runs on c. One after the other on c
+    // when there is no such connection, when either is inside a transaction or when the second
+    // cannot be sent ahead. A failure of either raises one error (the first query's when both
+    // fail), and both connections are free after it.
+    std::pair<RowSet, RowSet> queryBoth(Conn c, const QString &first, const QString &second, const Params &params);
     // A statement without a result; returns the rows affected (-1 when unknown).
     qint64 exec(Conn c, const QString &sql, const Params &params = {});
 

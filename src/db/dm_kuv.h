@@ -50,6 +50,10 @@ public:
     RowSet open(const Statement &s, const Params &params = {}) { return m_db.query(s.conn, QString::fromUtf8(s.sql), params); }
     qint64 execute(const Statement &s, const Params &params = {}) { return m_db.exec(s.conn, QString::fromUtf8(s.sql), params); }
     RowSet query(Conn c, const QString &sql, const Params &params = {}) { return m_db.query(c, sql, params); }
+    std::pair<RowSet, RowSet> queryBoth(Conn c, const QString &first, const QString &second, const Params &params)
+    {
+        return m_db.queryBoth(c, first, second, params);
+    }
     qint64 exec(Conn c, const QString &sql, const Params &params = {}) { return m_db.exec(c, sql, params); }
 
     // The ODBC connection string of the company database (database = its name) or of kuv_mgm.

@@ -928,4 +928,73 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
     return out;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A query sent ahead on one connection, read after another connection's statement has run: the
+// server works on both at once.
+
+bool pgSendWhole(PGconn *conn, const QString &sql, const Params &params)
+{
+    if (params.isEmpty() || PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return false;
+    const ParsedSql parsed = parseNamedParameters(sql, Markers::Numbered);
+    if (parsed.names.isEmpty())
+        return false;
+    std::vector<std::optional<QByteArray>> values;
+    for (const QString &name : parsed.names) {
+        auto it = params.constFind(name);
+        if (it == params.constEnd())
+            for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+                if (p.key().compare(name, Qt::CaseInsensitive) == 0)
+                    it = p;
+        if (it == params.constEnd())
+            return false; // pgExecute reports it
+        values.push_back(pgParameterText(*it));
+    }
+    std::vector<const char *> pointers;
+    for (const auto &v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    const QByteArray text = parsed.sql.toUtf8();
+    if (!copyable(text) || !(estimatedBytes(conn, text, pointers) <= wholeAnswerBytes))
+        return false;
+    // as wholeRows: prepared and described first, so that a statement the binary answer cannot
+    // carry, or one the server refuses, is left to pgExecute (which reports its error)
+    PGresult *prepared = PQprepare(conn, "", text.constData(), int(pointers.size()), nullptr);
+    const bool preparedOk = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+    if (!preparedOk)
+        return false;
+    PGresult *described = PQdescribePrepared(conn, "");
+    const bool readable = PQresultStatus(described) == PGRES_COMMAND_OK && PQnfields(described) > 0
+                          && Reader::binaryReadable(described);
+    PQclear(described);
+    return readable && PQsendQueryPrepared(conn, "", int(pointers.size()), pointers.data(), nullptr, nullptr, 1) == 1;
+}
+
+RowSet pgReadSent(PGconn *conn, bool exactDecimals)
+{
+    std::optional<RowSet> rows;
+    std::exception_ptr error;
+    // every result of the statement is taken, whatever happens, so that the connection is free after
+    while (PGresult *r = PQgetResult(conn)) {
+        if (!rows && !error) {
+            try {
+                if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                    throw resultError(conn, r);
+                Reader reader(exactDecimals);
+                reader.columns(r);
+                reader.binaryRows(r, PQntuples(r));
+                rows = reader.finish();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        PQclear(r);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    if (!rows)
+        throw DbError(connectionError(conn));
+    return std::move(*rows);
+}
+
 } // namespace db

@@ -918,9 +918,14 @@ void DataGrid::refreshSummaries()
 {
     m_summaryCache.clear();
     m_footer->update();
-    if (m_groupFootersVisible)
+    // Group footers are lines of the model: their views take the new sums as changed data. Without
+    // groups the lines hold no sum and a repaint is all (the views would otherwise measure every
+    // line again).
+    if (m_groupFootersVisible && !m_engine.groups().empty())
         emit m_model->dataChanged(m_model->index(0, 0), m_model->index(std::max(0, m_model->rowCount() - 1), std::max(0, m_model->columnCount() - 1)));
     m_view->viewport()->update();
+    if (m_frozen)
+        m_frozen->viewport()->update();
 }
 
 void DataGrid::setPreviewField(const QString &field)

@@ -5,44 +5,95 @@
 #include "ui/grid_format.h"
 
 #include "platform/errors.h"
+#include "ui/grid_values.h"
+
+#include <string_view>
+#include <unordered_map>
 
 namespace ui {
 
 namespace {
 
-// The text of a row's key, or a null string when a key value is null (such a row links nothing).
-// A column of the same whole-number kind on both sides (whole numbers, dates, moments, decimals of
-// one scale) goes in by its stored number, four characters of it, without being written as text.
-QString keyOf(const GridSource &s, int row, const std::vector<int> &cols, const std::vector<char> &byNumber)
-{
-    QString key;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const int c = cols[i];
-        if (s.isNull(row, c))
-            return {};
-        if (byNumber[i]) {
-            const uint64_t v = uint64_t(s.integer(row, c));
-            for (int part = 0; part < 4; ++part)
-                key += QChar(char16_t(v >> (16 * part)));
-        } else {
-            key += s.text(row, c);
-        }
-        key += QChar(0x1f);
-    }
-    return key;
-}
+// How a key column is compared on both sides: by its stored number (the same whole-number kind on
+// both sides: whole numbers, dates, moments, decimals of one scale), by its stored UTF-8 bytes (the
+// same text kind on both sides, both plain results), or by its text.
+enum class KeyWay : char { Number, Bytes, Text };
 
-// Which key columns can go in by their stored number: the same kind on both sides.
-std::vector<char> numberKeys(const GridSource &a, const std::vector<int> &aCols, const GridSource &b, const std::vector<int> &bCols)
+std::vector<KeyWay> keyWays(const GridSource &a, const std::vector<int> &aCols, const GridSource &b, const std::vector<int> &bCols)
 {
-    std::vector<char> out(aCols.size(), 0);
+    const bool plain = plainRows(&a) && plainRows(&b);
+    std::vector<KeyWay> out(aCols.size(), KeyWay::Text);
     for (size_t i = 0; i < aCols.size() && i < bCols.size(); ++i) {
         const db::ColType t = a.columnType(aCols[i]);
+        const bool same = t == b.columnType(bCols[i]) && a.columnScale(aCols[i]) == b.columnScale(bCols[i]);
         const bool whole = t == db::ColType::Int || t == db::ColType::Date || t == db::ColType::DateTime
                            || t == db::ColType::Bool || (t == db::ColType::Decimal && a.columnScale(aCols[i]) >= 0);
-        out[i] = whole && t == b.columnType(bCols[i]) && a.columnScale(aCols[i]) == b.columnScale(bCols[i]) ? 1 : 0;
+        if (same && whole)
+            out[i] = KeyWay::Number;
+        else if (same && plain && plainRows(&a)->column(aCols[i]).inBuffer())
+            out[i] = KeyWay::Bytes;
     }
     return out;
+}
+
+// One side of a link: a source and its key columns.
+struct KeySide {
+    const GridSource &s;
+    const db::RowSet *plain;
+    const std::vector<int> &cols;
+};
+
+uint64_t mix(uint64_t h, uint64_t v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+// The hash of a row's key; false when a key value is null (such a row links nothing).
+bool keyHash(const KeySide &side, int row, const std::vector<KeyWay> &ways, uint64_t *out)
+{
+    uint64_t h = 0;
+    for (size_t i = 0; i < side.cols.size(); ++i) {
+        const int c = side.cols[i];
+        if (side.s.isNull(row, c))
+            return false;
+        switch (ways[i]) {
+        case KeyWay::Number:
+            h = mix(h, uint64_t(side.s.integer(row, c)));
+            break;
+        case KeyWay::Bytes:
+            h = mix(h, std::hash<std::string_view>()(side.plain->utf8(row, c)));
+            break;
+        case KeyWay::Text:
+            h = mix(h, qHash(side.s.text(row, c)));
+            break;
+        }
+    }
+    *out = h;
+    return true;
+}
+
+// Whether two rows' keys (neither with a null) are equal.
+bool sameKey(const KeySide &a, int aRow, const KeySide &b, int bRow, const std::vector<KeyWay> &ways)
+{
+    for (size_t i = 0; i < ways.size(); ++i) {
+        const int ca = a.cols[i], cb = b.cols[i];
+        switch (ways[i]) {
+        case KeyWay::Number:
+            if (a.s.integer(aRow, ca) != b.s.integer(bRow, cb))
+                return false;
+            break;
+        case KeyWay::Bytes:
+            if (a.plain->utf8(aRow, ca) != b.plain->utf8(bRow, cb))
+                return false;
+            break;
+        case KeyWay::Text:
+            if (a.s.text(aRow, ca) != b.s.text(bRow, cb))
+                return false;
+            break;
+        }
+    }
+    return true;
 }
 
 std::vector<int> columnsOf(const GridSource &s, const QStringList &fields, const QString &side)
@@ -75,30 +126,45 @@ void GridDetails::link(const DataGrid &grid, int level)
     const QStringList &detailKeys = lv.spec.detailKeys.isEmpty() ? lv.spec.masterKeys : lv.spec.detailKeys;
     const std::vector<int> upper = columnsOf(*above, lv.spec.masterKeys, QStringLiteral("master"));
     const std::vector<int> lower = columnsOf(*lv.source, detailKeys, QStringLiteral("detail"));
-    const std::vector<char> byNumber = numberKeys(*above, upper, *lv.source, lower);
+    const std::vector<KeyWay> ways = keyWays(*above, upper, *lv.source, lower);
     lv.engine.rebuild();
 
-    QHash<QString, int> blocks;
+    // The blocks by the hash of their key, those of one hash chained; each row of the level above
+    // then finds its block by its key's hash, the keys compared to tell blocks of one hash apart.
+    const KeySide blockSide{*lv.source, plainRows(lv.source.get()), lower};
+    const KeySide rowSide{*above, plainRows(above), upper};
     const auto &groups = lv.engine.groups();
-    blocks.reserve(int(groups.size()));
+    std::unordered_map<uint64_t, int> blocks;
+    blocks.reserve(groups.size());
+    std::vector<int> sameHash(groups.size(), -1);
     for (size_t g = 0; g < groups.size(); ++g) {
         if (!groups[g].children.empty() || groups[g].first >= groups[g].last)
             continue;
-        const QString key = keyOf(*lv.source, lv.engine.rows()[size_t(groups[g].first)], lower, byNumber);
-        if (!key.isNull())
-            blocks.insert(key, int(g));
+        uint64_t h;
+        if (!keyHash(blockSide, lv.engine.rows()[size_t(groups[g].first)], ways, &h))
+            continue;
+        const auto [it, added] = blocks.try_emplace(h, int(g));
+        if (!added) {
+            sameHash[g] = it->second;
+            it->second = int(g);
+        }
     }
     const int n = above->rowCount();
     lv.blockOf.assign(size_t(n), -1);
-    if (blocks.isEmpty())
+    if (blocks.empty())
         return;
     for (int r = 0; r < n; ++r) {
-        const QString key = keyOf(*above, r, upper, byNumber);
-        if (key.isNull())
+        uint64_t h;
+        if (!keyHash(rowSide, r, ways, &h))
             continue;
-        const auto it = blocks.constFind(key);
-        if (it != blocks.constEnd())
-            lv.blockOf[size_t(r)] = *it;
+        const auto it = blocks.find(h);
+        if (it == blocks.end())
+            continue;
+        for (int g = it->second; g >= 0; g = sameHash[size_t(g)])
+            if (sameKey(rowSide, r, blockSide, lv.engine.rows()[size_t(groups[size_t(g)].first)], ways)) {
+                lv.blockOf[size_t(r)] = g;
+                break;
+            }
     }
 }
 

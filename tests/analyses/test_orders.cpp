@@ -3,6 +3,8 @@
 // supplier due date edited in the grid, lei values and material consumption.
 #include "analyses/base/analysis_form.h"
 #include "analyses/orders/orders_forms.h"
+#include "analyses/orders/orders_queries.h"
+#include "db/db_error.h"
 #include "db/dm_kuv.h"
 #include "platform/clock.h"
 #include "shell/login_state.h"
@@ -194,6 +196,88 @@ TEST_F(Orders, RemainderOfCustomerAndSupplierInvoicesWithTheirSettlementsUnderTh
     EXPECT_EQ(f->pDataS(), QDate(2024, 5, 1));
     EXPECT_GE(rowOf(f->rows(), "nr_doc", "RC-2"), 0);
     EXPECT_GE(rowOf(f->rows(), "nr_doc", "RC-1"), 0);
+}
+
+// The invoices and their settlements are read at once: the form shows what each query gives
+// alone; when either fails, one message (the invoices' when both fail) and the grid keeps what it
+// showed, not new invoices without their settlements.
+TEST_F(Orders, InvoicesAndSettlementsReadAtOnceShowBothOrNeither)
+{
+    sql(db.name(), QLatin1String(remainders));
+    gl().glEmitent_select_zile_doc = 0;
+    auto *f = form<TfrmAnaliza_Doc_Comenzi>("TfrmAnaliza_Doc_Comenzi");
+    f->show();
+    f->dataSf()->setDate(QDate(2024, 5, 1));
+    f->Cauta();
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+
+    const ::db::Params p{{QStringLiteral("pDataS"), QDate(2024, 5, 1)}};
+    const QString invoicesSql = QString::fromUtf8(analyses::orders::TfrmAnaliza_Doc_Comenzi_Query);
+    const QString settlementsSql = QString::fromUtf8(analyses::orders::TfrmAnaliza_Doc_Comenzi_DocFin_Query);
+    const auto sameRows = [](const ::db::RowSet &shown, const ::db::RowSet &alone) {
+        ASSERT_EQ(shown.rowCount(), alone.rowCount());
+        ASSERT_EQ(shown.columnNames(), alone.columnNames());
+        for (int c = 0; c < alone.columnCount(); ++c) {
+            EXPECT_EQ(shown.columnType(c), alone.columnType(c)) << c;
+            for (int r = 0; r < alone.rowCount(); ++r)
+                EXPECT_EQ(shown.text(r, c), alone.text(r, c)) << r << "/" << c;
+        }
+    };
+    sameRows(f->rows(), dm->query(Conn::pgConn, invoicesSql, p));
+    sameRows(f->settlements(), dm->query(Conn::pgConn, settlementsSql, p));
+    const int invoices = f->rows().rowCount(), settlements = f->settlements().rowCount();
+    const int c = rowOf(f->rows(), "nr_doc", "RC-1");
+    ASSERT_EQ(f->grid()->detailRowsOf(0, c).size(), 5u);
+
+    // A new invoice with each failure: shown, it would be half of a search.
+    const char *const newInvoice = "insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon) values "
+                                   "('2024-05-20', 'FactCI', 'RC-9', 'Client Comenzi Test', 40);";
+    const char *const invoicesFail = "insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, val_mon) values "
+                                     "('2024-05-21', 'FactCI', 'RC-BIG', 'Client Comenzi Test', 'EUR', 100, 9999999999999999.99);";
+    const char *const settlementsFail =
+        "create or replace view view_doc_fin_dimin_comp as "
+        "select f.data_doc_com as data_doc, f.tip_doc_com as tip_doc, f.nr_doc_com as nr_doc, "
+        "       f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin, "
+        "       case when f.nr_doc_fin = 'RCI-1' then cast(f.val_fin / 0 as numeric(18,2)) else f.val_fin end as val_incasata "
+        "  from doc_fin f;";
+    const char *const mend =
+        "delete from doc where nr_doc in ('RC-9', 'RC-BIG');"
+        "create or replace view view_doc_fin_dimin_comp as "
+        "select f.data_doc_com as data_doc, f.tip_doc_com as tip_doc, f.nr_doc_com as nr_doc, "
+        "       f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin, f.val_fin as val_incasata "
+        "  from doc_fin f;";
+    const struct {
+        const char *what;
+        bool invoices, settlements; // which query fails
+    } cases[] = {{"invoices", true, false}, {"settlements", false, true}, {"both", true, true}};
+    for (const auto &k : cases) {
+        sql(db.name(), QString::fromUtf8(newInvoice) + QString::fromUtf8(k.invoices ? invoicesFail : "")
+                           + QString::fromUtf8(k.settlements ? settlementsFail : ""));
+        QString expected;
+        try {
+            dm->query(Conn::pgConn, k.invoices ? invoicesSql : settlementsSql, p);
+            ADD_FAILURE() << k.what << ": the query alone does not fail";
+        } catch (const ::db::DbError &e) {
+            expected = e.message();
+        }
+        h.sink->shown.clear();
+        f->Cauta();
+        ASSERT_EQ(h.sink->shown.size(), 1u) << k.what << ": " << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(h.sink->texts().first().contains(expected)) << k.what << ": " << h.sink->texts().first().toStdString();
+        EXPECT_EQ(f->rows().rowCount(), invoices) << k.what;
+        EXPECT_LT(rowOf(f->rows(), "nr_doc", "RC-9"), 0) << k.what;
+        EXPECT_EQ(f->settlements().rowCount(), settlements) << k.what;
+        EXPECT_EQ(f->grid()->source()->rowCount(), invoices) << k.what;
+        EXPECT_EQ(f->grid()->detailRowsOf(0, c).size(), 5u) << k.what;
+        sql(db.name(), QLatin1String(mend));
+    }
+    // and the next search reads both again
+    h.sink->shown.clear();
+    sql(db.name(), QLatin1String(newInvoice));
+    f->Cauta();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(rowOf(f->rows(), "nr_doc", "RC-9"), 0);
+    EXPECT_EQ(f->settlements().rowCount(), settlements);
 }
 
 TEST_F(Orders, CollectionsAreSpreadOverTheOrdersOfTheLinesAndAdvancesShownApart)

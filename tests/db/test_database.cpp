@@ -186,6 +186,75 @@ TEST_F(DataModule, ServerErrorsCarryTheServersText)
     EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select 2")).toInt(0, 0), 2);
 }
 
+// Two queries read at once: the second, sent ahead beside the first, is running on the server
+// while the first runs (the first sees it busy), and each gives the rows it gives alone, decimals
+// read exactly as on the first's connection.
+TEST_F(DataModule, TwoQueriesReadAtOnceRunTogetherAndGiveTheRowsOfEachRunAlone)
+{
+    const QString first = QStringLiteral(
+        "select (select count(*) from pg_stat_activity where application_name = current_setting('application_name') "
+        "and pid <> pg_backend_pid() and state = 'active' and query like '%pg_sleep(0.6)%') as beside, "
+        ":v::numeric(18,2) as v from (select pg_sleep(0.2)) w");
+    const QString second = QStringLiteral("select x, :v::numeric(18,2) * x as v, 'Ștefan ' || x as t "
+                                          "from generate_series(1, 3) x, (select pg_sleep(0.6)) w order by x");
+    const db::Params p{{QStringLiteral("v"), QStringLiteral("12.5")}};
+    const auto [a, b] = dm->db().queryBoth(Conn::pgConn, first, second, p);
+    ASSERT_EQ(a.rowCount(), 1);
+    EXPECT_EQ(a.toInt(0, 0), 1) << "the second query was not running beside the first";
+    EXPECT_EQ(a.text(0, QStringLiteral("v")), QStringLiteral("12.50"));
+    const db::RowSet alone = dm->query(Conn::pgConn, second, p);
+    ASSERT_EQ(b.rowCount(), 3);
+    ASSERT_EQ(b.columnCount(), alone.columnCount());
+    for (int c = 0; c < b.columnCount(); ++c) {
+        EXPECT_EQ(b.columnName(c), alone.columnName(c));
+        EXPECT_EQ(b.columnType(c), alone.columnType(c)) << c;
+        EXPECT_EQ(b.columnScale(c), alone.columnScale(c)) << c;
+        for (int r = 0; r < b.rowCount(); ++r)
+            EXPECT_EQ(b.text(r, c), alone.text(r, c)) << r << "/" << c;
+    }
+    EXPECT_EQ(b.columnType(1), ColType::Decimal);
+    EXPECT_EQ(b.text(2, QStringLiteral("v")), QStringLiteral("37.50"));
+}
+
+// A failure while either runs is one error, the first query's when both fail, and leaves both
+// connections free for the next statement.
+TEST_F(DataModule, AFailureOfEitherOfTwoQueriesReadAtOnceIsOneError)
+{
+    const QString good = QStringLiteral("select x from generate_series(1, 3) x where :n = :n");
+    const QString divides = QStringLiteral("select 1 / (x - 1) from generate_series(1, 3) x where :n = :n");
+    const QString overflows = QStringLiteral("select cast(x * 1e20 as numeric(18,2)) from generate_series(1, 3) x where :n = :n");
+    const struct {
+        const QString &first, &second;
+        const char *state; // SQLSTATE of the one error
+    } cases[] = {{divides, good, "22012"}, {good, overflows, "22003"}, {divides, overflows, "22012"}};
+    for (const auto &c : cases) {
+        try {
+            dm->db().queryBoth(Conn::pgConn, c.first, c.second, {{QStringLiteral("n"), 1}});
+            ADD_FAILURE() << c.state << ": no error";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.sqlState(), QLatin1String(c.state)) << e.message().toStdString();
+        }
+        EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select 2")).toInt(0, 0), 2) << c.state;
+        EXPECT_EQ(dm->query(Conn::pgConnGrid, QStringLiteral("select 3")).toInt(0, 0), 3) << c.state;
+    }
+}
+
+// Inside a transaction both read on their own connection, one after the other: they see what the
+// transaction wrote, which no other session sees.
+TEST_F(DataModule, TwoQueriesInsideATransactionReadOnTheirConnection)
+{
+    dm->exec(Conn::pgConn, QStringLiteral("begin"));
+    dm->exec(Conn::pgConn, QStringLiteral("create temp table amandoua(x int)"));
+    dm->exec(Conn::pgConn, QStringLiteral("insert into amandoua values (1), (2)"));
+    const db::Params p{{QStringLiteral("x"), 1}};
+    const auto [a, b] = dm->db().queryBoth(Conn::pgConn, QStringLiteral("select x from amandoua where x > :x"),
+                                           QStringLiteral("select count(*) from amandoua where :x = :x"), p);
+    dm->exec(Conn::pgConn, QStringLiteral("rollback"));
+    ASSERT_EQ(a.rowCount(), 1);
+    EXPECT_EQ(a.toInt(0, 0), 2);
+    EXPECT_EQ(b.toInt(0, 0), 2);
+}
+
 TEST_F(DataModule, WaitingKeepsTheUserInterfaceThreadAlive)
 {
     int ticks = 0;

@@ -320,6 +320,64 @@ TEST_F(DataGridDetail, ExportCarriesOpenBlocks)
     }
 }
 
+// Keys of every kind link by equal values: dates by their day, texts byte for byte (case and
+// diacritics count), a number against a text by its text.
+TEST_F(DataGridDetail, KeysOfEveryKindLinkByEqualValues)
+{
+    RowSet::Builder mb;
+    mb.addColumn(QStringLiteral("data"), ColType::Date);
+    mb.addColumn(QStringLiteral("nume"), ColType::Text);
+    mb.addColumn(QStringLiteral("nr"), ColType::Int);
+    const struct {
+        QDate data;
+        const char *nume;
+        int nr;
+    } masters[] = {{QDate(2024, 5, 10), "Ștefan", 7}, {QDate(2024, 5, 10), "stefan", 8},
+                   {QDate(2024, 5, 11), "Ștefan", 70}, {QDate(2024, 5, 12), "", 0}};
+    for (const auto &m : masters) {
+        mb.set(0, m.data);
+        mb.set(1, QString::fromUtf8(m.nume));
+        mb.set(2, m.nr);
+        mb.endRow();
+    }
+    RowSet::Builder db;
+    db.addColumn(QStringLiteral("data"), ColType::Date);
+    db.addColumn(QStringLiteral("nume"), ColType::Text);
+    db.addColumn(QStringLiteral("nr_text"), ColType::Text);
+    const struct {
+        QDate data;
+        const char *nume, *nr;
+    } details[] = {{QDate(2024, 5, 10), "Ștefan", "7"},  {QDate(2024, 5, 11), "Ștefan", "07"},
+                   {QDate(2024, 5, 10), "Stefan", "8"},  {QDate(2024, 5, 10), "Ștefan", "70"},
+                   {QDate(2024, 5, 12), "", "0"}};
+    for (const auto &d : details) {
+        db.set(0, d.data);
+        db.set(1, QString::fromUtf8(d.nume));
+        db.set(2, QString::fromLatin1(d.nr));
+        db.endRow();
+    }
+    const RowSet master = mb.finish(), detail = db.finish();
+    const struct {
+        QStringList master, keys;
+        std::vector<std::vector<int>> rows; // by master row
+    } cases[] = {
+        {{"data", "nume"}, {"data", "nume"}, {{0, 3}, {}, {1}, {4}}},
+        {{"nr"}, {"nr_text"}, {{0}, {2}, {3}, {4}}},
+        {{"data", "nr"}, {"data", "nr_text"}, {{0}, {2}, {}, {4}}},
+    };
+    for (const auto &c : cases) {
+        DataGrid g;
+        DetailLevel level;
+        level.rows = detail;
+        level.masterKeys = c.master;
+        level.detailKeys = c.keys;
+        g.setDetailLevelsForNextRows({level});
+        g.setRows(master);
+        for (int r = 0; r < int(c.rows.size()); ++r)
+            EXPECT_EQ(g.detailRowsOf(0, r), c.rows[size_t(r)]) << c.master.join(QLatin1Char(',')).toStdString() << " row " << r;
+    }
+}
+
 // Linking hashes each level once: 100,000 rows with 300,000 detail rows link in about the time
 // the grid takes to sort its own rows, where matching row by row would take hours.
 TEST_F(DataGridDetail, LinkingALargeLevelCostsAboutOneRebuild)

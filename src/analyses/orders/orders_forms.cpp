@@ -239,12 +239,13 @@ db::Params TfrmAnaliza_Doc_Comenzi::queryParams() const
 
 void TfrmAnaliza_Doc_Comenzi::runSearch()
 {
-    // The invoices, then the settlements of all of them in one query, linked in memory by the
-    // invoice's key; the grid takes the invoices and then their settlements, each once.
+    // The invoices, and the settlements of all of them in one query, the two run by the server at
+    // once; linked in memory by the invoice's key, the grid takes the invoices and then their
+    // settlements, each once. Either failing, nothing is shown.
     beforeSearch();
-    const db::Params p = queryParams();
-    const db::RowSet invoices = db::dmKUV().query(spec().conn, querySql(), p);
-    m_docFin = db::dmKUV().query(spec().conn, QString::fromUtf8(TfrmAnaliza_Doc_Comenzi_DocFin_Query), p);
+    auto [invoices, settlements] = db::dmKUV().queryBoth(spec().conn, querySql(),
+                                                         QString::fromUtf8(TfrmAnaliza_Doc_Comenzi_DocFin_Query), queryParams());
+    m_docFin = std::move(settlements);
     ui::ColumnSpec value(QStringLiteral("val_incasata"));
     value.footer = SummaryKind::Sum;
     value.footerFormat = sum2.format;
