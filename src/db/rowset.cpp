@@ -396,11 +396,13 @@ void RowSet::Builder::setNull(int c)
     Column &k = col(c);
     k.nulls.push_back(true);
     if (k.type == ColType::Double)
-        k.doubles.push_back(0);
-    else if (k.inBuffer())
+        k.doubles.push_zero();
+    else if (k.inBuffer() && !k.bytes.empty())
         k.offsets.push_back(uint32_t(k.bytes.size()));
+    else if (k.inBuffer())
+        k.offsets.push_zero();
     else
-        k.ints.push_back(0);
+        k.ints.push_zero();
 }
 
 void RowSet::Builder::setInt(int c, int64_t v)
