@@ -225,31 +225,37 @@ public:
     // The rows of one result decoded on a few threads; then the rows are ended at once.
     void binaryRows(const PGresult *r, int rows)
     {
-        decodeRows(rows, [r](int t, int c, const char **v) {
-            if (PQgetisnull(r, t, c))
-                return -1;
-            *v = PQgetvalue(r, t, c);
-            return PQgetlength(r, t, c);
-        });
+        decodeRows(
+            rows,
+            [r](int t, int c, const char **v) {
+                if (PQgetisnull(r, t, c))
+                    return -1;
+                *v = PQgetvalue(r, t, c);
+                return PQgetlength(r, t, c);
+            },
+            int(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u)));
     }
-    // Rows copied out of their results as they came (see RowBatch), decoded the same way.
+    // Rows copied out of their results as they came (see RowBatch), decoded the same way on fewer
+    // threads: the server and the thread that reads its rows keep a core each meanwhile.
     void batchRows(const RowBatch &batch)
     {
         const int columns = columnCount();
-        decodeRows(batch.rows(columns), [&batch, columns](int t, int c, const char **v) {
-            const size_t i = size_t(t) * size_t(columns) + size_t(c);
-            *v = batch.bytes.data() + batch.starts[i];
-            return batch.lengths[i];
-        });
+        decodeRows(
+            batch.rows(columns),
+            [&batch, columns](int t, int c, const char **v) {
+                const size_t i = size_t(t) * size_t(columns) + size_t(c);
+                *v = batch.bytes.data() + batch.starts[i];
+                return batch.lengths[i];
+            },
+            int(std::min(std::max(1u, std::thread::hardware_concurrency() / 2), 4u)));
     }
     // The columns are shared among a few threads in small groups of neighbours (each column is only
     // ever written by one of them), each group read row by row: the cells of a row that a thread
     // reads lie side by side. cell(t, c, &value) gives the length of a value, -1 for null.
     template <typename Cell>
-    void decodeRows(int rows, const Cell &cell)
+    void decodeRows(int rows, const Cell &cell, int threads)
     {
         const int columns = columnCount();
-        const int threads = int(std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u));
         auto decodeGroup = [&](int from, int to) {
             for (int t = 0; t < rows; ++t)
                 for (int c = from; c < to; ++c) {
