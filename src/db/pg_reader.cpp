@@ -235,10 +235,11 @@ public:
             },
             int(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u)));
     }
-    // Rows copied out of their results as they came (see RowBatch), decoded the same way on fewer
-    // threads: the server and the thread that reads its rows keep a core each meanwhile.
-    void batchRows(const RowBatch &batch)
+    // Rows copied out of their results as they came (see RowBatch), decoded the same way; on fewer
+    // threads while more rows come: the server and the thread that reads its rows keep a core each.
+    void batchRows(const RowBatch &batch, bool moreToCome)
     {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const int columns = columnCount();
         decodeRows(
             batch.rows(columns),
@@ -247,7 +248,7 @@ public:
                 *v = batch.bytes.data() + batch.starts[i];
                 return batch.lengths[i];
             },
-            int(std::min(std::max(1u, std::thread::hardware_concurrency() / 2), 4u)));
+            int(moreToCome ? std::min(std::max(1u, cores / 2), 4u) : std::min(cores, 8u)));
     }
     // The columns are shared among a few threads in small groups of neighbours (each column is only
     // ever written by one of them), each group read row by row: the cells of a row that a thread
@@ -831,13 +832,14 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
         std::condition_variable changed;
         std::deque<RowBatch> waiting;
         std::vector<RowBatch> spare; // decoded batches, their memory kept for the next ones
+        bool received = false; // every row has come
         bool ended = false;
         std::exception_ptr failure;
     } queue;
     std::thread decoder([&queue, &reader] {
         for (;;) {
             RowBatch batch;
-            bool failed;
+            bool failed, received;
             {
                 std::unique_lock<std::mutex> hold(queue.lock);
                 queue.changed.wait(hold, [&queue] { return queue.ended || !queue.waiting.empty(); });
@@ -846,11 +848,12 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
                 batch = std::move(queue.waiting.front());
                 queue.waiting.pop_front();
                 failed = bool(queue.failure);
+                received = queue.received;
             }
             std::exception_ptr failure;
             if (!failed) {
                 try {
-                    reader.batchRows(batch);
+                    reader.batchRows(batch, !received);
                 } catch (...) {
                     failure = std::current_exception(); // the rest still comes and is dropped
                 }
@@ -916,6 +919,8 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
             }
             if (!failed)
                 pass();
+            const std::lock_guard<std::mutex> hold(queue.lock);
+            queue.received = true;
         } catch (...) {
             while (PGresult *r = PQgetResult(conn))
                 PQclear(r);
