@@ -28,7 +28,6 @@ void *reserve(size_t *size)
             continue;
         void *p = mmap(nullptr, s, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
-            madvise(p, s, MADV_HUGEPAGE);
             *size = s;
             return p;
         }
@@ -52,7 +51,6 @@ void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool 
         void *p = mremap(block, *capacity, size, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        madvise(p, size, MADV_HUGEPAGE);
         *capacity = size;
         return p;
     }
