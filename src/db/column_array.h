@@ -11,7 +11,7 @@ namespace db {
 
 namespace detail {
 // Memory of a column array: small ones on the heap; from `mappedFrom` bytes a large reservation of
-// address space (huge pages asked for) whose pages the kernel gives as they are first written, so
+// address space whose pages the kernel gives as they are first written, so
 // the array never moves. Returns the new block; *capacity (bytes) may come back larger than asked.
 void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool *mapped);
 void freeBlock(void *block, size_t capacity, bool mapped);
