@@ -738,7 +738,7 @@ double estimatedBytes(PGconn *conn, const QByteArray &sql, const std::vector<con
             while (from < plan.size() && plan[from] == ' ')
                 ++from;
             qsizetype to = from;
-            while (to < plan.size() && (std::isdigit(uchar(plan[to])) || std::strchr(".eE+-", plan[to])))
+            while (to < plan.size() && plan[to] && (std::isdigit(uchar(plan[to])) || std::strchr(".eE+-", plan[to])))
                 ++to;
             bool ok = false;
             const double n = plan.mid(from, to - from).toDouble(&ok);
@@ -803,10 +803,10 @@ std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::
 
 // A query with parameters read in one execution, its rows taken as the server sends them (one
 // result a row): the server may run it with parallel workers, which it never does for a cursor,
-// and never waits for the client to ask for more (a cursor's fetches cost the server more). The rows are copied out in batches that a
-// thread of their own decodes while the next ones come; a few batches at most wait, so the memory
-// of the rows on their way stays small. nullopt when the binary form cannot carry its columns
-// (nothing of it has run then).
+// and never waits for the client to ask for more (a cursor's fetches cost the server more). The
+// rows are copied out in batches that a thread of their own decodes while the next ones come; a
+// few batches at most wait, so the memory of the rows on their way stays small. nullopt when the
+// binary form cannot carry its columns (nothing of it has run then).
 std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values,
                                    double estimatedRows, bool exact)
 {
@@ -820,9 +820,6 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
     // and a column's nulls take no memory
     reader.reserve(size_t(std::clamp(estimatedRows, 0.0, 16e6)));
     const int columns = reader.columnCount();
-    if (!PQsendQueryPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1))
-        throw DbError(connectionError(conn));
-    PQsetSingleRowMode(conn);
 
     constexpr size_t rowsPerBatch = 2048;
     constexpr size_t batchesWaiting = 3;
@@ -902,6 +899,9 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
             queue.changed.notify_all();
             rows = 0;
         };
+        if (!PQsendQueryPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1))
+            throw DbError(connectionError(conn));
+        PQsetSingleRowMode(conn);
         try {
             while (PGresult *r = PQgetResult(conn)) {
                 std::unique_ptr<PGresult, void (*)(PGresult *)> result(r, PQclear);
@@ -917,10 +917,12 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
                     failed = result.release();
                 }
             }
+            {
+                const std::lock_guard<std::mutex> hold(queue.lock);
+                queue.received = true;
+            }
             if (!failed)
                 pass();
-            const std::lock_guard<std::mutex> hold(queue.lock);
-            queue.received = true;
         } catch (...) {
             while (PGresult *r = PQgetResult(conn))
                 PQclear(r);
