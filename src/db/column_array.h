@@ -11,7 +11,7 @@ namespace db {
 
 namespace detail {
 // Memory of a column array: small ones on the heap; from `mappedFrom` bytes a large reservation of
-// address space (huge pages asked for) whose pages the kernel gives as they are first written, so
+// address space whose pages the kernel gives as they are first written, so
 // the array never moves. Returns the new block; *capacity (bytes) may come back larger than asked.
 void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool *mapped);
 void freeBlock(void *block, size_t capacity, bool mapped);
@@ -40,6 +40,7 @@ public:
             if (o.m_size)
                 std::memcpy(m_data, o.m_data, o.m_size * sizeof(T));
             m_size = o.m_size;
+            m_written = std::max(m_written, m_size);
         }
         return *this;
     }
@@ -58,6 +59,7 @@ public:
         std::swap(m_capacity, o.m_capacity);
         std::swap(m_mapped, o.m_mapped);
         std::swap(m_prefaulted, o.m_prefaulted);
+        std::swap(m_written, o.m_written);
     }
 
     T *data() { return m_data; }
@@ -80,6 +82,22 @@ public:
         if (m_size == m_capacity)
             grow(m_capacity < 16 ? 16 : m_capacity * 2);
         m_data[m_size++] = v;
+        if (m_size > m_written)
+            m_written = m_size;
+    }
+    // A zero value. Past what was ever written a reserved block is zero already: its pages stay
+    // untouched, and a column of nulls takes no memory there.
+    void push_zero()
+    {
+        if (m_size == m_capacity)
+            grow(m_capacity < 16 ? 16 : m_capacity * 2);
+        if (!m_mapped || m_size < m_written) {
+            m_data[m_size++] = T();
+            if (m_size > m_written)
+                m_written = m_size;
+        } else {
+            ++m_size;
+        }
     }
     void append(const T *p, size_t n)
     {
@@ -88,6 +106,7 @@ public:
         if (n)
             std::memcpy(m_data + m_size, p, n * sizeof(T));
         m_size += n;
+        m_written = std::max(m_written, m_size);
     }
     // n more values, left for the caller to write through data().
     T *extend(size_t n)
@@ -96,6 +115,7 @@ public:
             grow(m_size + n > m_capacity * 2 ? m_size + n : m_capacity * 2);
         T *at = m_data + m_size;
         m_size += n;
+        m_written = std::max(m_written, m_size);
         return at;
     }
     void assign(size_t n, T v)
@@ -105,22 +125,26 @@ public:
         for (size_t i = 0; i < n; ++i)
             m_data[i] = v;
         m_size = n;
+        m_written = std::max(m_written, m_size);
     }
     void clear()
     {
         detail::freeBlock(m_data, m_capacity * sizeof(T), m_mapped);
         m_data = nullptr;
-        m_size = m_capacity = m_prefaulted = 0;
+        m_size = m_capacity = m_prefaulted = m_written = 0;
         m_mapped = false;
     }
     // Gives back memory reserved beyond the values (at the end of loading).
-    void trim() { m_capacity = detail::trimBlock(m_data, m_size * sizeof(T), m_capacity * sizeof(T), m_mapped) / sizeof(T); }
+    void trim()
+    {
+        m_capacity = detail::trimBlock(m_data, m_size * sizeof(T), m_capacity * sizeof(T), m_mapped) / sizeof(T);
+    }
 
     // The reserved pages that the next `bytes` of values will take and that were not asked for
     // before (whole huge pages; nothing for a heap array): for faulting them in ahead of the writer.
     std::pair<void *, size_t> pagesAhead(size_t bytes)
     {
-        if (!m_mapped)
+        if (!m_mapped || m_written == 0) // nothing but zeros yet: no page is needed for them
             return {nullptr, 0};
         constexpr size_t page = detail::hugePage;
         const size_t used = m_size * sizeof(T);
@@ -137,8 +161,12 @@ private:
     void grow(size_t n)
     {
         size_t capacity = m_capacity * sizeof(T);
+        const bool mapped = m_mapped;
         m_data = static_cast<T *>(detail::growBlock(m_data, m_size * sizeof(T), &capacity, n * sizeof(T), &m_mapped));
         m_capacity = capacity / sizeof(T);
+        if (m_mapped && !mapped)
+            m_written = m_size; // the values were copied; the rest of the new block is zero
+
     }
 
     T *m_data = nullptr;
@@ -146,6 +174,7 @@ private:
     size_t m_capacity = 0;
     bool m_mapped = false;
     size_t m_prefaulted = 0; // bytes of the mapping asked to be faulted in
+    size_t m_written = 0;    // values up to here may have been written; the block is zero past it
 };
 
 // One flag a row, eight to a byte.

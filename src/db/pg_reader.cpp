@@ -16,6 +16,10 @@
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <memory>
+#include <condition_variable>
+#include <deque>
+#include <vector>
 
 namespace db {
 namespace {
@@ -126,6 +130,41 @@ QByteArray decodeByteaHex(const char *p, size_t n)
     return out;
 }
 
+// Rows of a result copied out of libpq's results as they come, the values of a row one after
+// another: the results are freed at once by the thread that read them, while their memory is at
+// hand, and the copy is decoded on other threads.
+struct RowBatch {
+    std::vector<char> bytes;
+    std::vector<uint32_t> starts; // a row's cells one after another: where each value starts
+    std::vector<int32_t> lengths; // ... and its length, -1 for null
+    int rows(int columns) const { return columns ? int(lengths.size() / size_t(columns)) : 0; }
+    void add(const PGresult *r, int tuple, int columns)
+    {
+        const size_t at = lengths.size();
+        starts.resize(at + size_t(columns));
+        lengths.resize(at + size_t(columns));
+        uint32_t *start = starts.data() + at;
+        int32_t *length = lengths.data() + at;
+        for (int c = 0; c < columns; ++c) {
+            start[c] = uint32_t(bytes.size());
+            if (PQgetisnull(r, tuple, c)) {
+                length[c] = -1;
+                continue;
+            }
+            const int len = PQgetlength(r, tuple, c);
+            length[c] = len;
+            const char *v = PQgetvalue(r, tuple, c);
+            bytes.insert(bytes.end(), v, v + len);
+        }
+    }
+    void clear()
+    {
+        bytes.clear();
+        starts.clear();
+        lengths.clear();
+    }
+};
+
 class Reader {
 public:
     Reader(bool exact) : m_exact(exact) {}
@@ -174,6 +213,7 @@ public:
     }
 
     bool started() const { return m_started; }
+    void reserve(size_t rows) { m_builder.reserve(rows); }
     int columnCount() const { return m_builder.columnCount(); }
     void setNull(int c) { m_builder.setNull(c); }
     void endRow()
@@ -182,40 +222,73 @@ public:
         if ((m_builder.rows() & 4095) == 0)
             m_builder.prefault(65536);
     }
-    // The rows of one result decoded column by column, the columns shared among a few threads
-    // (each column is only ever written by one of them); then the rows are ended at once.
+    // The rows of one result decoded on a few threads; then the rows are ended at once.
     void binaryRows(const PGresult *r, int rows)
     {
-        const int columns = columnCount();
-        const int threads = int(std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u));
-        auto decodeColumn = [&](int c) {
-            for (int t = 0; t < rows; ++t) {
+        decodeRows(
+            rows,
+            [r](int t, int c, const char **v) {
                 if (PQgetisnull(r, t, c))
-                    m_builder.setNull(c);
-                else
-                    binaryCell(c, PQgetvalue(r, t, c), size_t(PQgetlength(r, t, c)));
-            }
+                    return -1;
+                *v = PQgetvalue(r, t, c);
+                return PQgetlength(r, t, c);
+            },
+            int(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u)));
+    }
+    // Rows copied out of their results as they came (see RowBatch), decoded the same way; on fewer
+    // threads while more rows come: the server and the thread that reads its rows keep a core each.
+    void batchRows(const RowBatch &batch, bool moreToCome)
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int columns = columnCount();
+        decodeRows(
+            batch.rows(columns),
+            [&batch, columns](int t, int c, const char **v) {
+                const size_t i = size_t(t) * size_t(columns) + size_t(c);
+                *v = batch.bytes.data() + batch.starts[i];
+                return batch.lengths[i];
+            },
+            int(moreToCome ? std::min(std::max(1u, cores / 2), 4u) : std::min(cores, 8u)));
+    }
+    // The columns are shared among a few threads in small groups of neighbours (each column is only
+    // ever written by one of them), each group read row by row: the cells of a row that a thread
+    // reads lie side by side. cell(t, c, &value) gives the length of a value, -1 for null.
+    template <typename Cell>
+    void decodeRows(int rows, const Cell &cell, int threads)
+    {
+        const int columns = columnCount();
+        auto decodeGroup = [&](int from, int to) {
+            for (int t = 0; t < rows; ++t)
+                for (int c = from; c < to; ++c) {
+                    const char *v = nullptr;
+                    const int len = cell(t, c, &v);
+                    if (len < 0)
+                        m_builder.setNull(c);
+                    else
+                        binaryCell(c, v, size_t(len));
+                }
         };
         if (threads < 2 || columns < 4 || rows < 1024) {
-            for (int c = 0; c < columns; ++c)
-                decodeColumn(c);
+            decodeGroup(0, columns);
         } else {
+            const int width = std::max(1, columns / (threads * 4));
+            const int groups = (columns + width - 1) / width;
             std::atomic<int> next{0};
             std::exception_ptr failure;
             std::mutex failureLock;
             auto work = [&] {
                 try {
-                    for (int c = next++; c < columns; c = next++)
-                        decodeColumn(c);
+                    for (int g = next++; g < groups; g = next++)
+                        decodeGroup(g * width, std::min(columns, (g + 1) * width));
                 } catch (...) {
                     const std::lock_guard<std::mutex> lock(failureLock);
                     if (!failure)
                         failure = std::current_exception();
-                    next = columns; // the others stop at their next column
+                    next = groups; // the others stop at their next group
                 }
             };
             std::vector<std::thread> helpers;
-            for (int i = 1; i < std::min(threads, columns); ++i)
+            for (int i = 1; i < std::min(threads, groups); ++i)
                 helpers.emplace_back(work);
             work();
             for (std::thread &h : helpers)
@@ -641,106 +714,13 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     return reader.finish();
 }
 
-// A query with parameters read through a binary cursor, a few thousand rows a fetch, the values
-// bound as they are. nullopt when the cursor cannot carry the statement (nothing of it has run
-// then). Outside a transaction only: the cursor lives in one of its own.
-std::optional<RowSet> cursorRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, bool exact)
-{
-    auto simple = [conn](const char *statement) {
-        PGresult *r = PQexec(conn, statement);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        return ok;
-    };
-    if (!simple("begin"))
-        return std::nullopt;
-    // every row is read: the plan is chosen for the whole result, as for a plain query, not for
-    // the first tenth of it (the cursor's default, which can pick much slower plans)
-    if (!simple("set local cursor_tuple_fraction = 1")) {
-        simple("rollback");
-        return std::nullopt;
-    }
-    const QByteArray declare = "declare kuv_rows binary no scroll cursor for " + sql;
-    PGresult *declared = PQexecParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
-        const DbError error = resultError(conn, declared);
-        PQclear(declared);
-        simple("rollback");
-        if (classOf(error.sqlState(), "42") || classOf(error.sqlState(), "0A"))
-            return std::nullopt;
-        throw error;
-    }
-    PQclear(declared);
-    PGresult *described = PQdescribePortal(conn, "kuv_rows");
-    if (PQresultStatus(described) != PGRES_COMMAND_OK || PQnfields(described) == 0 || !Reader::binaryReadable(described)) {
-        PQclear(described);
-        simple("rollback");
-        return std::nullopt;
-    }
-    Reader reader(exact);
-    reader.columns(described);
-    PQclear(described);
-    // The next batch is asked for before this one is decoded: the server reads it meanwhile.
-    constexpr int batch = 8192;
-    const char *const fetch = "fetch 8192 from kuv_rows";
-    auto receive = [conn]() {
-        PGresult *r = PQgetResult(conn);
-        while (PGresult *more = PQgetResult(conn))
-            PQclear(more);
-        return r;
-    };
-    if (!PQsendQuery(conn, fetch)) {
-        const DbError e(connectionError(conn));
-        simple("rollback");
-        throw e;
-    }
-    for (;;) {
-        PGresult *r = receive();
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            const DbError e = resultError(conn, r);
-            PQclear(r);
-            simple("rollback");
-            throw e;
-        }
-        const int rows = PQntuples(r);
-        const bool more = rows == batch;
-        if (more && !PQsendQuery(conn, fetch)) {
-            const DbError e(connectionError(conn));
-            PQclear(r);
-            simple("rollback");
-            throw e;
-        }
-        try {
-            reader.binaryRows(r, rows);
-        } catch (...) {
-            PQclear(r);
-            if (more)
-                PQclear(receive());
-            simple("rollback");
-            throw;
-        }
-        PQclear(r);
-        if (!more)
-            break;
-    }
-    PGresult *committed = PQexec(conn, "commit");
-    if (PQresultStatus(committed) != PGRES_COMMAND_OK) {
-        const DbError e = resultError(conn, committed);
-        PQclear(committed);
-        throw e;
-    }
-    PQclear(committed);
-    return reader.finish();
-}
-
-// Up to about this much a query with parameters is read in one answer (the server may share its
-// scan among workers, which it never does for a cursor, and the answer is held whole until it is
-// decoded); a larger one through a cursor, decoded while the server reads on.
+// Up to about this much a query with parameters is read in one answer, held whole until it is
+// decoded; a larger one row by row as it comes, decoded while the server reads on.
 constexpr double wholeAnswerBytes = 64.0 * 1024 * 1024;
 
 // The planner's estimate of the bytes of a query's rows with these values (rows times their
 // width); infinity when it cannot tell.
-double estimatedBytes(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values)
+double estimatedBytes(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, double *estimatedRows)
 {
     const QByteArray explain = "explain (format json) " + sql;
     PGresult *r = PQexecParams(conn, explain.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
@@ -748,25 +728,36 @@ double estimatedBytes(PGconn *conn, const QByteArray &sql, const std::vector<con
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
         // the top node's figures come before those of the nodes below it
         const QByteArray plan(PQgetvalue(r, 0, 0));
+        // the number after the name, whatever follows it (a comma, or the end of a node without
+        // nodes below it)
         auto figure = [&plan](const QByteArray &name) {
             const qsizetype at = plan.indexOf("\"" + name + "\":");
+            if (at < 0)
+                return -1.0;
+            qsizetype from = at + name.size() + 3;
+            while (from < plan.size() && plan[from] == ' ')
+                ++from;
+            qsizetype to = from;
+            while (to < plan.size() && plan[to] && (std::isdigit(uchar(plan[to])) || std::strchr(".eE+-", plan[to])))
+                ++to;
             bool ok = false;
-            const double n = at < 0 ? 0 : plan.mid(at + name.size() + 3, 24).split(',').first().trimmed().toDouble(&ok);
+            const double n = plan.mid(from, to - from).toDouble(&ok);
             return ok ? n : -1.0;
         };
         const double rows = figure("Plan Rows");
         const double width = figure("Plan Width");
-        if (rows >= 0 && width >= 0)
+        if (rows >= 0 && width >= 0) {
             bytes = rows * std::max(width, 1.0);
+            *estimatedRows = rows;
+        }
     }
     PQclear(r);
     return bytes;
 }
 
-// A query with parameters read in one binary answer: the server may run it with parallel workers,
-// which it never does for a cursor; the answer is held whole until it is decoded. nullopt when
-// the binary form cannot carry its columns (nothing of it has run then).
-std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, bool exact)
+// The statement prepared unnamed and its description, when the binary form carries every column
+// (nullptr when not: nothing of it has run then). The caller clears the description.
+PGresult *prepareBinary(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values)
 {
     PGresult *prepared = PQprepare(conn, "", sql.constData(), int(values.size()), nullptr);
     if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
@@ -778,8 +769,19 @@ std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::
     PGresult *described = PQdescribePrepared(conn, "");
     if (PQresultStatus(described) != PGRES_COMMAND_OK || PQnfields(described) == 0 || !Reader::binaryReadable(described)) {
         PQclear(described);
-        return std::nullopt;
+        return nullptr;
     }
+    return described;
+}
+
+// A query with parameters read in one binary answer: the server may run it with parallel workers;
+// the answer is held whole until it is decoded. nullopt when the binary form cannot carry its
+// columns (nothing of it has run then).
+std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values, bool exact)
+{
+    PGresult *described = prepareBinary(conn, sql, values);
+    if (!described)
+        return std::nullopt;
     PQclear(described);
     PGresult *r = PQexecPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
@@ -796,6 +798,146 @@ std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::
         throw;
     }
     PQclear(r);
+    return reader.finish();
+}
+
+// A query with parameters read in one execution, its rows taken as the server sends them (one
+// result a row): the server may run it with parallel workers, which it never does for a cursor,
+// and never waits for the client to ask for more (a cursor's fetches cost the server more). The
+// rows are copied out in batches that a thread of their own decodes while the next ones come; a
+// few batches at most wait, so the memory of the rows on their way stays small. nullopt when the
+// binary form cannot carry its columns (nothing of it has run then).
+std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const std::vector<const char *> &values,
+                                   double estimatedRows, bool exact)
+{
+    PGresult *described = prepareBinary(conn, sql, values);
+    if (!described)
+        return std::nullopt;
+    Reader reader(exact);
+    reader.columns(described);
+    PQclear(described);
+    // room for the rows the planner expects, set aside at once: no column is moved as it grows,
+    // and a column's nulls take no memory
+    reader.reserve(size_t(std::clamp(estimatedRows, 0.0, 16e6)));
+    const int columns = reader.columnCount();
+
+    constexpr size_t rowsPerBatch = 2048;
+    constexpr size_t batchesWaiting = 3;
+    constexpr size_t batchBytes = size_t(8) << 20;
+    struct Queue {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<RowBatch> waiting;
+        std::vector<RowBatch> spare; // decoded batches, their memory kept for the next ones
+        bool received = false; // every row has come
+        bool ended = false;
+        std::exception_ptr failure;
+    } queue;
+    std::thread decoder([&queue, &reader] {
+        for (;;) {
+            RowBatch batch;
+            bool failed, received;
+            {
+                std::unique_lock<std::mutex> hold(queue.lock);
+                queue.changed.wait(hold, [&queue] { return queue.ended || !queue.waiting.empty(); });
+                if (queue.waiting.empty())
+                    return;
+                batch = std::move(queue.waiting.front());
+                queue.waiting.pop_front();
+                failed = bool(queue.failure);
+                received = queue.received;
+            }
+            std::exception_ptr failure;
+            if (!failed) {
+                try {
+                    reader.batchRows(batch, !received);
+                } catch (...) {
+                    failure = std::current_exception(); // the rest still comes and is dropped
+                }
+            }
+            {
+                const std::lock_guard<std::mutex> hold(queue.lock);
+                if (failure && !queue.failure)
+                    queue.failure = failure;
+                batch.clear();
+                queue.spare.push_back(std::move(batch));
+            }
+            queue.changed.notify_all();
+        }
+    });
+    // the decoder ends with the rows, however this thread leaves
+    struct Join {
+        Queue &queue;
+        std::thread &decoder;
+        ~Join()
+        {
+            {
+                const std::lock_guard<std::mutex> hold(queue.lock);
+                queue.ended = true;
+            }
+            queue.changed.notify_all();
+            decoder.join();
+        }
+    };
+    PGresult *failed = nullptr; // the server's error, if one came
+    {
+        const Join join{queue, decoder};
+        RowBatch batch;
+        size_t rows = 0;
+        auto pass = [&] {
+            if (rows == 0)
+                return;
+            std::unique_lock<std::mutex> hold(queue.lock);
+            queue.changed.wait(hold, [&queue] { return queue.waiting.size() < batchesWaiting; });
+            queue.waiting.push_back(std::move(batch));
+            batch = RowBatch();
+            if (!queue.spare.empty()) {
+                batch = std::move(queue.spare.back());
+                queue.spare.pop_back();
+            }
+            hold.unlock();
+            queue.changed.notify_all();
+            rows = 0;
+        };
+        if (!PQsendQueryPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1))
+            throw DbError(connectionError(conn));
+        PQsetSingleRowMode(conn);
+        try {
+            while (PGresult *r = PQgetResult(conn)) {
+                std::unique_ptr<PGresult, void (*)(PGresult *)> result(r, PQclear);
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                    // the closing result has no rows, unless the rows came whole after all
+                    for (int t = 0; t < PQntuples(r) && !failed; ++t) {
+                        batch.add(r, t, columns);
+                        if (++rows == rowsPerBatch || batch.bytes.size() >= batchBytes)
+                            pass();
+                    }
+                } else if (!failed) {
+                    failed = result.release();
+                }
+            }
+            {
+                const std::lock_guard<std::mutex> hold(queue.lock);
+                queue.received = true;
+            }
+            if (!failed)
+                pass();
+        } catch (...) {
+            while (PGresult *r = PQgetResult(conn))
+                PQclear(r);
+            if (failed)
+                PQclear(failed);
+            throw;
+        }
+    }
+    if (failed) {
+        const DbError error = resultError(conn, failed);
+        PQclear(failed);
+        throw error;
+    }
+    if (queue.failure)
+        std::rethrow_exception(queue.failure);
     return reader.finish();
 }
 
@@ -869,9 +1011,10 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
             pointers.push_back(v ? v->constData() : nullptr);
         const QByteArray text = parsed.sql.toUtf8();
         if (idle && !parsed.names.isEmpty() && copyable(text)) {
-            const bool whole = estimatedBytes(conn, text, pointers) <= wholeAnswerBytes;
+            double expected = 0;
+            const bool whole = estimatedBytes(conn, text, pointers, &expected) <= wholeAnswerBytes;
             if (std::optional<RowSet> rows = whole ? wholeRows(conn, text, pointers, exactDecimals)
-                                                   : cursorRows(conn, text, pointers, exactDecimals)) {
+                                                   : streamedRows(conn, text, pointers, expected, exactDecimals)) {
                 out.rows = std::move(*rows);
                 return out;
             }

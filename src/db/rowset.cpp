@@ -28,7 +28,6 @@ void *reserve(size_t *size)
             continue;
         void *p = mmap(nullptr, s, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
-            madvise(p, s, MADV_HUGEPAGE);
             *size = s;
             return p;
         }
@@ -52,7 +51,6 @@ void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool 
         void *p = mremap(block, *capacity, size, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        madvise(p, size, MADV_HUGEPAGE);
         *capacity = size;
         return p;
     }
@@ -396,11 +394,13 @@ void RowSet::Builder::setNull(int c)
     Column &k = col(c);
     k.nulls.push_back(true);
     if (k.type == ColType::Double)
-        k.doubles.push_back(0);
-    else if (k.inBuffer())
+        k.doubles.push_zero();
+    else if (k.inBuffer() && !k.bytes.empty())
         k.offsets.push_back(uint32_t(k.bytes.size()));
+    else if (k.inBuffer())
+        k.offsets.push_zero();
     else
-        k.ints.push_back(0);
+        k.ints.push_zero();
 }
 
 void RowSet::Builder::setInt(int c, int64_t v)

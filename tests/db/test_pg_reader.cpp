@@ -24,6 +24,11 @@ protected:
         conn = PQconnectdb(info.constData());
         ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
         PQclear(PQexec(conn, "set datestyle to 'ISO'"));
+        PQclear(PQexec(conn, "set jit = off")); // the plans below look costly; compiling them would only take time
+        // one row, which the planner expects a hundred million times: a query joined to it is
+        // read row by row as it comes, however few rows it has
+        PQclear(PQexec(conn, "create function pg_temp.expected_many() returns setof int language plpgsql rows 100000000"
+                             " as $$ begin return next 1; end $$"));
     }
     void TearDown() override { PQfinish(conn); }
     PGconn *conn = nullptr;
@@ -92,14 +97,14 @@ TEST_F(PgReader, BinaryRowsEqualTheTextRowsForEveryKindOfValue)
                   " (null, null, null, null, null)) v(t, c, v, n, b)"},
         {"repeated texts with nulls", "select i, (array['Argeș', 'Iași', null, 'Ţara Bârsei'])[1 + i % 4] as judet,"
                                       " 'client ' || (i % 7) as client, 'unic ' || i as unic from generate_series(1, 3000) i"},
-        // more rows than one fetch of the cursor, with nulls in every column here and there
+        // more rows than one batch of the reading row by row, with nulls in every column here and there
         {"many rows of every kind", "select i, nullif(i % 5, 0)::int2 as s, (i * 1.25)::numeric(18,2) as n,"
                                     " case when i % 7 = 0 then null else date '2024-01-01' + i % 400 end as d,"
                                     " timestamp '2024-01-01 08:00' + i * interval '37 minutes' as ts, i % 3 = 0 as b,"
                                     " case when i % 11 = 0 then null else 'rând ' || i end as t, (i / 3.0)::float8 as f"
                                     " from generate_series(1, 20000) i"},
-        // so many rows that a query with parameters is read through a cursor, a batch at a time
-        {"rows for a cursor", "select i, (i * 0.5)::numeric(18,2) as n, case when i % 13 = 0 then null else 'r' || (i % 100) end as t,"
+        // many rows with a parameter: read in one answer
+        {"many rows in one answer", "select i, (i * 0.5)::numeric(18,2) as n, case when i % 13 = 0 then null else 'r' || (i % 100) end as t,"
                               " date '2020-01-01' + i % 1000 as d from generate_series(1, 60000) i"},
     };
     for (const auto &c : cases)
@@ -108,12 +113,17 @@ TEST_F(PgReader, BinaryRowsEqualTheTextRowsForEveryKindOfValue)
             const std::optional<db::RowSet> binary = db::pgCopyRows(conn, c.sql, exact);
             ASSERT_TRUE(binary.has_value()) << what;
             expectSameRows(*binary, generalPath(conn, QString::fromUtf8(c.sql), {}, exact), what);
-            // with a parameter: a binary cursor
-            const QString bound = QStringLiteral("select * from (%1) q where :one = 1").arg(QString::fromUtf8(c.sql));
+            // with a parameter: one binary answer, or row by row as the rows come when the planner
+            // expects very many
             const db::Params one{{QStringLiteral("one"), 1}};
-            ASSERT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
-            expectSameRows(db::pgExecute(conn, bound, one, exact).rows, generalPath(conn, bound, one, exact), what + ", bound");
-            EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE) << what;
+            for (const char *form : {"select * from (%1) q where :one = 1",
+                                     "select q.* from (%1) q, pg_temp.expected_many() m where :one = 1"}) {
+                const QString bound = QString::fromLatin1(form).arg(QString::fromUtf8(c.sql));
+                ASSERT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
+                expectSameRows(db::pgExecute(conn, bound, one, exact).rows, generalPath(conn, bound, one, exact),
+                               what + ", bound: " + form);
+                EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE) << what;
+            }
         }
 }
 
@@ -155,19 +165,66 @@ TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
     }
-    // the error comes with a later fetch of a cursor, after whole batches were read and the next one asked for
-    try {
-        db::pgExecute(conn, QStringLiteral("select i, 'rând ' || i as t, 10 / (:last - i) as q, i * 2 as d, i % 7 as m"
-                                           " from generate_series(1, 60000) i"),
-                      {{QStringLiteral("last"), 20000}}, true);
-        FAIL() << "no error";
-    } catch (const db::DbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+    // the error comes after many rows, in one answer and while the rows come one by one (whole
+    // batches of them decoded by then)
+    for (const char *from : {"generate_series(1, 60000) i", "generate_series(1, 60000) i, pg_temp.expected_many() e"}) {
+        try {
+            db::pgExecute(conn, QStringLiteral("select i, 'rând ' || i as t, 10 / (:last - i) as q, i * 2 as d, i % 7 as m from ")
+                              + QString::fromLatin1(from),
+                          {{QStringLiteral("last"), 20000}}, true);
+            FAIL() << "no error: " << from;
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE) << from;
     }
     EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
     const std::optional<db::RowSet> after = db::pgCopyRows(conn, "select 1 as one", true);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->toInt(0, 0), 1);
+}
+
+// A null keeps a zero in its column's values: a column set aside at once (where nulls leave the
+// memory untouched), one on the heap, and one moved from the heap as it grows.
+TEST(RowSetBuilder, NullsReadAsZeroWhereverTheColumnKeepsItsValues)
+{
+    for (size_t reserved : {size_t(0), size_t(400000)}) {
+        db::RowSet::Builder b;
+        b.addColumn(QStringLiteral("every_third"), ColType::Int);
+        b.addColumn(QStringLiteral("real"), ColType::Double);
+        b.addColumn(QStringLiteral("text"), ColType::Text);
+        b.addColumn(QStringLiteral("middle"), ColType::Decimal, 2);
+        b.reserve(reserved);
+        const int rows = 300000;
+        auto middle = [](int r) { return r >= 150000 && r < 151000; };
+        for (int r = 0; r < rows; ++r) {
+            if (r % 3 == 0) {
+                b.setInt(0, r + 1);
+                b.setDouble(1, r + 0.5);
+                b.setBuffer(2, "x");
+            } else {
+                b.setNull(0);
+                b.setNull(1);
+                b.setNull(2);
+            }
+            if (middle(r))
+                b.setInt(3, -r);
+            else
+                b.setNull(3);
+            b.endRow();
+        }
+        const db::RowSet rs = b.finish();
+        ASSERT_EQ(rs.rowCount(), rows);
+        for (int r = 0; r < rows; ++r) {
+            const bool value = r % 3 == 0;
+            ASSERT_EQ(rs.isNull(r, 0), !value) << reserved << ", row " << r;
+            ASSERT_EQ(rs.column(0).ints[size_t(r)], value ? r + 1 : 0) << reserved << ", row " << r;
+            ASSERT_EQ(rs.column(1).doubles[size_t(r)], value ? r + 0.5 : 0.0) << reserved << ", row " << r;
+            ASSERT_EQ(rs.text(r, 2), value ? QStringLiteral("x") : QString()) << reserved << ", row " << r;
+            ASSERT_EQ(rs.isNull(r, 3), !middle(r)) << reserved << ", row " << r;
+            ASSERT_EQ(rs.column(3).ints[size_t(r)], middle(r) ? -r : 0) << reserved << ", row " << r;
+        }
+    }
 }
 
 TEST(PgReaderStatements, SideEffectsRunOnceAndEveryKindOfStatementStillWorks)
