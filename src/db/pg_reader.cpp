@@ -1097,7 +1097,8 @@ bool pgSendWhole(PGconn *conn, const QString &sql, const Params &params)
     for (const auto &v : values)
         pointers.push_back(v ? v->constData() : nullptr);
     const QByteArray text = parsed.sql.toUtf8();
-    if (!copyable(text) || !(estimatedBytes(conn, text, pointers) <= wholeAnswerBytes))
+    double expectedRows = 0;
+    if (!copyable(text) || !(estimatedBytes(conn, text, pointers, &expectedRows) <= wholeAnswerBytes))
         return false;
     // as wholeRows: prepared and described first, so that a statement the binary answer cannot
     // carry, or one the server refuses, is left to pgExecute (which reports its error)
