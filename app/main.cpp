@@ -6,7 +6,6 @@
 
 int main(int argc, char **argv)
 {
-    platform::useLargePagesForLargeBlocks(argv);
     platform::prepareEnvironment();
     platform::Application app(argc, argv);
 

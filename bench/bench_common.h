@@ -24,7 +24,6 @@ namespace bench {
 template <typename Run>
 int benchMain(int argc, char **argv, const char *name, Run run)
 {
-    platform::useLargePagesForLargeBlocks(argv); // as the client starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::prepareEnvironment();
@@ -70,7 +69,6 @@ inline double residentBytes()
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// Everything queued for the window is done and it has been drawn once: what the operator would see.
 // Counts the paints of a grid's rows area from the moment it is made (or reset).
 struct GridPaints : QObject {
     explicit GridPaints(ui::DataGrid &grid) { grid.view()->viewport()->installEventFilter(this); }
@@ -83,6 +81,7 @@ struct GridPaints : QObject {
     }
 };
 
+// Everything queued for the window is done and it has been drawn once: what the operator would see.
 inline void settle(QWidget &window, ui::DataGrid &grid)
 {
     QCoreApplication::processEvents();

@@ -8,9 +8,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <clocale>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <unistd.h>
 
 namespace platform {
@@ -72,25 +69,6 @@ void prepareEnvironment()
         if (!dir.isEmpty())
             qputenv("ODBCSYSINI", dir.toLocal8Bit());
     }
-}
-
-void useLargePagesForLargeBlocks(char **argv)
-{
-    const char *tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
-        return;
-    std::string value = tunables && *tunables ? std::string(tunables) + ':' : std::string();
-    value += "glibc.malloc.hugetlb=1";
-    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
-        return;
-    // by the program's own path, not /proc/self/exe: the process keeps its name
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return;
-    path[n] = '\0';
-    execv(path, argv);
-    // not started again: go on with small pages (the setting stays for the processes it starts)
 }
 
 } // namespace platform

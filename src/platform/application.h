@@ -24,11 +24,4 @@ void keepCNumericLocale();
 // the Romanian locale, a private runtime folder, the project's ODBC driver list.
 void prepareEnvironment();
 
-// Starts the program again, once, with the C library's allocator asked to back large blocks with
-// the system's 2 MB pages (GLIBC_TUNABLES glibc.malloc.hugetlb=1), unless the environment already
-// says how. A million-row result and the view's line table are large blocks written once: with
-// small pages the kernel stops the window to map every 4 KB of them. Returns only where the
-// program goes on as it is (the setting was there, or the new start failed).
-void useLargePagesForLargeBlocks(char **argv);
-
 } // namespace platform
