@@ -90,4 +90,13 @@ inline void settle(QWidget &window, ui::DataGrid &grid)
     QCoreApplication::processEvents();
 }
 
+// The end of a search: what is queued for the window is done, and the grid's rows area has painted
+// since `paints` began counting; where it has not, the window is drawn by force.
+inline void drawn(QWidget &window, ui::DataGrid &grid, const GridPaints &paints)
+{
+    QCoreApplication::processEvents();
+    if (paints.count == 0)
+        settle(window, grid);
+}
+
 } // namespace bench

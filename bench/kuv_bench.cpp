@@ -226,11 +226,7 @@ int firstLoad(const Options &o)
         ui::handOverRows(*grid, rows); // as the analysis forms do
         handed = (t.nsecsElapsed() - handing) / 1e9;
     });
-    // Drawn: the rows' area has painted once since the hand-over (the bar's end paints what is
-    // pending); where it has not, it is made to.
-    QCoreApplication::processEvents();
-    if (paints.count == 0)
-        bench::settle(window, *grid);
+    bench::drawn(window, *grid, paints); // the bar's end lets the pending paints run
     const qint64 end = t.nsecsElapsed();
     const double total = end / 1e9;
     report("first_grid_paints", paints.count);

@@ -157,8 +157,9 @@ int run(const Options &o)
                 }
         });
         poll.start();
+        bench::GridPaints paints(grid);
         form->Cauta();
-        settle(*form, grid);
+        bench::drawn(*form, grid, paints);
         const qint64 end = t.nsecsElapsed();
         poll.stop();
         sink->check();
