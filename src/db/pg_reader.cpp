@@ -941,6 +941,18 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
     return reader.finish();
 }
 
+
+// A statement's value by its parameter's name: the name as written, else the same name in other
+// letter case.
+Params::const_iterator findParameter(const Params &params, const QString &name)
+{
+    auto it = params.constFind(name);
+    if (it == params.constEnd())
+        for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+            if (p.key().compare(name, Qt::CaseInsensitive) == 0)
+                it = p;
+    return it;
+}
 } // namespace
 
 std::optional<RowSet> pgCopyRows(PGconn *conn, const QByteArray &sql, bool exactDecimals)
@@ -997,11 +1009,7 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
         const ParsedSql parsed = parseNamedParameters(sql, Markers::Numbered);
         std::vector<std::optional<QByteArray>> values;
         for (const QString &name : parsed.names) {
-            auto it = params.constFind(name);
-            if (it == params.constEnd())
-                for (auto p = params.constBegin(); p != params.constEnd(); ++p)
-                    if (p.key().compare(name, Qt::CaseInsensitive) == 0)
-                        it = p;
+            const auto it = findParameter(params, name);
             if (it == params.constEnd())
                 throw DbError(QStringLiteral("Parametrul '%1' nu are valoare").arg(name));
             values.push_back(pgParameterText(*it));
@@ -1084,11 +1092,7 @@ bool pgSendWhole(PGconn *conn, const QString &sql, const Params &params)
         return false;
     std::vector<std::optional<QByteArray>> values;
     for (const QString &name : parsed.names) {
-        auto it = params.constFind(name);
-        if (it == params.constEnd())
-            for (auto p = params.constBegin(); p != params.constEnd(); ++p)
-                if (p.key().compare(name, Qt::CaseInsensitive) == 0)
-                    it = p;
+        const auto it = findParameter(params, name);
         if (it == params.constEnd())
             return false; // pgExecute reports it
         values.push_back(pgParameterText(*it));
