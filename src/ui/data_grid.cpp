@@ -18,7 +18,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <numeric>
 
 namespace ui {
 
@@ -654,13 +656,49 @@ QString DataGrid::groupText(int group) const
     return captionOf(field) + QStringLiteral(" : ") + value;
 }
 
+namespace {
+quint64 summaryKey(int group, int column, SummaryKind kind)
+{
+    return (quint64(quint32(group + 1)) << 32) | (quint64(quint32(column)) << 4) | quint64(kind);
+}
+} // namespace
+
 QVariant DataGrid::cachedSummary(int group, int column, SummaryKind kind) const
 {
     // Summaries are read at every paint; they change only with the rows.
-    const quint64 key = (quint64(quint32(group + 1)) << 32) | (quint64(quint32(column)) << 4) | quint64(kind);
+    const quint64 key = summaryKey(group, column, kind);
     auto it = m_summaryCache.constFind(key);
     if (it != m_summaryCache.constEnd())
         return *it;
+    const QVariant v = summary(group, column, kind);
+    m_summaryCache.insert(key, v);
+    return v;
+}
+
+void DataGrid::computeFooterSummaries()
+{
+    // The footer's summaries over every row, worked out now, a column a thread where the rows are
+    // the grid's own, rather than one after another at the footer's first paint.
+    if (!m_source)
+        return;
+    std::vector<int> columns;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].footer != SummaryKind::None && !m_summaryCache.contains(summaryKey(-1, c, m_columns[c].footer)))
+            columns.push_back(c);
+    std::vector<QVariant> values(columns.size());
+    std::vector<size_t> at(columns.size());
+    std::iota(at.begin(), at.end(), size_t(0));
+    const auto work = [&](size_t i) { values[i] = summary(-1, columns[i], m_columns[columns[i]].footer); };
+    if (m_source == m_ownSource.get() && columns.size() > 1)
+        QtConcurrent::blockingMap(at, work);
+    else
+        std::for_each(at.begin(), at.end(), work);
+    for (size_t i = 0; i < columns.size(); ++i)
+        m_summaryCache.insert(summaryKey(-1, columns[i], m_columns[columns[i]].footer), values[i]);
+}
+
+QVariant DataGrid::summary(int group, int column, SummaryKind kind) const
+{
     int first = 0, last = int(m_engine.rows().size());
     if (group >= 0) {
         first = m_engine.groups()[size_t(group)].first;
@@ -676,7 +714,6 @@ QVariant DataGrid::cachedSummary(int group, int column, SummaryKind kind) const
     } else {
         v = m_engine.summary(sourceColumn(column), kind, first, last);
     }
-    m_summaryCache.insert(key, v);
     return v;
 }
 

@@ -156,6 +156,10 @@ public:
     QString printTitle() const;
     // Repaints footers and group footers after their summaries were changed through column().
     void refreshSummaries();
+    // Works out the footer's summaries over every row now (on several threads where it can), so
+    // that the footer's next paint only shows them. Pending work of a search calls it while its
+    // busy bar still runs.
+    void computeFooterSummaries();
     void printPreview();
 
     // A text shown under each data row across the grid (the preview), from a column; empty: none.
@@ -225,6 +229,7 @@ private:
     void sourceReset();
     void mapSourceColumns();
     QVariant cachedSummary(int group, int column, SummaryKind kind) const;
+    QVariant summary(int group, int column, SummaryKind kind) const; // worked out, not kept
     QString previewText(int position) const;
     void syncFrozen();
     void updateFrozenGeometry();

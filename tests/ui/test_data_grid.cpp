@@ -1112,3 +1112,43 @@ TEST(GridPrint, WideGridSpreadsOverPagesAcross)
         }
     }
 }
+
+// Footer summaries worked out ahead (a column a thread over the grid's own rows, one after another
+// over another source) show what the footer's own paint would, and give way to new values.
+TEST(DataGrid, FooterSummariesWorkedOutAheadAreThoseOfThePaintAndFollowChanges)
+{
+    RomanianLocale ro;
+    const struct {
+        QList<ColumnSpec> columns;
+        RowSet rows;
+    } cases[] = {{salesColumns(), sales()}, {marginColumns(), margins()}};
+    for (const auto &c : cases) {
+        DataGrid lazy, ahead;
+        for (DataGrid *g : {&lazy, &ahead}) {
+            g->setColumns(c.columns);
+            g->setRows(c.rows);
+        }
+        ahead.computeFooterSummaries();
+        int shown = 0;
+        for (int col = 0; col < c.columns.size(); ++col) {
+            EXPECT_EQ(ahead.footerText(col), lazy.footerText(col)) << col;
+            shown += ahead.footerText(col).isEmpty() ? 0 : 1;
+        }
+        EXPECT_GE(shown, 2);
+    }
+
+    EditableSource src;
+    src.setRows(sales());
+    DataGrid g;
+    QList<ColumnSpec> cols = salesColumns();
+    cols[3].editable = true;
+    g.setColumns(cols);
+    g.setSource(&src);
+    g.computeFooterSummaries();
+    EXPECT_EQ(g.footerText(3), QStringLiteral("22"));
+    EXPECT_TRUE(g.model()->setData(g.model()->indexOfPosition(1, 3), 40));
+    EXPECT_EQ(g.footerText(3), QStringLiteral("57"));
+    g.setFilter({});
+    g.computeFooterSummaries();
+    EXPECT_EQ(g.footerText(3), QStringLiteral("57"));
+}

@@ -646,6 +646,11 @@ void AnalysisForm::loadRows(const db::RowSet &rows)
         applyRoleColumns();
     offerQuickFilterFields();
     m_grid->refreshSummaries();
+    // the footer's sums over every row now, between two frames of the busy bar where one runs,
+    // not all at the footer's first paint after it
+    ui::TAnimationThread::paintRunningBars();
+    m_grid->computeFooterSummaries();
+    ui::TAnimationThread::paintRunningBars();
     if (m_spec.expandGroups)
         m_grid->expandAll();
     m_labelNo->setText(QStringLiteral("Nr.Inregistrari:") + QString::number(rows.rowCount()));
