@@ -344,17 +344,23 @@ public:
     QString text(int row, int col) const override { return value(row, col).toString(); }
     int64_t integer(int row, int col) const override { return value(row, col).toLongLong(); }
 };
+
+// The sales rows on an editable source, the quantity column editable in the grid.
+void showEditableSales(EditableSource &src, DataGrid &g)
+{
+    src.setRows(sales());
+    QList<ColumnSpec> cols = salesColumns();
+    cols[3].editable = true;
+    g.setColumns(cols);
+    g.setSource(&src);
+}
 } // namespace
 
 TEST(DataGrid, EditingAndCellButtons)
 {
     EditableSource src;
-    src.setRows(sales());
     DataGrid g;
-    QList<ColumnSpec> cols = salesColumns();
-    cols[3].editable = true;
-    g.setColumns(cols);
-    g.setSource(&src);
+    showEditableSales(src, g);
     const QModelIndex qty = g.model()->indexOfPosition(1, 3);
     EXPECT_TRUE(g.model()->flags(qty) & Qt::ItemIsEditable);
     EXPECT_FALSE(g.model()->flags(g.model()->indexOfPosition(1, 0)) & Qt::ItemIsEditable);
@@ -1138,12 +1144,8 @@ TEST(DataGrid, FooterSummariesWorkedOutAheadAreThoseOfThePaintAndFollowChanges)
     }
 
     EditableSource src;
-    src.setRows(sales());
     DataGrid g;
-    QList<ColumnSpec> cols = salesColumns();
-    cols[3].editable = true;
-    g.setColumns(cols);
-    g.setSource(&src);
+    showEditableSales(src, g);
     g.computeFooterSummaries();
     EXPECT_EQ(g.footerText(3), QStringLiteral("22"));
     EXPECT_TRUE(g.model()->setData(g.model()->indexOfPosition(1, 3), 40));
