@@ -953,6 +953,28 @@ Params::const_iterator findParameter(const Params &params, const QString &name)
                 it = p;
     return it;
 }
+
+// The values of a statement's parameters in the order of its numbered markers, as text.
+std::vector<std::optional<QByteArray>> parameterValues(const ParsedSql &parsed, const Params &params)
+{
+    std::vector<std::optional<QByteArray>> values;
+    for (const QString &name : parsed.names) {
+        const auto it = findParameter(params, name);
+        if (it == params.constEnd())
+            throw DbError(QStringLiteral("Parametrul '%1' nu are valoare").arg(name));
+        values.push_back(pgParameterText(*it));
+    }
+    return values;
+}
+
+// What libpq takes for the values: a null for a null value.
+std::vector<const char *> valuePointers(const std::vector<std::optional<QByteArray>> &values)
+{
+    std::vector<const char *> pointers;
+    for (const auto &v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    return pointers;
+}
 } // namespace
 
 std::optional<RowSet> pgCopyRows(PGconn *conn, const QByteArray &sql, bool exactDecimals)
@@ -1007,16 +1029,8 @@ PgStatementResult pgExecute(PGconn *conn, const QString &sql, const Params &para
         sent = PQsendQuery(conn, sql.toUtf8().constData());
     } else {
         const ParsedSql parsed = parseNamedParameters(sql, Markers::Numbered);
-        std::vector<std::optional<QByteArray>> values;
-        for (const QString &name : parsed.names) {
-            const auto it = findParameter(params, name);
-            if (it == params.constEnd())
-                throw DbError(QStringLiteral("Parametrul '%1' nu are valoare").arg(name));
-            values.push_back(pgParameterText(*it));
-        }
-        std::vector<const char *> pointers;
-        for (const auto &v : values)
-            pointers.push_back(v ? v->constData() : nullptr);
+        const std::vector<std::optional<QByteArray>> values = parameterValues(parsed, params);
+        const std::vector<const char *> pointers = valuePointers(values);
         const QByteArray text = parsed.sql.toUtf8();
         if (idle && !parsed.names.isEmpty() && copyable(text)) {
             double expected = 0;
@@ -1090,32 +1104,30 @@ bool pgSendWhole(PGconn *conn, const QString &sql, const Params &params)
     const ParsedSql parsed = parseNamedParameters(sql, Markers::Numbered);
     if (parsed.names.isEmpty())
         return false;
+    // a missing value, or a statement the server refuses, is left to pgExecute, which reports it
     std::vector<std::optional<QByteArray>> values;
-    for (const QString &name : parsed.names) {
-        const auto it = findParameter(params, name);
-        if (it == params.constEnd())
-            return false; // pgExecute reports it
-        values.push_back(pgParameterText(*it));
+    try {
+        values = parameterValues(parsed, params);
+    } catch (const DbError &) {
+        return false;
     }
-    std::vector<const char *> pointers;
-    for (const auto &v : values)
-        pointers.push_back(v ? v->constData() : nullptr);
+    const std::vector<const char *> pointers = valuePointers(values);
     const QByteArray text = parsed.sql.toUtf8();
     double expectedRows = 0;
     if (!copyable(text) || !(estimatedBytes(conn, text, pointers, &expectedRows) <= wholeAnswerBytes))
         return false;
     // as wholeRows: prepared and described first, so that a statement the binary answer cannot
-    // carry, or one the server refuses, is left to pgExecute (which reports its error)
-    PGresult *prepared = PQprepare(conn, "", text.constData(), int(pointers.size()), nullptr);
-    const bool preparedOk = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-    PQclear(prepared);
-    if (!preparedOk)
+    // carry is not sent
+    PGresult *described = nullptr;
+    try {
+        described = prepareBinary(conn, text, pointers);
+    } catch (const DbError &) {
         return false;
-    PGresult *described = PQdescribePrepared(conn, "");
-    const bool readable = PQresultStatus(described) == PGRES_COMMAND_OK && PQnfields(described) > 0
-                          && Reader::binaryReadable(described);
+    }
+    if (!described)
+        return false;
     PQclear(described);
-    return readable && PQsendQueryPrepared(conn, "", int(pointers.size()), pointers.data(), nullptr, nullptr, 1) == 1;
+    return PQsendQueryPrepared(conn, "", int(pointers.size()), pointers.data(), nullptr, nullptr, 1) == 1;
 }
 
 RowSet pgReadSent(PGconn *conn, bool exactDecimals)
