@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
-#include <numeric>
 
 namespace ui {
 
@@ -681,20 +680,24 @@ void DataGrid::computeFooterSummaries()
     // the grid's own, rather than one after another at the footer's first paint.
     if (!m_source)
         return;
-    std::vector<int> columns;
+    struct Pending {
+        quint64 key;
+        int column;
+        SummaryKind kind;
+        QVariant value;
+    };
+    std::vector<Pending> pending;
     for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columns[c].footer != SummaryKind::None && !m_summaryCache.contains(summaryKey(-1, c, m_columns[c].footer)))
-            columns.push_back(c);
-    std::vector<QVariant> values(columns.size());
-    std::vector<size_t> at(columns.size());
-    std::iota(at.begin(), at.end(), size_t(0));
-    const auto work = [&](size_t i) { values[i] = summary(-1, columns[i], m_columns[columns[i]].footer); };
-    if (m_source == m_ownSource.get() && columns.size() > 1)
-        QtConcurrent::blockingMap(at, work);
+        if (const SummaryKind kind = m_columns[c].footer;
+            kind != SummaryKind::None && !m_summaryCache.contains(summaryKey(-1, c, kind)))
+            pending.push_back({summaryKey(-1, c, kind), c, kind, {}});
+    const auto work = [this](Pending &p) { p.value = summary(-1, p.column, p.kind); };
+    if (m_source == m_ownSource.get() && pending.size() > 1)
+        QtConcurrent::blockingMap(pending, work);
     else
-        std::for_each(at.begin(), at.end(), work);
-    for (size_t i = 0; i < columns.size(); ++i)
-        m_summaryCache.insert(summaryKey(-1, columns[i], m_columns[columns[i]].footer), values[i]);
+        std::for_each(pending.begin(), pending.end(), work);
+    for (const Pending &p : pending)
+        m_summaryCache.insert(p.key, p.value);
 }
 
 QVariant DataGrid::summary(int group, int column, SummaryKind kind) const
