@@ -351,6 +351,18 @@ public:
         return q;
     }
 
+    // A query's rows on connection c: the native reader where the connection is native, else the
+    // driver's query.
+    RowSet queryRows(Conn c, const QString &sql, const Params &params)
+    {
+        QSqlDatabase d = ensureOpen(c);
+        const ConnSettings &s = settings[c];
+        if (PGconn *pg = s.kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr)
+            return pgExecute(pg, sql, params, s.exactDecimals).rows;
+        QSqlQuery q = run(d, sql, params);
+        return read(q, s);
+    }
+
     RowSet read(QSqlQuery &q, const ConnSettings &s)
     {
         RowSet::Builder b;
@@ -492,16 +504,7 @@ RowSet Database::query(Conn c, const QString &sql, const Params &params)
     if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("Interogarea nu are text."));
     RowSet rs;
-    run([&] {
-        QSqlDatabase d = m_worker->ensureOpen(c);
-        const ConnSettings &s = m_worker->settings[c];
-        if (PGconn *pg = s.kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr) {
-            rs = pgExecute(pg, sql, params, s.exactDecimals).rows;
-            return;
-        }
-        QSqlQuery q = m_worker->run(d, sql, params);
-        rs = m_worker->read(q, s);
-    });
+    run([&] { rs = m_worker->queryRows(c, sql, params); });
     return rs;
 }
 
@@ -548,14 +551,8 @@ std::pair<RowSet, RowSet> Database::queryBoth(Conn c, const QString &first, cons
             }
         }
         if (!beside || !pgSendWhole(beside, second, params)) {
-            out.first = pg ? pgExecute(pg, first, params, s.exactDecimals).rows : [&] {
-                QSqlQuery q = m_worker->run(d, first, params);
-                return m_worker->read(q, s);
-            }();
-            out.second = pg ? pgExecute(pg, second, params, s.exactDecimals).rows : [&] {
-                QSqlQuery q = m_worker->run(d, second, params);
-                return m_worker->read(q, s);
-            }();
+            out.first = m_worker->queryRows(c, first, params);
+            out.second = m_worker->queryRows(c, second, params);
             return;
         }
         // the second runs on the server meanwhile; its answer is taken whatever becomes of the first
