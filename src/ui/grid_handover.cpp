@@ -17,7 +17,8 @@ void handOverRows(DataGrid &grid, const db::RowSet &rows)
     // The grid draws nothing until it is whole, so that the frames in between paint only what else
     // changed (the busy bar). The work comes in blocks, each right after a frame of the bar: the rows
     // and the model; the view's layout of every row; the rest of the pending events; then the grid
-    // is drawn once.
+    // is drawn once, unless the caller keeps it from drawing until it is done with it too.
+    const bool drawing = grid.updatesEnabled();
     grid.setUpdatesEnabled(false);
     TAnimationThread::paintRunningBars();
     grid.setRows(rows);
@@ -27,7 +28,7 @@ void handOverRows(DataGrid &grid, const db::RowSet &rows)
     TAnimationThread::paintRunningBars();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    grid.setUpdatesEnabled(true);
+    grid.setUpdatesEnabled(drawing);
 }
 
 } // namespace ui

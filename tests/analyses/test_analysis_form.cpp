@@ -4,6 +4,7 @@
 #include "forms/all_forms.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "ui/busy_bar.h"
 #include "ui/data_grid.h"
 #include "shell/login_state.h"
 #include "test_support.h"
@@ -11,6 +12,7 @@
 #include "ui/form_registry.h"
 
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QFocusEvent>
 #include <QTest>
 #include <QHeaderView>
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using analyses::AnalysisForm;
 using analyses::AnalysisSpec;
@@ -438,6 +442,72 @@ TEST_F(Analysis, QuickFilterOffersOnlyColumnsOfTheResult)
     EXPECT_EQ(f.grid()->engine().rows().size(), 0u);
     f.Edit1()->setText(QStringLiteral("x"));
     EXPECT_EQ(f.grid()->engine().rows().size(), 1u);
+}
+
+// A search lays the grid's lines out once: the quick filter's field changing with the result's
+// columns, nothing typed, leaves the rows as they came instead of filtering them all again.
+TEST_F(Analysis, AnEmptyQuickFilterLeavesTheSearchsRowsAlone)
+{
+    const auto firstSearch = [this](const QStringList &fields) {
+        AnalysisSpec spec = dataListSpec();
+        spec.quickFilterFields = fields;
+        spec.preselectedFilterField = QStringLiteral("t");
+        auto f = std::make_unique<AnalysisForm>(spec);
+        f->show();
+        f->ComboBox1()->setCurrentText(fields.first());
+        QSignalSpy resets(f->grid()->view()->model(), &QAbstractItemModel::modelReset);
+        f->Cauta();
+        EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(f->ComboBox1()->currentText(), QStringLiteral("t"));
+        EXPECT_EQ(f->grid()->engine().rows().size(), 1u);
+        return std::make_pair(std::move(f), resets.count());
+    };
+    const auto [staying, stayingResets] = firstSearch({QStringLiteral("t"), QStringLiteral("gol")});
+    auto [moving, movingResets] = firstSearch({QStringLiteral("lipsa"), QStringLiteral("gol"), QStringLiteral("t")});
+    EXPECT_EQ(movingResets, stayingResets) << "the field moved from \"lipsa\" to \"t\"";
+    // typing still filters, and clearing the text brings the row back
+    moving->Edit1()->setText(QStringLiteral("y"));
+    EXPECT_EQ(moving->grid()->engine().rows().size(), 0u);
+    moving->Edit1()->clear();
+    EXPECT_EQ(moving->grid()->engine().rows().size(), 1u);
+}
+
+// The busy bar's frames paint only the bar: once the rows have come, the grid is drawn when its
+// columns and footer sums are in place too, after the bar's last frame, not half-way by a frame.
+TEST_F(Analysis, TheGridIsDrawnAfterTheBusyBarsLastFrame)
+{
+    AnalysisForm f(dataListSpec());
+    f.resize(900, 600);
+    f.show();
+    QCoreApplication::processEvents();
+    struct Order : QObject {
+        QWidget *grid;
+        QStringList seen;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                if (qobject_cast<ui::TAnimationThread *>(o))
+                    seen << QStringLiteral("bar");
+                else if (auto *w = qobject_cast<QWidget *>(o); w && grid->isAncestorOf(w))
+                    seen << QStringLiteral("grid");
+            }
+            return false;
+        }
+    } order;
+    order.grid = f.grid();
+    QObject::connect(f.grid()->view()->model(), &QAbstractItemModel::modelReset, &order, [&] { order.seen << QStringLiteral("rows"); });
+    qApp->installEventFilter(&order);
+    f.Cauta();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&order);
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    const QString sequence = order.seen.join(QLatin1Char(' '));
+    const qsizetype rowsCame = order.seen.lastIndexOf(QStringLiteral("rows"));
+    const qsizetype lastFrame = order.seen.lastIndexOf(QStringLiteral("bar"));
+    ASSERT_GE(rowsCame, 0) << sequence.toStdString();
+    ASSERT_GT(lastFrame, rowsCame) << sequence.toStdString();
+    EXPECT_EQ(order.seen.indexOf(QStringLiteral("grid"), rowsCame), lastFrame + 1) << sequence.toStdString();
+    EXPECT_TRUE(f.grid()->updatesEnabled());
 }
 
 // Declared and registered in one line each, the form opens from the registry with its totals

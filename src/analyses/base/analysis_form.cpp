@@ -30,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -601,6 +602,12 @@ void AnalysisForm::applyDeclaredColumns(const db::RowSet &rows)
 
 void AnalysisForm::loadRows(const db::RowSet &rows)
 {
+    // The grid draws nothing until its rows, its columns and its footer's sums are all in place:
+    // a frame of the busy bar painted in between would otherwise draw it half-way (and work its
+    // footer out there, column after column).
+    const bool drawing = m_grid->updatesEnabled();
+    m_grid->setUpdatesEnabled(false);
+    const auto drawAgain = qScopeGuard([&] { m_grid->setUpdatesEnabled(drawing); });
     m_rows = rows;
     if (!m_spec.columns.isEmpty())
         applyDeclaredColumns(rows);
