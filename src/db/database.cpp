@@ -36,6 +36,18 @@ QString connName(Conn c)
     return {};
 }
 
+const QVariant &parameterValue(const Params &params, const QString &name)
+{
+    auto it = params.constFind(name);
+    if (it == params.constEnd())
+        for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+            if (p.key().compare(name, Qt::CaseInsensitive) == 0)
+                it = p;
+    if (it == params.constEnd())
+        throw DbError(QStringLiteral("Parametrul '%1' nu are valoare").arg(name));
+    return *it;
+}
+
 ParsedSql parseNamedParameters(const QString &sql, Markers markers)
 {
     ParsedSql out;
@@ -334,18 +346,8 @@ public:
         }
         if (!q.prepare(parsed.sql))
             raise(q.lastError());
-        for (const QString &name : parsed.names) {
-            auto it = params.constFind(name);
-            if (it == params.constEnd()) {
-                // Parameter names are matched without regard to case.
-                for (auto p = params.constBegin(); p != params.constEnd(); ++p)
-                    if (p.key().compare(name, Qt::CaseInsensitive) == 0)
-                        it = p;
-            }
-            if (it == params.constEnd())
-                throw DbError(QStringLiteral("Parametrul '%1' nu are valoare").arg(name));
-            q.addBindValue(*it);
-        }
+        for (const QString &name : parsed.names)
+            q.addBindValue(parameterValue(params, name));
         if (!q.exec())
             raise(q.lastError());
         return q;

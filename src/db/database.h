@@ -78,4 +78,8 @@ struct ParsedSql {
 enum class Markers { Question, Numbered };
 ParsedSql parseNamedParameters(const QString &sql, Markers markers = Markers::Question);
 
+// A statement's value for its parameter `name`: the name as written, else the same name in other
+// letter case. Throws DbError "Parametrul 'name' nu are valoare" when params hold neither.
+const QVariant &parameterValue(const Params &params, const QString &name);
+
 } // namespace db

@@ -942,28 +942,12 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
 }
 
 
-// A statement's value by its parameter's name: the name as written, else the same name in other
-// letter case.
-Params::const_iterator findParameter(const Params &params, const QString &name)
-{
-    auto it = params.constFind(name);
-    if (it == params.constEnd())
-        for (auto p = params.constBegin(); p != params.constEnd(); ++p)
-            if (p.key().compare(name, Qt::CaseInsensitive) == 0)
-                it = p;
-    return it;
-}
-
 // The values of a statement's parameters in the order of its numbered markers, as text.
 std::vector<std::optional<QByteArray>> parameterValues(const ParsedSql &parsed, const Params &params)
 {
     std::vector<std::optional<QByteArray>> values;
-    for (const QString &name : parsed.names) {
-        const auto it = findParameter(params, name);
-        if (it == params.constEnd())
-            throw DbError(QStringLiteral("Parametrul '%1' nu are valoare").arg(name));
-        values.push_back(pgParameterText(*it));
-    }
+    for (const QString &name : parsed.names)
+        values.push_back(pgParameterText(parameterValue(params, name)));
     return values;
 }
 
