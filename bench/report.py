@@ -97,6 +97,10 @@ def main():
             "<= 1.0x (first bar 1.2x)", at_most(1.0, 1.2))
     compare(f"{first} (1M x 20)", "first_total_s", "pandas.read_sql, fresh process", "pandas_read_s",
             "7x faster: <= 0.143x", at_most(1 / 7))
+    compare("the server's floor: a bare libpq loop reading the binary COPY (1M x 20)", "floor_s",
+            "pandas.read_sql, fresh process", "pandas_read_s")
+    compare("the server's floor: a bare libpq loop reading the binary COPY (1M x 20)", "floor_s",
+            "psql \\copy to /dev/null", "copy_s")
     compare("memory: RSS added by the first search, RowSet + grid", "first_rss_grid_bytes", "COPY text",
             "copy_bytes", "<= 1.2x (first bar 1.4x)", at_most(1.2, 1.4), unit="MB")
     compare("memory: RSS added by the RowSet alone", "first_rss_fetch_bytes", "COPY text", "copy_bytes", unit="MB")
