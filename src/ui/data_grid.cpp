@@ -413,8 +413,6 @@ void DataGrid::setSort(const QList<SortKey> &sort)
 
 void DataGrid::setFilter(const QList<FilterCondition> &filter)
 {
-    if (filter == m_engine.filter())
-        return; // the same rows: no need to lay every line out again
     m_engine.setFilter(filter);
     rebuild();
 }

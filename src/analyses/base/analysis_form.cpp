@@ -835,10 +835,13 @@ void AnalysisForm::quickFilter()
         return;
     const QString text = m_quickText->text().trimmed();
     // An empty text removes the filter, so rows whose column is empty stay visible.
-    if (text.isEmpty())
-        m_grid->setFilter({});
-    else
-        m_grid->setFilter({{m_quickField->currentText(), ui::FilterOp::Like, text + QLatin1Char('%')}});
+    QList<ui::FilterCondition> filter;
+    if (!text.isEmpty())
+        filter = {{m_quickField->currentText(), ui::FilterOp::Like, text + QLatin1Char('%')}};
+    // The field may change with a search's columns: the grid has just taken its rows through the
+    // same filter, and filtering them again would lay every line out a second time.
+    if (filter != m_grid->engine().filter())
+        m_grid->setFilter(filter);
 }
 
 void AnalysisForm::applyRoleColumns()
