@@ -15,8 +15,23 @@
 using db::ColType;
 using db::RowSet;
 using namespace ui;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// A small result: its columns by name and type, then its rows value by value.
+RowSet table(const std::vector<std::pair<const char *, ColType>> &columns, const std::vector<QVariantList> &rows)
+{
+    RowSet::Builder b;
+    for (const auto &[name, type] : columns)
+        b.addColumn(QString::fromUtf8(name), type);
+    for (const QVariantList &row : rows) {
+        for (int c = 0; c < row.size(); ++c)
+            b.set(c, row[c]);
+        b.endRow();
+    }
+    return b.finish();
+}
 
 // Contracts of two companies' documents; one contract without a number links nothing.
 RowSet contracts()
@@ -324,39 +339,12 @@ TEST_F(DataGridDetail, ExportCarriesOpenBlocks)
 // diacritics count), a number against a text by its text.
 TEST_F(DataGridDetail, KeysOfEveryKindLinkByEqualValues)
 {
-    RowSet::Builder mb;
-    mb.addColumn(QStringLiteral("data"), ColType::Date);
-    mb.addColumn(QStringLiteral("nume"), ColType::Text);
-    mb.addColumn(QStringLiteral("nr"), ColType::Int);
-    const struct {
-        QDate data;
-        const char *nume;
-        int nr;
-    } masters[] = {{QDate(2024, 5, 10), "Ștefan", 7}, {QDate(2024, 5, 10), "stefan", 8},
-                   {QDate(2024, 5, 11), "Ștefan", 70}, {QDate(2024, 5, 12), "", 0}};
-    for (const auto &m : masters) {
-        mb.set(0, m.data);
-        mb.set(1, QString::fromUtf8(m.nume));
-        mb.set(2, m.nr);
-        mb.endRow();
-    }
-    RowSet::Builder db;
-    db.addColumn(QStringLiteral("data"), ColType::Date);
-    db.addColumn(QStringLiteral("nume"), ColType::Text);
-    db.addColumn(QStringLiteral("nr_text"), ColType::Text);
-    const struct {
-        QDate data;
-        const char *nume, *nr;
-    } details[] = {{QDate(2024, 5, 10), "Ștefan", "7"},  {QDate(2024, 5, 11), "Ștefan", "07"},
-                   {QDate(2024, 5, 10), "Stefan", "8"},  {QDate(2024, 5, 10), "Ștefan", "70"},
-                   {QDate(2024, 5, 12), "", "0"}};
-    for (const auto &d : details) {
-        db.set(0, d.data);
-        db.set(1, QString::fromUtf8(d.nume));
-        db.set(2, QString::fromLatin1(d.nr));
-        db.endRow();
-    }
-    const RowSet master = mb.finish(), detail = db.finish();
+    const QDate d10(2024, 5, 10), d11(2024, 5, 11), d12(2024, 5, 12);
+    const RowSet master = table({{"data", ColType::Date}, {"nume", ColType::Text}, {"nr", ColType::Int}},
+                                {{d10, u"Ștefan"_s, 7}, {d10, u"stefan"_s, 8}, {d11, u"Ștefan"_s, 70}, {d12, u""_s, 0}});
+    const RowSet detail = table({{"data", ColType::Date}, {"nume", ColType::Text}, {"nr_text", ColType::Text}},
+                                {{d10, u"Ștefan"_s, u"7"_s}, {d11, u"Ștefan"_s, u"07"_s}, {d10, u"Stefan"_s, u"8"_s},
+                                 {d10, u"Ștefan"_s, u"70"_s}, {d12, u""_s, u"0"_s}});
     const struct {
         QStringList master, keys;
         std::vector<std::vector<int>> rows; // by master row
