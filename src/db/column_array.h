@@ -166,7 +166,6 @@ private:
         m_capacity = capacity / sizeof(T);
         if (m_mapped && !mapped)
             m_written = m_size; // the values were copied; the rest of the new block is zero
-
     }
 
     T *m_data = nullptr;

@@ -774,6 +774,18 @@ PGresult *prepareBinary(PGconn *conn, const QByteArray &sql, const std::vector<c
     return described;
 }
 
+// The rows of one whole binary answer, or the server's error where it brought one; the answer
+// stays the caller's to clear.
+RowSet wholeAnswerRows(PGconn *conn, const PGresult *r, bool exact)
+{
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        throw resultError(conn, r);
+    Reader reader(exact);
+    reader.columns(r);
+    reader.binaryRows(r, PQntuples(r));
+    return reader.finish();
+}
+
 // A query with parameters read in one binary answer: the server may run it with parallel workers;
 // the answer is held whole until it is decoded. nullopt when the binary form cannot carry its
 // columns (nothing of it has run then).
@@ -783,22 +795,9 @@ std::optional<RowSet> wholeRows(PGconn *conn, const QByteArray &sql, const std::
     if (!described)
         return std::nullopt;
     PQclear(described);
-    PGresult *r = PQexecPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const DbError error = resultError(conn, r);
-        PQclear(r);
-        throw error;
-    }
-    Reader reader(exact);
-    reader.columns(r);
-    try {
-        reader.binaryRows(r, PQntuples(r));
-    } catch (...) {
-        PQclear(r);
-        throw;
-    }
-    PQclear(r);
-    return reader.finish();
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> answer(
+        PQexecPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1), PQclear);
+    return wholeAnswerRows(conn, answer.get(), exact);
 }
 
 // A query with parameters read in one execution, its rows taken as the server sends them (one
@@ -1122,12 +1121,7 @@ RowSet pgReadSent(PGconn *conn, bool exactDecimals)
     while (PGresult *r = PQgetResult(conn)) {
         if (!rows && !error) {
             try {
-                if (PQresultStatus(r) != PGRES_TUPLES_OK)
-                    throw resultError(conn, r);
-                Reader reader(exactDecimals);
-                reader.columns(r);
-                reader.binaryRows(r, PQntuples(r));
-                rows = reader.finish();
+                rows = wholeAnswerRows(conn, r, exactDecimals);
             } catch (...) {
                 error = std::current_exception();
             }
