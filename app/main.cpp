@@ -1,6 +1,7 @@
 #include "demo_snapshot.h"
 #include "forms/all_forms.h"
 #include "platform/application.h"
+#include "services/settings/client_settings.h"
 #include "shell/frm_menu_analiza.h"
 #include "shell/startup.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     platform::prepareEnvironment();
     platform::Application app(argc, argv);
 
+    services::applyClientSettings(services::clientSettingsFromEnvironment());
     forms::registerAllForms();
     QStringList parameters = app.arguments();
     parameters.removeFirst();

@@ -2,6 +2,8 @@
 #include "platform/clock.h"
 #include "services/anaf/proc_verif_anaf.h"
 #include "services/http/http_client.h"
+#include "services/lookup/cui_open_api.h"
+#include "services/settings/client_settings.h"
 #include "services/soap/soap_client.h"
 #include "shell/login_state.h"
 #include "test_certificates.h"
@@ -211,4 +213,38 @@ TEST_F(Taxpayer, OverHttpsATrustedCertificateIsAnsweredAndCertificateProblemsSen
     QString status, answer;
     EXPECT_FALSE(call(server, u"123456"_s, status, answer).isEmpty());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The workstation's settings: the authority named by KUV_CA_FILE is trusted, and the company-data
+// lookup goes to KUV_OPENAPI_BASE (a trailing slash or blanks are not doubled into the path).
+TEST_F(Taxpayer, TheWorkstationSettingsNameTheAuthorityAndTheCompanyDataAddress)
+{
+    const auto &certs = testing_support::testCertificates();
+    FakeHttpServer tls(FakeHttpServer::Tls{certs.goodCertificate, certs.keyFile});
+    tls.setAnswer({.contentType = "application/json", .body = oneRecord});
+    FakeHttpServer companies;
+    companies.setAnswer({.contentType = "application/xml", .body = "<company><name>Alfa</name></company>"});
+
+    qputenv("KUV_CA_FILE", certs.caFile.toUtf8());
+    qputenv("KUV_OPENAPI_BASE", (u" "_s + companies.baseUrl() + u"/ "_s).toUtf8());
+    const services::ClientSettings settings = services::clientSettingsFromEnvironment();
+    qunsetenv("KUV_CA_FILE");
+    qunsetenv("KUV_OPENAPI_BASE");
+    const QString before = lookup::openApiBase();
+    services::applyClientSettings(settings);
+
+    QString status, answer;
+    EXPECT_EQ(call(tls, u"123456"_s, status, answer), QString());
+    EXPECT_EQ(tls.requests().size(), 1u);
+
+    lookup::CuiOpenApiRaspuns r;
+    lookup::cuiOpenApi(u"123"_s, r);
+    ASSERT_EQ(companies.requests().size(), 1u);
+    EXPECT_EQ(companies.requests().front().target, "/api/companies/123.xml");
+    EXPECT_EQ(r.raspunsNume, u"Alfa"_s);
+
+    // unset variables change nothing
+    services::applyClientSettings(services::clientSettingsFromEnvironment());
+    EXPECT_EQ(http::caCertificatesFile(), certs.caFile);
+    lookup::openApiBase() = before;
 }
