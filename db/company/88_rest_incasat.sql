@@ -301,16 +301,13 @@ select v.partener, v.tip_doc_fel, v.urm_incasare, v.urm_plata, v.conts_doc, v.co
           p.gr_partener, p.da_nu_holding, p.comisionar_default;
 
 -- The intervals of per_analiza: from each boundary (0 itself, else the day after it) to the next
--- one, labelled "31-60"; without a boundary 0, the first interval starts at 0.
+-- one, labelled "31-60". Nothing lies below the smallest boundary: without a boundary 0, a
+-- document younger than that boundary is in no interval.
 create view view_per_analiza_interval as
 select case when x.a = 0 then 0 else x.a + 1 end as i_min, x.b as i_max,
        ((case when x.a = 0 then 0 else x.a + 1 end)::text || '-' || x.b::text)::varchar(25) as marja
   from (select per_analiza as a, lead(per_analiza) over (order by per_analiza) as b from per_analiza) x
- where x.b is not null
-union all
-select 0, min(per_analiza), ('0-' || min(per_analiza)::text)::varchar(25)
-  from per_analiza
-having min(per_analiza) > 0;
+ where x.b is not null;
 
 -- Open receivables at the cut-off aged by the days since issue (today - document date) in the
 -- intervals of per_analiza; older or younger than every interval: "Max>".

@@ -698,3 +698,34 @@ TEST_F(Analysis, AnEditableCellWritesThroughItsHandlerAndTheGridReturnsToTheRowB
     EXPECT_EQ(shown(1), QDate(2024, 3, 25));
     EXPECT_EQ(g->currentSourceRow(), rowOfKey(1));
 }
+
+// "Nr.Inregistrari:" shows on the forms whose search counts the rows: the base busy-bar search
+// of the sales forms that use it, and the forms their family names; no other analysis, no
+// holding form, shows it.
+TEST_F(Analysis, TheRecordCountShowsOnlyOnTheFormsThatCountTheirRows)
+{
+    QStringList expected{
+        "TfrmAnaliza_Vanzari", "TfrmAnaliza_Vanzari_Produse", "TfrmAnaliza_Vanzari_Produse_Cumulat",
+        "TfrmAnaliza_Vanzari_Produse_Cumulat_Furnizori", "TfrmAnaliza_Vanzari_Produse_Cumulat_CifraAfaceri",
+        "TfrmAnalizaVanzariPeFurnizoriCumulatPeProduse", "TfrmAnaliza_comparativa_vanzari",
+        "TfrmAnaliza_comparativa_vanzari_ZileSaptamana", "TfrmAnaliza_cumparari", "TfrmAnalizaIncPl_Comenzi",
+        "TfrmView_analiza_doc_fin", "TfrmView_analiza_doc_fin_previz_curent", "TfrmAnalizaFactInPer",
+        "TfrmBalantaCentreCost",
+    };
+    expected.sort();
+    QStringList shown, analyses;
+    for (const QString &cls : ui::FormRegistry::instance().classNames()) {
+        auto *f = ui::FormRegistry::instance().get<AnalysisForm>(cls);
+        if (!f)
+            continue;
+        analyses << cls;
+        if (f->LabelNo()->isVisibleTo(f))
+            shown << cls;
+    }
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    // the table covers the families: holding, receivables and stock forms are among those asked
+    for (const char *cls : {"TfrmAnalizaVanzariHolding", "TfrmHoldingRest", "TfrmAnaliza_Rest_de_Incasat", "TfrmAnaliza_Stoc_map",
+                            "TfrmAnalizaProfitSiPierdere", "TfrmAnaliza_Vanzari_Produse_Nou"})
+        EXPECT_TRUE(analyses.contains(QLatin1String(cls))) << cls;
+}

@@ -9,9 +9,16 @@
 #include "ui/date_edit.h"
 #include "ui/frm_export_grid.h"
 #include "ui/grid_source.h"
+#include "form_helpers.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -211,4 +218,55 @@ TEST_F(AnalysisParts, TheExportCaptionPrintAndLayoutButtonsAreReachable)
     ASSERT_NE(f.btnLayout(), nullptr);
     EXPECT_EQ(f.btnLayout()->text(), QStringLiteral("Salvare/Restaurare Mod Prezentare Grid"));
     EXPECT_TRUE(f.grid()->styleSheetName().isEmpty());
+}
+
+// "Print" titles the printed page with the form's name, not with the caption of its window; the
+// grid's own print preview uses the same title. A form may declare another title.
+TEST_F(AnalysisParts, PrintTitlesThePageWithTheFormsName)
+{
+    AnalysisSpec s;
+    s.className = QStringLiteral("TfrmTestTitluTiparire");
+    s.caption = QStringLiteral("Fereastra de tiparit");
+    s.sql = QStringLiteral("select 'rand tiparit' as x");
+    s.writeDataList = false;
+    AnalysisForm f(s);
+    f.show();
+    f.dataIncep()->setDate(QDate(2024, 1, 1));
+    f.dataSf()->setDate(QDate(2024, 1, 31));
+    f.Cauta();
+    ASSERT_EQ(f.rows().rowCount(), 1);
+    EXPECT_EQ(f.grid()->printTitle(), QStringLiteral("frmTestTitluTiparire"));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("analiza.pdf"));
+    bool asked = false;
+    testing_support::whenModal([&](QDialog *d) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        ASSERT_TRUE(dialog);
+        asked = true;
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        ASSERT_TRUE(printers);
+        const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+        ASSERT_GE(toFile, 0);
+        printers->setCurrentIndex(toFile);
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_TRUE(file);
+        file->setText(pdf);
+        dialog->accept();
+    });
+    f.btnPrint()->click();
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("frmTestTitluTiparire"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Fereastra de tiparit"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("rand tiparit"))) << printed.toStdString();
+
+    s.className = QStringLiteral("TfrmTestTitluPropriu");
+    s.printTitle = QStringLiteral("Raport cu titlu propriu");
+    AnalysisForm own(s);
+    EXPECT_EQ(own.grid()->printTitle(), QStringLiteral("Raport cu titlu propriu"));
 }

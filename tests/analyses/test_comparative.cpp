@@ -7,6 +7,7 @@
 #include "db/dm_kuv.h"
 #include "forms/all_forms.h"
 #include "platform/clock.h"
+#include "shell/frm_grid_style.h"
 #include "shell/frm_menu_analiza.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -324,10 +325,16 @@ TEST_F(Comparative, PartnerAndArticleFormsShowQuantitySalesAndStockValuePerMonth
 // The columns in their order; the count, the plain look, and what hiding keeps, per form.
 TEST_F(Comparative, ColumnsCountAndHidingPerForm)
 {
-    const QStringList measures = analyses::comparative::measureFields();
-    ASSERT_EQ(measures.size(), 39);
-    EXPECT_EQ(measures.mid(0, 3), (QStringList{"cant_ian", "val_vinz_ian", "val_stoc_ian"}));
-    EXPECT_EQ(measures.mid(36), (QStringList{"cant_total", "val_vinz_total", "val_stoc_total"}));
+    // Per month, then for the year: quantity, sales value and stock value, as the views name them.
+    const QStringList measures{
+        "cant_ian",   "val_vinz_ian",   "val_stoc_ian",   "cant_feb", "val_vinz_feb", "val_stoc_feb",
+        "cant_mar",   "val_vinz_mar",   "val_stoc_mar",   "cant_apr", "val_vinz_apr", "val_stoc_apr",
+        "cant_mai",   "val_vinz_mai",   "val_stoc_mai",   "cant_jun", "val_vinz_jun", "val_stoc_jun",
+        "cant_jul",   "val_vinz_jul",   "val_stoc_jul",   "cant_aug", "val_vinz_aug", "val_stoc_aug",
+        "cant_sep",   "val_vinz_sep",   "val_stoc_sep",   "cant_oct", "val_vinz_oct", "val_stoc_oct",
+        "cant_noi",   "val_vinz_noi",   "val_stoc_noi",   "cant_dec", "val_vinz_dec", "val_stoc_dec",
+        "cant_total", "val_vinz_total", "val_stoc_total",
+    };
     const QStringList months = {"jan_01", "feb_02", "mar_03", "apr_04", "may_05", "jun_06",
                                 "jul_07", "aug_08", "sep_09", "oct_10", "nov_11", "dec_12"};
     const struct {
@@ -352,7 +359,13 @@ TEST_F(Comparative, ColumnsCountAndHidingPerForm)
         EXPECT_EQ(fields(*f), c.columns);
         EXPECT_EQ(f->LabelNo()->isVisible(), c.count);
         EXPECT_TRUE(f->grid()->styleSheetName().isEmpty());
-        EXPECT_EQ(f->spec().layoutKey, QLatin1String(c.layoutKey));
+        // the layout button opens the store on the form's key
+        ASSERT_NE(f->btnLayout(), nullptr);
+        f->btnLayout()->click();
+        EXPECT_TRUE(shell::frmGridStyle().isVisible());
+        EXPECT_EQ(shell::frmGridStyle().rows()->gridName(), QLatin1String(c.layoutKey));
+        EXPECT_EQ(shell::frmGridStyle().gridLabel()->text(), QLatin1String(c.layoutKey));
+        shell::frmGridStyle().close();
         EXPECT_EQ(f->btnCauta()->toolTip(), QStringLiteral("cauta"));
         auto *box = f->findChild<QGroupBox *>(QStringLiteral("Perioada"));
         ASSERT_NE(box, nullptr);

@@ -263,18 +263,21 @@ TEST_F(Financial, ExchangeDifferenceOfSupplierPaymentsAtTheNationalBankRates)
     sql(db.name(), QStringLiteral(R"sql(
 insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, val_mon, data_contab) values
     ('2024-04-10', 'FactFI', 'DC-EUR', 'Furnizor Fin Test', 'EUR', 4.97, 100, null),
+    ('2024-04-10', 'FactFI', 'DC-EU2', 'Furnizor Fin Test', 'EUR', 4.97, 100, null),
     ('2024-04-13', 'FactFI', 'DC-SAT', 'Furnizor Fin Test', 'EUR', 4.98, 100, null),
     ('2024-04-10', 'FactFI', 'DC-LEI', 'Furnizor Fin Test', 'Lei', 1, 300, null),
     ('2024-04-10', 'FactCI', 'DC-CLI', 'Client Fin Test', 'EUR', 4.97, 100, null),
     ('2024-04-20', 'OP', 'DC-OP1', 'Furnizor Fin Test', 'Lei', 1, 500, '2024-04-20'),
     ('2024-04-20', 'OP', 'DC-OP2', 'Furnizor Fin Test', 'EUR', 4.99, 100, '2024-04-20'),
     ('2024-04-20', 'OP', 'DC-OP3', 'Furnizor Fin Test', 'Lei', 1, 300, '2024-04-20'),
+    ('2024-04-20', 'OP', 'DC-OP4', 'Furnizor Fin Test', 'Lei', 1, 500, '2024-04-20'),
     ('2024-04-20', 'Reg_PL', 'DC-REG', 'Furnizor Fin Test', 'EUR', 4.99, 1, '2024-04-20'),
     ('2024-04-20', 'ExtrInc', 'DC-INC', 'Client Fin Test', 'EUR', 4.99, 100, '2024-04-20');
 insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com, val_fin, val_com) values
     ('2024-04-20', 'OP', 'DC-OP1', '2024-04-10', 'FactFI', 'DC-EUR', 500, 100),
     ('2024-04-20', 'OP', 'DC-OP2', '2024-04-13', 'FactFI', 'DC-SAT', 100, null),
     ('2024-04-20', 'OP', 'DC-OP3', '2024-04-10', 'FactFI', 'DC-LEI', 300, null),
+    ('2024-04-20', 'OP', 'DC-OP4', '2024-04-10', 'FactFI', 'DC-EU2', 500, null),
     ('2024-04-20', 'Reg_PL', 'DC-REG', '2024-04-10', 'FactFI', 'DC-EUR', 1, 1),
     ('2024-04-20', 'ExtrInc', 'DC-INC', '2024-04-10', 'FactCI', 'DC-CLI', 100, null);
 )sql"));
@@ -288,7 +291,7 @@ insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_do
         if (rows.text(r, QStringLiteral("partener")) == QLatin1String("Furnizor Fin Test")
             || rows.text(r, QStringLiteral("partener")) == QLatin1String("Client Fin Test"))
             mine << rows.text(r, QStringLiteral("nr_doc_fin"));
-    EXPECT_EQ(mine, (QStringList{"DC-OP1", "DC-OP2"}));
+    EXPECT_EQ(mine, (QStringList{"DC-OP4", "DC-OP1", "DC-OP2"}));
 
     int r = rowOf(rows, QStringLiteral("nr_doc_fin"), QStringLiteral("DC-OP1"));
     ASSERT_GE(r, 0);
@@ -305,6 +308,16 @@ insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_do
     EXPECT_TRUE(rows.isNull(r, QStringLiteral("val_com_lei")));
     EXPECT_TRUE(rows.isNull(r, QStringLiteral("dif_curs_fav")));
     EXPECT_DOUBLE_EQ(rows.toDouble(r, QStringLiteral("val_fin_lei")), 499.0);
+
+    // A lei payment of a euro invoice whose allocation holds no amount in euros: the invoice's
+    // rate is there, but its lei value and the difference are empty, never the 500 lei taken as euros.
+    r = rowOf(rows, QStringLiteral("nr_doc_fin"), QStringLiteral("DC-OP4"));
+    ASSERT_GE(r, 0);
+    EXPECT_DOUBLE_EQ(rows.toDouble(r, QStringLiteral("curs_bnr_com")), 4.97);
+    EXPECT_TRUE(rows.isNull(r, QStringLiteral("val_com")));
+    EXPECT_TRUE(rows.isNull(r, QStringLiteral("val_com_lei")));
+    EXPECT_TRUE(rows.isNull(r, QStringLiteral("dif_curs_fav")));
+    EXPECT_DOUBLE_EQ(rows.toDouble(r, QStringLiteral("val_fin_lei")), 500.0);
 
     // Group footers only; closed it empties, shown again it reads again.
     EXPECT_EQ(f->grid()->column(QStringLiteral("dif_curs_fav")).groupFooter, ui::SummaryKind::Sum);

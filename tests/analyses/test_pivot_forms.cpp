@@ -9,6 +9,7 @@
 #include "ui/form_registry.h"
 #include "form_helpers.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -83,7 +85,8 @@ TEST_F(PivotForms, EveryMemberIsRegisteredAndSearchesTheDemo)
 {
     for (const char *cls : {"TfrmAnalizaVanzari_PivotGrid", "TfrmAnalizaVanzari_PivotGrid_C", "TfrmAnalizaVanzariAdaos_PivotGrid",
                             "TfrmAnalizaRegistruJurnal_PivotGrid", "TfrmAnalizaCheltCentreCost_PivotGrid",
-                            "TfrmAnalizaTurismCheltVenCumulat", "TfrmAnalizaTurismProfitDestinatii", "TfrmAnalizaCereriDeOferta"}) {
+                            "TfrmAnalizaTurismCheltVenCumulat", "TfrmAnalizaTurismProfitDestinatii", "TfrmAnalizaCereriDeOferta",
+                            "TfrmAnalizaProfitSiPierdereHolding"}) {
         PivotAnalysisForm *f = form(cls);
         ASSERT_NE(f, nullptr) << cls;
         f->show();
@@ -385,6 +388,52 @@ TEST_F(PivotForms, ExportsGoToTheExportFolderMadeWhenMissing)
     EXPECT_EQ(h.sink->shown[0].kind, platform::MessageKind::Error);
     EXPECT_TRUE(h.sink->shown[0].text.endsWith(dir.path() + QStringLiteral("/fisier/sub/ExportVanzari.xlsx")));
     EXPECT_FALSE(h.sink->shown[0].text.startsWith(QStringLiteral("S-a creat")));
+    qunsetenv("KUV_EXPORT_DIR");
+}
+
+// The variant's menus and buttons, with each member's export base and message.
+TEST_F(PivotForms, TheVariantsCommandsInTheMembersThatHaveThem)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    qputenv("KUV_EXPORT_DIR", folder.toUtf8());
+    const struct {
+        const char *cls, *base, *message;
+    } cases[] = {
+        {"TfrmAnalizaVanzari_PivotGrid", "ExportVanzari", "S-a creat fisierul  de export  "},
+        {"TfrmAnalizaRegistruJurnal_PivotGrid", "ExportRegistruJurnal", "S-a creat fisierul  de export  "},
+        {"TfrmAnalizaProfitSiPierdereHolding", "Analiza Profit si Pierdere Holding", "S-a creat fisierul de export "},
+    };
+    for (const auto &c : cases) {
+        PivotAnalysisForm *f = form(c.cls);
+        ASSERT_NE(f, nullptr) << c.cls;
+        search(f, {2031, 3, 1}, {2031, 3, 31});
+        const QList<QAction *> bar = f->menu()->actions();
+        ASSERT_EQ(bar.size(), 2) << c.cls;
+        EXPECT_EQ(bar[0]->text(), QStringLiteral("Export ")) << c.cls;
+        EXPECT_EQ(bar[1]->text(), QStringLiteral("LocatieTotaluri")) << c.cls;
+        QStringList totals;
+        for (QAction *axis : bar[1]->menu()->actions())
+            for (QAction *where : axis->menu()->actions())
+                totals << axis->text() + QLatin1Char('/') + where->text();
+        EXPECT_EQ(totals, (QStringList{"TotalColoane/Departe", "TotalColoane/Aproape", "TotalRanduri/Departe", "TotalRanduri/Aproape"}))
+            << c.cls;
+        const QList<QAction *> exports = bar[0]->menu()->actions();
+        ASSERT_EQ(exports.size(), 4) << c.cls;
+        const std::pair<const char *, const char *> formats[] = {{"Excel", "xlsx"}, {"Text", "txt"}, {"Html", "html"}, {"Xml", "xml"}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(exports[i]->text(), QLatin1String(formats[i].first)) << c.cls;
+            const QString path = folder + QLatin1String(c.base) + QLatin1Char('.') + QLatin1String(formats[i].second);
+            h.sink->shown.clear();
+            exports[i]->trigger();
+            EXPECT_TRUE(QFile::exists(path)) << c.cls << " " << path.toStdString();
+            EXPECT_EQ(h.sink->texts(), QStringList{QLatin1String(c.message) + path}) << c.cls;
+        }
+        EXPECT_NE(f->findChild<QPushButton *>(QStringLiteral("btnPrint")), nullptr) << c.cls;
+        EXPECT_NE(f->findChild<QPushButton *>(QStringLiteral("btnDesignReport")), nullptr) << c.cls;
+        EXPECT_EQ(f->printTitle(), QLatin1String(c.cls + 1)) << c.cls;
+        f->close();
+    }
     qunsetenv("KUV_EXPORT_DIR");
 }
 

@@ -457,6 +457,7 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, data_doc_baza, tip_doc
     auto *print = f->findChild<QPushButton *>(QStringLiteral("btnPrint"));
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->text(), QStringLiteral("PRINT"));
+    EXPECT_EQ(f->grid()->printTitle(), QStringLiteral("Analiza Profit Agenti Vanzare")) << "its report's own title";
     searchOk(f, {2024, 2, 1}, {2024, 2, 29});
     const db::RowSet &rows = f->rows();
     ASSERT_EQ(rows.rowCount(), 2) << "a destination in the period only";

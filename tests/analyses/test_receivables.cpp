@@ -182,7 +182,6 @@ TEST_F(Receivables, IssueIntervalsAndFixedBucketsAgree)
 {
     sql(db.name(), QStringLiteral("insert into partener (partener, da_nu_client) values ('Client Vechime Test', true), ('Client Zero Test', true)"));
     const int ages[] = {0, 10, 30, 31, 60, 61, 90, 91};
-    const char *labels[] = {"0-30", "0-30", "0-30", "31-60", "31-60", "61-90", "61-90", "Max>"};
     const char *fixed[] = {nullptr, "rest_monrap_peremit_1_30", "rest_monrap_peremit_1_30", "rest_monrap_peremit_31_60",
                            "rest_monrap_peremit_31_60", "rest_monrap_peremit_61_90", "rest_monrap_peremit_61_90",
                            "rest_monrap_peremit_peste_90"};
@@ -196,7 +195,20 @@ insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon) values
   (current_date, 'FactCI', 'Z-1', 'Client Zero Test', 10), (current_date, 'FactCI', 'Z-2', 'Client Zero Test', -10),
   (current_date, 'FactFI', 'Z-3', 'Client Vechime Test', 999);
 )sql"));
-    for (const char *bounds : {"0,30,60,90", "30,60,90"}) {
+    // Nothing lies below the smallest boundary: without a boundary 0 a young document is "Max>".
+    const struct {
+        const char *bounds;
+        const char *labels[8];
+        QMap<QString, double> sums;
+    } sets[] = {
+        {"0,30,60,90", {"0-30", "0-30", "0-30", "31-60", "31-60", "61-90", "61-90", "Max>"},
+         {{"0-30", 30}, {"31-60", 20}, {"61-90", 20}, {"Max>", 10}}},
+        {"30,60,90", {"Max>", "Max>", "Max>", "31-60", "31-60", "61-90", "61-90", "Max>"},
+         {{"31-60", 20}, {"61-90", 20}, {"Max>", 40}}},
+    };
+    for (const auto &set : sets) {
+        const char *bounds = set.bounds;
+        const char *const *labels = set.labels;
         sql(db.name(), QStringLiteral("delete from per_analiza"));
         sql(db.name(), QStringLiteral("insert into per_analiza select unnest(string_to_array(:b, ','))::integer"),
             {{QStringLiteral("b"), QLatin1String(bounds)}});
@@ -217,8 +229,7 @@ insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon) values
             if (c->rows().text(r, QStringLiteral("partener")) == QStringLiteral("Client Vechime Test"))
                 byLabel[c->rows().text(r, QStringLiteral("marja"))] += c->rows().toDouble(r, QStringLiteral("rest_mon_com_mon_raportare"));
         }
-        const QMap<QString, double> expected{{"0-30", 30}, {"31-60", 20}, {"61-90", 20}, {"Max>", 10}};
-        EXPECT_EQ(byLabel, expected) << bounds;
+        EXPECT_EQ(byLabel, set.sums) << bounds;
     }
     AnalysisForm *f = form("TfrmAnalizaRestDeIncasat_PerEmitere_Flasher");
     f->show();

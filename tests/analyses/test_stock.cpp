@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -201,26 +202,35 @@ TEST_F(Stock, PictureOfTheCurrentArticle)
     QDir::setCurrent(dir.path());
     auto *f = form<analyses::stock::TfrmAnaliza_Stoc_map>("TfrmAnaliza_Stoc_map");
     f->show();
+
+    // "Imagine" on ART-Z's row (exhausted stock, picture code ART1) shows that picture.
     f->stocZero()->setChecked(true);
     f->Cauta();
     const int z = rowOf(f->rows(), {{"articol", "ART-Z"}});
-    const int a = rowOf(f->rows(), {{"articol", "ART-D"}});
     ASSERT_GE(z, 0);
+    f->grid()->setCurrentSourceRow(z);
+    h.sink->shown.clear();
+    f->findChild<QPushButton *>(QStringLiteral("btnImagine"))->click();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f->picturePanel()->isVisible());
+    const QImage shown = f->picturePanel()->dspImage()->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    const QColor pixel = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_GT(pixel.red(), 200);
+    EXPECT_LT(pixel.green(), 60);
+    // A click on the picture puts the panel away.
+    QTest::mouseClick(f->picturePanel()->dspImage(), Qt::LeftButton);
+    EXPECT_FALSE(f->picturePanel()->isVisible());
+
+    // A row without a picture code: the message, and no panel.
     f->stocZero()->setChecked(false);
     f->Cauta();
     const int noCode = rowOf(f->rows(), {{"articol", "ART-A"}});
     ASSERT_GE(noCode, 0);
-    (void)a;
     f->grid()->setCurrentSourceRow(noCode);
     h.sink->shown.clear();
-    f->Imagine();
+    f->findChild<QPushButton *>(QStringLiteral("btnImagine"))->click();
     EXPECT_EQ(h.sink->texts(), QStringList{QStringLiteral("Nu aveti asociat cod_imagine !")});
-    EXPECT_FALSE(f->picturePanel()->isVisible());
-    h.sink->shown.clear();
-    EXPECT_TRUE(f->picturePanel()->showPicture(QStringLiteral("ART1")));
-    EXPECT_TRUE(f->picturePanel()->isVisible());
-    EXPECT_FALSE(f->picturePanel()->dspImage()->pixmap().isNull());
-    QTest::mouseClick(f->picturePanel()->dspImage(), Qt::LeftButton);
     EXPECT_FALSE(f->picturePanel()->isVisible());
     QDir::setCurrent(before);
 }
@@ -261,15 +271,23 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values
     h.sink->shown.clear();
     f->Cauta();
     EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    // The corresponding unit is the stock times the coefficient: ART-C's 4, ART-D's 0, ART-A's none
+    // (counted as 1). ART-D is ordered by nobody: its ordered quantity is empty, not 0.
     const struct {
-        const char *articol;
-        double ordered, stock;
-    } cases[] = {{"ART-A", 5, 18}, {"ART-C", 1, 8}, {"ART-D", 0, 8}};
+        const char *articol, *ordered;
+        double stock;
+        const char *coresp;
+    } cases[] = {{"ART-A", "5", 18, "18"}, {"ART-C", "1", 8, "32"}, {"ART-D", "", 8, "0"}};
     for (const auto &c : cases) {
         const int r = rowOf(f->rows(), {{"magazie_sursa", "M01"}, {"articol", QLatin1String(c.articol)}});
         ASSERT_GE(r, 0) << c.articol;
-        EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("cant_comandata")), c.ordered) << c.articol;
+        EXPECT_EQ(f->rows().text(r, QStringLiteral("cant_comandata")).isEmpty(), !*c.ordered) << c.articol;
+        if (*c.ordered) {
+            EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("cant_comandata")), QString::fromLatin1(c.ordered).toDouble()) << c.articol;
+        }
         EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("cant_sold")), c.stock) << c.articol << ": orders move no stock";
+        ASSERT_FALSE(f->rows().text(r, QStringLiteral("cant_coresp")).isEmpty()) << c.articol;
+        EXPECT_DOUBLE_EQ(f->rows().toDouble(r, QStringLiteral("cant_coresp")), QString::fromLatin1(c.coresp).toDouble()) << c.articol;
     }
 }
 

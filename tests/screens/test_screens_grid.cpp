@@ -140,7 +140,7 @@ TEST_F(GridScreens, SalesPrintPreview)
     const ui::PrintPagePlan plan = g->printPlan(&printer);
     EXPECT_TRUE(plan.landscape);
     EXPECT_GT(plan.pagesAcross.size(), 1);
-    EXPECT_EQ(g->printTitle(), form->windowTitle());
+    EXPECT_EQ(g->printTitle(), form->spec().componentName);
 
     QPrintPreviewWidget preview(&printer);
     QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, g, [g](QPrinter *p) { g->print(p); });

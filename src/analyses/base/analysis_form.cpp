@@ -54,6 +54,8 @@ AnalysisSpec completed(AnalysisSpec spec)
 {
     if (spec.componentName.isEmpty() && spec.className.startsWith(QLatin1Char('T')))
         spec.componentName = spec.className.mid(1);
+    if (spec.printTitle.isEmpty())
+        spec.printTitle = spec.componentName;
     return spec;
 }
 
@@ -294,6 +296,7 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setStyleSheetName(spec.styleSheet);
+    m_grid->setPrintTitle(spec.printTitle);
     m_layout->addWidget(m_grid, 1);
     // Entering the grid while its group-by box shows makes its group footers always visible.
     m_grid->view()->installEventFilter(this);
@@ -317,8 +320,7 @@ AnalysisForm::AnalysisForm(const AnalysisSpec &declared, QWidget *parent) : QWid
         connect(print, &QPushButton::clicked, this, [this] {
             platform::guarded([this] {
                 QPrinter printer(QPrinter::HighResolution);
-                printer.setDocName(m_spec.componentName);
-                m_grid->setPrintTitle(windowTitle());
+                printer.setDocName(m_spec.printTitle);
                 QPrintDialog dialog(&printer, this);
                 if (dialog.exec() == QDialog::Accepted)
                     m_grid->print(&printer);

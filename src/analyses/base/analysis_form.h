@@ -216,9 +216,10 @@ struct AnalysisSpec {
     bool translateOnShow = false; // translates its captions on every show (translate: on activation)
     QString printCaption = QStringLiteral("Print");
     QueryOnShow queryOnShow = QueryOnShow::Never;
-    bool countLabel = true; // the "Nr.Inregistrari:" label
+    bool countLabel = false; // the "Nr.Inregistrari:" label
     // The columns that find a row again after the rows are read anew (an edited cell's row).
     QStringList rowKey{};
+    QString printTitle{};    // the title of the printed pages; empty: componentName
 };
 
 inline constexpr const char *currencyMissingMessage = "Completati moneda de referinta !";

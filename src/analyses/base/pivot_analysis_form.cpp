@@ -99,7 +99,7 @@ PivotAnalysisForm::PivotAnalysisForm(const PivotSpec &declared, QWidget *parent)
     else
         m_menu->hide();
 
-    auto *top = new QHBoxLayout;
+    auto *top = m_top = new QHBoxLayout;
     auto *periodBox = new QGroupBox(QStringLiteral(" Perioada "), this);
     periodBox->setObjectName(QStringLiteral("Perioada"));
     auto *pl = new QHBoxLayout(periodBox);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QMenuBar;
 class QPushButton;
@@ -105,6 +106,8 @@ protected:
     // The search proper (data_list, query, pivot); raises on failure.
     virtual void runSearch();
     void loadRows(const db::RowSet &rows);
+    // The row of the period, the buttons and the count, for a form's own boxes.
+    QHBoxLayout *topRow() const { return m_top; }
 
 private:
     std::pair<QDate, QDate> period() const;
@@ -115,6 +118,7 @@ private:
     void designReport();
 
     PivotSpec m_spec;
+    QHBoxLayout *m_top = nullptr;
     ui::DateEdit *m_start = nullptr;
     ui::DateEdit *m_end = nullptr;
     QPushButton *m_search = nullptr;

@@ -66,6 +66,7 @@ const AnalysisSpec declarations[] = {
         .closeQueryOnHide = true,
         .styleSheet = plainGridStyle,
         .columns = plain({"produs", "an"}) + groupSummed({"total"}) + groupSummed(monthsEn) + plain({"cod", "grupa"}),
+        .countLabel = true,
     },
     {
         .className = "TfrmAnaliza_comparativa_vanzari_partener",
@@ -110,6 +111,7 @@ const AnalysisSpec declarations[] = {
         .styleSheet = plainGridStyle,
         .columns = plain({"produs", "an", "luna", "saptamana"}) + groupSummed(weekdays) + groupSummed({"total"})
                    + plain({"cod", "grupa"}),
+        .countLabel = true,
     },
 };
 

@@ -68,6 +68,7 @@ const AnalysisSpec declarations[] = {
         .translate = true,
         .columns = docFinColumns(moneySum, moneySum),
         .columnsInResultOrder = true,
+        .countLabel = true,
     },
     {
         .className = "TfrmAnaliza_Incasari_Comisionari",
@@ -116,6 +117,7 @@ const AnalysisSpec declarations[] = {
         .closeQueryOnHide = true,
         .columns = {{.field = "data_crono", .caption = "data_primirii", .format = "dd.mm.yyyy"}},
         .columnsInResultOrder = true,
+        .countLabel = true,
     },
 };
 
@@ -133,6 +135,7 @@ const AnalysisSpec previzSpec = {
     .dates = DateBoxes{},
     .columns = docFinColumns(moneySum, forecastSum),
     .columnsInResultOrder = true,
+    .countLabel = true,
 };
 
 const AnalysisSpec incPlSpec = {

@@ -75,13 +75,15 @@ const char *const TfrmAnalizaFactInPer_Query =
 #undef KUV_PLATI
 #undef KUV_VAL_POZ
 
+// val_com is the allocation's own amount in the invoice's currency; without it that amount is not
+// known, so its lei value and the difference stay empty (val_fin may be in another currency).
 const char *const TfrmEvaluareDiferentaDeCursRealizata_Query =
     "select x.*, "
     "x.val_com * x.curs_bnr_com as val_com_lei, "
     "x.val_fin * x.curs_bnr_fin as val_fin_lei, "
     "cast(cast(x.val_com * x.curs_bnr_com - x.val_fin * x.curs_bnr_fin as numeric(18,6)) as double precision) as dif_curs_fav "
     "from (select f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin, f.data_doc_com, f.tip_doc_com, f.nr_doc_com, "
-    "f.data_repartizare, f.val_fin, coalesce(f.val_com, f.val_fin) as val_com, f.val_dif_curs, "
+    "f.data_repartizare, f.val_fin, f.val_com, f.val_dif_curs, "
     "docc.moneda as moneda_com, cc.curs_bnr as curs_bnr_com, "
     "docf.moneda as moneda_fin, "
     "case when upper(docf.moneda) in ('LEI', 'RON') then 1 else cf.curs_bnr end as curs_bnr_fin, "

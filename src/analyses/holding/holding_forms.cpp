@@ -550,99 +550,75 @@ void TfrmAnalizaHolding::runSearch()
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmAnalizaProfitSiPierdereHolding::TfrmAnalizaProfitSiPierdereHolding()
+namespace {
+
+PivotSpec profitSiPierdereSpec()
 {
-    setObjectName(QStringLiteral("frmAnalizaProfitSiPierdereHolding"));
-    setWindowTitle(QStringLiteral("Analiza Profit si Pierdere Holding"));
-    resize(1000, 640);
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    auto *period = new QGroupBox(QStringLiteral(" Perioada "), this);
-    auto *pl = new QHBoxLayout(period);
-    m_start = new ui::DateEdit(period);
-    m_start->setObjectName(QStringLiteral("DataInceput"));
-    m_end = new ui::DateEdit(period);
-    m_end->setObjectName(QStringLiteral("DataSfarsit"));
-    pl->addWidget(new QLabel(QStringLiteral("Data de inceput"), period));
-    pl->addWidget(m_start);
-    pl->addWidget(new QLabel(QStringLiteral("Data de sfirsit"), period));
-    pl->addWidget(m_end);
-    top->addWidget(period);
+    const QString format = QStringLiteral("#,###,##0");
+    return {
+        .className = QStringLiteral("TfrmAnalizaProfitSiPierdereHolding"),
+        .caption = QStringLiteral("Analiza Profit si Pierdere Holding"),
+        .conn = Conn::pgConnMgm,
+        .sql = TfrmAnalizaProfitSiPierdereHolding_Query,
+        .startParam = QStringLiteral("pDataIncep"),
+        .endParam = QStringLiteral("pDataSf"),
+        .writeDataList = false,
+        .period = PeriodDefault::MonthOf30DaysBack,
+        .fields = {
+            {QStringLiteral("firma"), QStringLiteral("Firma"), {}, ui::PivotArea::Column},
+            {QStringLiteral("gr_chelt_ven_postc_sup"), QStringLiteral("GrupareVenituriCheltuieli"), {}, ui::PivotArea::Row},
+            {QStringLiteral("gr_chelt_ven_postc"), QStringLiteral("VenituriCheltuieli"), {}, ui::PivotArea::Row},
+            {QStringLiteral("valoare"), QStringLiteral("NECONSOLIDAT"), format, ui::PivotArea::Data},
+            {QStringLiteral("valoare_din_holding"), QStringLiteral("ELIMINARI"), format, ui::PivotArea::Data},
+            {QStringLiteral("valoare_neta"), QStringLiteral("CONSOLIDAT"), format, ui::PivotArea::Data},
+            {QStringLiteral("consolidat_eur"), QStringLiteral("CONSOLIDAT EUR"), format, ui::PivotArea::Data},
+        },
+        .exportBase = QStringLiteral("Analiza Profit si Pierdere Holding"),
+        .styleSheet = QStringLiteral("PivotGridAnaliza"),
+        .exportMessage = QStringLiteral("S-a creat fisierul de export "),
+    };
+}
+
+} // namespace
+
+TfrmAnalizaProfitSiPierdereHolding::TfrmAnalizaProfitSiPierdereHolding() : PivotAnalysisForm(profitSiPierdereSpec())
+{
     m_currency = new QLineEdit(this);
+    m_currency->setObjectName(QStringLiteral("Moneda"));
     m_currency->setEnabled(false);
     m_currency->setMaximumWidth(60);
-    top->addWidget(m_currency);
-    top->addWidget(new QLabel(QStringLiteral("Curs"), this));
     m_rate = new QLineEdit(this);
     m_rate->setObjectName(QStringLiteral("Curs"));
     m_rate->setMaximumWidth(90);
-    top->addWidget(m_rate);
-    auto *search = new QPushButton(QStringLiteral("Cauta"), this);
-    search->setObjectName(QStringLiteral("btnCauta"));
-    top->addWidget(search);
-    top->addStretch(1);
-    layout->addLayout(top);
-
-    m_source = new ui::RowSetSource(this);
-    m_pivot = new ui::PivotGrid(this);
-    m_pivot->setStyleSheetName(QStringLiteral("PivotGridAnaliza"));
-    ui::PivotEngine &e = m_pivot->engine();
-    const QString format = QStringLiteral("#,###,##0");
-    e.addField({QStringLiteral("firma"), QStringLiteral("Firma"), {}, ui::PivotArea::Column});
-    e.addField({QStringLiteral("gr_chelt_ven_postc_sup"), QStringLiteral("GrupareVenituriCheltuieli"), {}, ui::PivotArea::Row});
-    e.addField({QStringLiteral("gr_chelt_ven_postc"), QStringLiteral("VenituriCheltuieli"), {}, ui::PivotArea::Row});
-    e.addField({QStringLiteral("valoare"), QStringLiteral("NECONSOLIDAT"), format, ui::PivotArea::Data});
-    e.addField({QStringLiteral("valoare_din_holding"), QStringLiteral("ELIMINARI"), format, ui::PivotArea::Data});
-    e.addField({QStringLiteral("valoare_neta"), QStringLiteral("CONSOLIDAT"), format, ui::PivotArea::Data});
-    e.addField({QStringLiteral("consolidat_eur"), QStringLiteral("CONSOLIDAT EUR"), format, ui::PivotArea::Data});
-    m_pivot->setSource(m_source);
-    layout->addWidget(m_pivot, 1);
-
-    connect(search, &QPushButton::clicked, this, [this] { platform::guarded([this] { Cauta(); }); });
-    connect(m_start, &QLineEdit::editingFinished, this, [this] { snapPeriod(); });
-    connect(m_end, &QLineEdit::editingFinished, this, [this] { snapPeriod(); });
+    topRow()->insertWidget(1, m_currency);
+    topRow()->insertWidget(2, new QLabel(QStringLiteral("Curs"), this));
+    topRow()->insertWidget(3, m_rate);
+    // Whole months: the start at its month's first day, the end at its month's last.
+    snapToMonthBounds(dataIncep(), dataSf());
 }
 
 TfrmAnalizaProfitSiPierdereHolding::~TfrmAnalizaProfitSiPierdereHolding() = default;
 
-const db::RowSet &TfrmAnalizaProfitSiPierdereHolding::rows() const { return m_source->rows(); }
-
-void TfrmAnalizaProfitSiPierdereHolding::snapPeriod()
+void TfrmAnalizaProfitSiPierdereHolding::afterShow()
 {
-    // Whole months: the start at its month's first day, the end at its month's last.
-    if (m_start->date().isValid() && m_start->date() != firstOfMonth(m_start->date()))
-        m_start->setDate(firstOfMonth(m_start->date()));
-    if (m_end->date().isValid() && m_end->date() != lastOfMonth(m_end->date()))
-        m_end->setDate(lastOfMonth(m_end->date()));
+    // The newest EUR rate of the company.
+    const db::RowSet rate = db::dmKUV().query(Conn::pgConn, TfrmAnalizaProfitSiPierdereHolding_Curs);
+    m_currency->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("moneda")));
+    m_rate->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("curs_bnr")));
 }
 
-void TfrmAnalizaProfitSiPierdereHolding::showEvent(QShowEvent *event)
+db::Params TfrmAnalizaProfitSiPierdereHolding::queryParams() const
 {
-    QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
-    platform::guarded([this] {
-        const QDate month = platform::today().addDays(-30);
-        m_start->setDate(firstOfMonth(month));
-        m_end->setDate(lastOfMonth(month));
-        // The newest EUR rate of the company.
-        const db::RowSet rate = db::dmKUV().query(Conn::pgConn, TfrmAnalizaProfitSiPierdereHolding_Curs);
-        m_currency->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("moneda")));
-        m_rate->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("curs_bnr")));
-    });
+    db::Params p = PivotAnalysisForm::queryParams();
+    p[QStringLiteral("pFirma")] = gl().glSchema;
+    p[QStringLiteral("pCurs")] = m_curs;
+    return p;
 }
 
-void TfrmAnalizaProfitSiPierdereHolding::closeEvent(QCloseEvent *event)
-{
-    m_source->setRows(emptyRows());
-    m_pivot->refresh();
-    QWidget::closeEvent(event);
-}
-
-void TfrmAnalizaProfitSiPierdereHolding::Cauta()
+void TfrmAnalizaProfitSiPierdereHolding::runSearch()
 {
     // An empty rate leaves the EUR column empty; a text that is no number is refused before the query.
-    QVariant curs;
+    m_curs = QVariant();
     const QString text = m_rate->text().trimmed();
     if (!text.isEmpty()) {
         const std::optional<platform::TypedNumber> n = platform::readTypedNumber(text);
@@ -650,18 +626,16 @@ void TfrmAnalizaProfitSiPierdereHolding::Cauta()
             platform::showMessage(QString::fromUtf8(cursInvalidMessage));
             return;
         }
-        curs = n->decimal;
+        m_curs = n->decimal;
     }
-    platform::WaitCursor hourglass;
-    const db::RowSet rows = db::dmKUV().query(Conn::pgConnMgm, TfrmAnalizaProfitSiPierdereHolding_Query,
-                                              {{QStringLiteral("pFirma"), gl().glSchema},
-                                               {QStringLiteral("pDataIncep"), m_start->date()},
-                                               {QStringLiteral("pDataSf"), m_end->date()},
-                                               {QStringLiteral("pCurs"), curs}});
-    m_source->setRows(rows);
-    m_pivot->refresh();
-    m_pivot->engine().setAllExpanded(true);
-    m_pivot->refresh();
+    PivotAnalysisForm::runSearch();
+}
+
+void TfrmAnalizaProfitSiPierdereHolding::afterSearch()
+{
+    // every group of every field open
+    pivot()->engine().setAllExpanded(true);
+    pivot()->refresh();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyses/base/analysis_form.h"
+#include "analyses/base/pivot_analysis_form.h"
 
 class QComboBox;
 
@@ -104,32 +105,28 @@ private:
 };
 
 // "Analiza Profit si Pierdere Holding": the holding's result consolidated, as a pivot of companies
-// across and expense and revenue groups down.
-class TfrmAnalizaProfitSiPierdereHolding : public QWidget {
+// across and expense and revenue groups down; a pivot form with the newest EUR rate of the company
+// for its EUR column.
+class TfrmAnalizaProfitSiPierdereHolding : public PivotAnalysisForm {
     Q_OBJECT
 public:
     TfrmAnalizaProfitSiPierdereHolding();
     ~TfrmAnalizaProfitSiPierdereHolding() override;
-    ui::DateEdit *DataInceput() const { return m_start; }
-    ui::DateEdit *DataSfarsit() const { return m_end; }
+    ui::DateEdit *DataInceput() const { return dataIncep(); }
+    ui::DateEdit *DataSfarsit() const { return dataSf(); }
     QLineEdit *Moneda() const { return m_currency; }
     QLineEdit *Curs() const { return m_rate; }
-    ui::PivotGrid *pivot() const { return m_pivot; }
-    const db::RowSet &rows() const;
-    void Cauta();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    db::Params queryParams() const override;
+    void runSearch() override;
+    void afterSearch() override;
+    void afterShow() override;
 
 private:
-    void snapPeriod();
-    ui::DateEdit *m_start = nullptr;
-    ui::DateEdit *m_end = nullptr;
     QLineEdit *m_currency = nullptr;
     QLineEdit *m_rate = nullptr;
-    ui::PivotGrid *m_pivot = nullptr;
-    ui::RowSetSource *m_source = nullptr;
+    QVariant m_curs; // the rate of the search that runs
 };
 
 // The address "Help" of the holding markup opens (settable; by default from KUV_AJUTOR or a

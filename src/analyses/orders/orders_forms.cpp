@@ -89,6 +89,7 @@ const AnalysisSpec incPlComenziSpec{
                 {.field = "val_inc_pl", .caption = "suma", .format = "#,###.00;-#,###.00;",
                  .groupFooter = {.kind = SummaryKind::Sum, .format = "#,###.00;-#,###.00;"}}},
     .columnsInResultOrder = true,
+    .countLabel = true,
 };
 
 const AnalysisSpec declarations[] = {

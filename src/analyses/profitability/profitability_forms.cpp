@@ -85,6 +85,7 @@ const std::vector<AnalysisSpec> &declared()
                                 .dataList = {QStringLiteral("data_incep_bal")},
                                 .dataListDayBefore = {QStringLiteral("data_sf"), QStringLiteral("data_sf_f")}},
                                {.caption = QStringLiteral("Data de sfirsit"), .dataList = {QStringLiteral("data_sf_bal")}}},
+            .countLabel = true,
         },
         {
             .className = QStringLiteral("TfrmBalantaCheltVenAnticipate"),
@@ -112,6 +113,7 @@ const std::vector<AnalysisSpec> &declared()
             .sumFormat = QStringLiteral("#,##0.00"),
             .exportButtons = false,
             .printCaption = QStringLiteral("PRINT"),
+            .printTitle = QStringLiteral("Analiza Profit Agenti Vanzare"),
         },
     };
     return all;

@@ -49,6 +49,7 @@ const AnalysisSpec declarations[] = {
                     {.field = "val_poz_lei", .format = ",0.00;-,0.00", .footer = sum2, .groupFooter = sum2},
                     {.field = "val_poz_tva_lei", .format = ",0.00;-,0.00", .footer = sum2, .groupFooter = sum2}},
         .columnsInResultOrder = true,
+        .countLabel = true,
     },
     {
         .className = "TfrmCumparari_articole_activitati",

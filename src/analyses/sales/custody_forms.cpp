@@ -57,6 +57,7 @@ AnalysisSpec consignmentSpec()
         .dates = DateBoxes{{.caption = "DataIncep", .dataList = {"data_incep"}},
                            {.caption = "DataSfarsit", .dataList = {"data_sf"}}},
         .periodCaption = " Perioada ",
+        .countLabel = true,
     };
 }
 

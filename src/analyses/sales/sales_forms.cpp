@@ -24,6 +24,7 @@ const AnalysisSpec declarations[] = {
         .quickFilterFields = {"nr_doc", "data_doc", "partener", "moneda", "cod_bare", "articol", "cod_art"},
         .translate = true,
         .closeQueryOnHide = true,
+        .countLabel = true,
     },
     {
         .className = "TfrmAnaliza_Vanzari_Produse",
@@ -45,6 +46,7 @@ const AnalysisSpec declarations[] = {
         .translate = true,
         .closeQueryOnHide = true,
         .roleColumns = true,
+        .countLabel = true,
     },
     {
         .className = "Tfrm_Analiza_Vanz_Adaos_Com",
@@ -94,6 +96,7 @@ const AnalysisSpec declarations[] = {
         .translate = true,
         .closeQueryOnHide = true,
         .roleColumns = true,
+        .countLabel = true,
     },
     {
         .className = "TfrmAnaliza_Vanzari_Produse_Cumulat_Furnizori",
@@ -108,6 +111,7 @@ const AnalysisSpec declarations[] = {
         .footerSums = {"val_vanzare", "val_stoc", "val_adaos"},
         .quickFilterFields = {"partener", "moneda", "articol", "cod_bare"},
         .preselectedFilterField = "articol",
+        .countLabel = true,
     },
     {
         .className = "TfrmAnaliza_Vanzari_Produse_Cumulat_CifraAfaceri",
@@ -125,6 +129,7 @@ const AnalysisSpec declarations[] = {
         .preselectedFilterField = "articol",
         .translate = true,
         .closeQueryOnHide = true,
+        .countLabel = true,
     },
     {
         .className = "TfrmAnaliza_vinzari_produse_NIR",

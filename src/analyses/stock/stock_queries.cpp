@@ -53,12 +53,12 @@ const char *const TfrmAnaliza_Stoc_La_Data_PM_Query =
     "  a.cod_cnpm, a.data_aparitie, a.isbn_carte, a.producator"
     " order by v.magazie_sursa, v.articol";
 
-// The corresponding unit counts coef_um_coresp units: the quantity divided by it (empty for 0,
-// 1 when not set), as in the current-stock form.
+// Here the corresponding-unit quantity is the stock times coef_um_coresp (1 when not set); the
+// ordered quantity stays empty for an article nobody ordered.
 const char *const TfrmAnalizaStocCurentInPretDeVanzare_Query =
     "select v.*, a.um, a.cod_art, a.pret_vanz_lei, a.cod_imagine, a.data_aparitie, a.isbn_carte, "
-    "a.um_coresp, a.coef_um_coresp, c.den_culoare, coalesce(o.cant_comandata, 0) as cant_comandata, "
-    "v.cant_sold / nullif(coalesce(a.coef_um_coresp, 1), 0) as cant_coresp, "
+    "a.um_coresp, a.coef_um_coresp, c.den_culoare, o.cant_comandata, "
+    "v.cant_sold * coalesce(a.coef_um_coresp, 1) as cant_coresp, "
     "(v.cant_sold * a.pret_vanz_lei)::numeric(18,2) as valoare_vanz_lei"
     " from view_stoc_curent_ma v"
     " left join articol a on a.articol = v.articol"
