@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,12 @@ int main(int argc, char **argv)
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("XDG_DOCUMENTS_DIR");
     }
+
+    // The tests' own sessions (fixture rows, checks of what was written) count days in the client's
+    // zone, as the client's sessions do: otherwise "today" differs between the two for the hours
+    // when the zone's date is not UTC's.
+    if (qEnvironmentVariableIsEmpty("PGTZ"))
+        qputenv("PGTZ", QTimeZone::systemTimeZoneId());
 
     platform::prepareEnvironment();
     platform::Application app(argc, argv);
