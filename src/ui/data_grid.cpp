@@ -2,7 +2,6 @@
 #include "ui/data_grid_parts.h"
 #include "ui/data_grid_detail.h"
 
-#include "platform/convert.h"
 #include "platform/errors.h"
 #include "ui/grid_format.h"
 
@@ -11,14 +10,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 
 namespace ui {
@@ -110,7 +107,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         updateFilterRow();
     };
     connect(h, &QHeaderView::sectionResized, this, [this, footerUpdate](int logical, int, int size) {
-        if (logical < m_columns.size())
+        if (logical < m_columns.size() && !m_autoFitting)
             m_columns[logical].width = size;
         footerUpdate();
     });
@@ -221,6 +218,7 @@ void DataGrid::sourceReset()
         }
     }
     rebuild();
+    fitAutoColumns();
 }
 
 void DataGrid::setColumns(const QList<ColumnSpec> &columns)
@@ -229,6 +227,7 @@ void DataGrid::setColumns(const QList<ColumnSpec> &columns)
     m_columnsExplicit = true;
     applyColumnsToView();
     rebuild();
+    fitAutoColumns();
 }
 
 void DataGrid::applyColumnsToView()
@@ -236,38 +235,16 @@ void DataGrid::applyColumnsToView()
     m_model->resetAll();
     QHeaderView *h = m_view->header();
     // logical order = columns(); back to the natural visual order
+    m_fitWidths = QList<int>(m_columns.size(), 0);
     for (int logical = 0; logical < m_columns.size(); ++logical) {
         const int visual = h->visualIndex(logical);
         if (visual != logical && visual >= 0)
             h->moveSection(visual, logical);
-        h->resizeSection(logical, m_columns[logical].width > 0 ? m_columns[logical].width : 100);
-        h->setSectionHidden(logical, !m_columns[logical].visible);
+        if (m_columns[logical].width > 0)
+            h->resizeSection(logical, m_columns[logical].width);
+        h->setSectionHidden(logical, !m_columns[logical].visible || m_columns[logical].roleHidden);
     }
-    // the filter row's boxes
-    qDeleteAll(m_filterEdits);
-    m_filterEdits.clear();
-    for (int logical = 0; logical < m_columns.size(); ++logical) {
-        auto *edit = new QLineEdit(m_filterRow);
-        edit->setFrame(false);
-        edit->setProperty("kuvNoTranslate", true);
-        connect(edit, &QLineEdit::editingFinished, this, [this, logical, edit] {
-            // A box left because its window is being hidden or destroyed is taken once the window
-            // has gone: the grid is not rebuilt inside a window that is being torn down, and the
-            // text is dropped with the grid when the grid goes too.
-            if (window()->isHidden()) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, logical, box = QPointer<QLineEdit>(edit), text = edit->text()] {
-                        if (box)
-                            filterRowEdited(logical, text);
-                    },
-                    Qt::QueuedConnection);
-                return;
-            }
-            filterRowEdited(logical, edit->text());
-        });
-        m_filterEdits << edit;
-    }
+    makeFilterEdits();
     updateFilterRow();
 }
 
@@ -311,10 +288,23 @@ QList<int> DataGrid::visibleColumnOrder() const
     QHeaderView *h = m_view->header();
     for (int visual = 0; visual < h->count(); ++visual) {
         const int logical = h->logicalIndex(visual);
-        if (logical >= 0 && logical < m_columns.size() && !h->isSectionHidden(logical))
+        if (logical >= 0 && logical < m_columns.size() && !h->isSectionHidden(logical) && !m_columns[logical].roleHidden)
             order << logical;
     }
     return order;
+}
+
+void DataGrid::setColumnHiddenByRole(const QString &field, bool hidden)
+{
+    ColumnSpec &c = column(field);
+    if (!hidden && !c.roleHidden)
+        return;
+    c.roleHidden = hidden;
+    c.visible = !hidden;
+    m_view->header()->setSectionHidden(columnIndex(field), hidden);
+    syncFrozen();
+    updateFilterRow();
+    m_footer->update();
 }
 
 void DataGrid::setStyleSheetName(const QString &name)
@@ -399,6 +389,7 @@ void DataGrid::rebuild()
     m_rebuilding = false;
     if (currentSourceRow() != current)
         emit currentRowChanged(currentSourceRow());
+    applyAutoWidths();
     updateGroupByBox();
     updateFilterPanel();
     m_footer->update();
@@ -461,113 +452,6 @@ void DataGrid::setGroupFootersVisible(bool visible)
 void DataGrid::setGroupByBoxVisible(bool visible)
 {
     m_groupByBox->setVisible(visible);
-}
-
-void DataGrid::setFilterRowVisible(bool visible)
-{
-    m_view->filterRowHeight = visible ? m_view->fontMetrics().height() + 8 : 0;
-    if (m_frozen) {
-        static_cast<GridTreeView *>(m_frozen)->filterRowHeight = m_view->filterRowHeight;
-        m_frozen->doItemsLayout();
-    }
-    m_filterRow->setVisible(visible);
-    m_view->doItemsLayout();
-    QMetaObject::invokeMethod(m_view, "updateGeometries");
-    updateFilterRow();
-}
-
-void DataGrid::setFixedColumnCount(int count)
-{
-    m_fixedColumns = std::max(0, count);
-    QHeaderView *h = m_view->header();
-    // The fixed columns come first and the operator does not move them.
-    for (int logical = 0; logical < m_columns.size() && logical < m_fixedColumns; ++logical) {
-        const int visual = h->visualIndex(logical);
-        if (visual != logical)
-            h->moveSection(visual, logical);
-    }
-    h->setFirstSectionMovable(m_fixedColumns == 0);
-
-    if (m_fixedColumns == 0) {
-        delete m_frozen;
-        m_frozen = nullptr;
-        return;
-    }
-    if (!m_frozen) {
-        // A second view over the same rows, laid over the left edge: it shows the fixed columns
-        // and does not scroll sideways.
-        auto *frozen = new GridTreeView(this);
-        frozen->setParent(m_view);
-        frozen->filterRowHeight = m_view->filterRowHeight;
-        m_frozen = frozen;
-        m_frozen->setObjectName(QStringLiteral("FixedColumns"));
-        m_frozen->setModel(m_model);
-        m_frozen->setSelectionModel(m_view->selectionModel());
-        m_frozen->setItemDelegate(m_view->itemDelegate());
-        m_frozen->setFocusPolicy(Qt::NoFocus);
-        m_frozen->setUniformRowHeights(m_view->uniformRowHeights());
-        m_frozen->setAllColumnsShowFocus(true);
-        m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_frozen->header()->setSectionsMovable(false);
-        m_frozen->header()->setStretchLastSection(false);
-        m_frozen->setPalette(m_view->palette());
-        m_frozen->setFrameShape(QFrame::NoFrame);
-        m_frozen->header()->setStyleSheet(m_view->header()->styleSheet());
-        connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
-        connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
-        connect(m_view, &QTreeView::expanded, m_frozen, &QTreeView::expand);
-        connect(m_view, &QTreeView::collapsed, m_frozen, &QTreeView::collapse);
-        connect(m_frozen, &QTreeView::expanded, m_view, &QTreeView::expand);
-        connect(m_frozen, &QTreeView::collapsed, m_view, &QTreeView::collapse);
-        connect(m_frozen, &QTreeView::doubleClicked, m_view, &QTreeView::doubleClicked);
-        connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-            if (m_frozen && logical < m_fixedColumns)
-                m_frozen->header()->resizeSection(logical, size);
-            updateFrozenGeometry();
-        });
-        connect(h, &QHeaderView::geometriesChanged, this, [this] { updateFrozenGeometry(); });
-        connect(m_model, &QAbstractItemModel::modelReset, this, [this] { syncFrozen(); });
-    }
-    syncFrozen();
-}
-
-void DataGrid::syncFrozen()
-{
-    if (!m_frozen)
-        return;
-    QHeaderView *h = m_view->header();
-    for (int logical = 0; logical < m_columns.size(); ++logical) {
-        m_frozen->setColumnHidden(logical, logical >= m_fixedColumns || h->isSectionHidden(logical));
-        if (logical < m_fixedColumns)
-            m_frozen->header()->resizeSection(logical, h->sectionSize(logical));
-    }
-    m_frozen->setRootIsDecorated(m_view->rootIsDecorated());
-    for (size_t g = 0; g < m_engine.groups().size(); ++g) {
-        const QModelIndex idx = m_model->indexOfGroup(int(g));
-        m_frozen->setFirstColumnSpanned(idx.row(), idx.parent(), true);
-        if (m_view->isExpanded(idx))
-            m_frozen->expand(idx);
-    }
-    updateFrozenGeometry();
-}
-
-void DataGrid::updateFrozenGeometry()
-{
-    if (!m_frozen)
-        return;
-    QHeaderView *h = m_view->header();
-    int width = 0;
-    for (int logical = 0; logical < m_fixedColumns && logical < h->count(); ++logical)
-        if (!h->isSectionHidden(logical))
-            width += h->sectionSize(logical);
-    const int top = m_view->frameWidth();
-    m_frozen->setGeometry(m_view->frameWidth(), top, width, m_view->viewport()->height() + h->height() + m_view->filterRowHeight);
-    m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
-    m_frozen->show();
-    m_frozen->raise();
-    m_filterRow->raise(); // the fixed columns' filter boxes stay in sight
 }
 
 void DataGrid::expandAll() { m_view->expandAll(); }
@@ -655,123 +539,6 @@ QString DataGrid::groupText(int group) const
     return captionOf(field) + QStringLiteral(" : ") + value;
 }
 
-namespace {
-quint64 summaryKey(int group, int column, SummaryKind kind)
-{
-    return (quint64(quint32(group + 1)) << 32) | (quint64(quint32(column)) << 4) | quint64(kind);
-}
-} // namespace
-
-QVariant DataGrid::cachedSummary(int group, int column, SummaryKind kind) const
-{
-    // Summaries are read at every paint; they change only with the rows.
-    const quint64 key = summaryKey(group, column, kind);
-    auto it = m_summaryCache.constFind(key);
-    if (it != m_summaryCache.constEnd())
-        return *it;
-    const QVariant v = summary(group, column, kind);
-    m_summaryCache.insert(key, v);
-    return v;
-}
-
-void DataGrid::computeFooterSummaries()
-{
-    // The footer's summaries over every row, worked out now, a column a thread where the rows are
-    // the grid's own, rather than one after another at the footer's first paint.
-    if (!m_source)
-        return;
-    struct Pending {
-        quint64 key;
-        int column;
-        SummaryKind kind;
-        QVariant value;
-    };
-    std::vector<Pending> pending;
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (const SummaryKind kind = m_columns[c].footer;
-            kind != SummaryKind::None && !m_summaryCache.contains(summaryKey(-1, c, kind)))
-            pending.push_back({summaryKey(-1, c, kind), c, kind, {}});
-    const auto work = [this](Pending &p) { p.value = summary(-1, p.column, p.kind); };
-    if (m_source == m_ownSource.get() && pending.size() > 1)
-        QtConcurrent::blockingMap(pending, work);
-    else
-        std::for_each(pending.begin(), pending.end(), work);
-    for (const Pending &p : pending)
-        m_summaryCache.insert(p.key, p.value);
-}
-
-QVariant DataGrid::summary(int group, int column, SummaryKind kind) const
-{
-    int first = 0, last = int(m_engine.rows().size());
-    if (group >= 0) {
-        first = m_engine.groups()[size_t(group)].first;
-        last = m_engine.groups()[size_t(group)].last;
-    }
-    QVariant v;
-    if (kind == SummaryKind::Ratio) {
-        const ColumnSpec &c = m_columns[column];
-        const int numerator = c.ratioNumerator.isEmpty() ? -1 : m_source->indexOf(c.ratioNumerator);
-        const int denominator = c.ratioDenominator.isEmpty() ? -1 : m_source->indexOf(c.ratioDenominator);
-        if (numerator >= 0 && denominator >= 0)
-            v = m_engine.ratio(numerator, denominator, c.ratioFactor, first, last);
-    } else {
-        v = m_engine.summary(sourceColumn(column), kind, first, last);
-    }
-    return v;
-}
-
-QVariant DataGrid::footerValue(int column) const
-{
-    if (!m_source || column < 0 || column >= m_columns.size())
-        return {};
-    return cachedSummary(-1, column, m_columns[column].footer);
-}
-
-QVariant DataGrid::groupFooterValue(int group, int column) const
-{
-    if (!m_source || column < 0 || column >= m_columns.size() || group < 0 || group >= int(m_engine.groups().size()))
-        return {};
-    return cachedSummary(group, column, m_columns[column].groupFooter);
-}
-
-QString summaryText(const QVariant &v, const QString &format, ColType type, SummaryKind kind)
-{
-    if (!v.isValid())
-        return kind == SummaryKind::None ? QString() : QString();
-    if (kind == SummaryKind::Count)
-        return format.isEmpty() ? QString::number(v.toLongLong()) : formatDecimal(v.toString(), format);
-    if (type == ColType::Date || type == ColType::DateTime) // a day, or the server's endless date
-        return displayText(v, type, format);
-    if (v.metaType().id() == QMetaType::QString)
-        return formatDecimal(v.toString(), format);
-    if (v.metaType().id() == QMetaType::Double)
-        return formatNumber(v.toDouble(), format);
-    if (v.metaType().id() == QMetaType::LongLong)
-        return format.isEmpty() ? QString::number(v.toLongLong()) : formatDecimal(v.toString(), format);
-    return displayText(v, type, format);
-}
-
-QString DataGrid::footerText(int column) const
-{
-    if (!m_source || column < 0 || column >= m_columns.size() || m_columns[column].footer == SummaryKind::None)
-        return {};
-    const int col = sourceColumn(column);
-    return summaryText(footerValue(column), m_columns[column].footerFormat,
-                       col < 0 ? ColType::Text : m_source->columnType(col), m_columns[column].footer);
-}
-
-QString DataGrid::groupFooterText(int group, int column) const
-{
-    if (!m_source || column < 0 || column >= m_columns.size() || m_columns[column].groupFooter == SummaryKind::None
-        || group < 0 || group >= int(m_engine.groups().size()))
-        return {};
-    const int col = sourceColumn(column);
-    const QString format = m_columns[column].groupFooterFormat.isEmpty() ? m_columns[column].footerFormat
-                                                                         : m_columns[column].groupFooterFormat;
-    return summaryText(groupFooterValue(group, column), format, col < 0 ? ColType::Text : m_source->columnType(col),
-                       m_columns[column].groupFooter);
-}
-
 int DataGrid::currentSourceRow() const
 {
     const GridLine l = m_model->line(m_view->currentIndex());
@@ -812,160 +579,6 @@ void DataGrid::sectionClicked(int logical)
         sort = {SortKey{field, order}};
     }
     setSort(sort);
-}
-
-void DataGrid::filterRowEdited(int column, const QString &text)
-{
-    if (column < 0 || column >= m_columns.size() || !m_source)
-        return;
-    const QString field = m_columns[column].field;
-    QList<FilterCondition> filter = m_engine.filter();
-    filter.removeIf([&](const FilterCondition &c) { return c.field.compare(field, Qt::CaseInsensitive) == 0; });
-    const QString t = text.trimmed();
-    if (!t.isEmpty()) {
-        const int col = m_source->indexOf(field);
-        const ColType type = col < 0 ? ColType::Text : m_source->columnType(col);
-        // A number (read as every typed number is) or a whole date is looked for as such; any
-        // other text is looked for in what the column shows.
-        FilterCondition c{field, FilterOp::Like, QString(QLatin1Char('%') + t + QLatin1Char('%'))};
-        if (numeric(type)) {
-            const std::optional<platform::TypedNumber> n = platform::readTypedNumber(t);
-            if (n && type != ColType::Int)
-                c = FilterCondition{field, FilterOp::Equal, n->value};
-            else if (n && !n->decimal.contains(QLatin1Char('.')))
-                c = FilterCondition{field, FilterOp::Equal, n->decimal.toLongLong()};
-        } else if (type == ColType::Date || type == ColType::DateTime) {
-            const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
-            if (d.isValid())
-                c = FilterCondition{field, FilterOp::Equal, d};
-        }
-        filter << c;
-    }
-    if (filter != m_engine.filter())
-        setFilter(filter);
-}
-
-void DataGrid::updateFilterRow()
-{
-    QHeaderView *h = m_view->header();
-    for (int logical = 0; logical < m_filterEdits.size(); ++logical) {
-        QLineEdit *edit = m_filterEdits[logical];
-        if (h->isSectionHidden(logical) || logical >= h->count()) {
-            edit->hide();
-            continue;
-        }
-        // the boxes of the fixed columns do not scroll sideways, and lie over the others
-        const bool fixed = logical < m_fixedColumns;
-        const int x = fixed ? h->sectionPosition(logical) : h->sectionViewportPosition(logical);
-        edit->setGeometry(x, 0, h->sectionSize(logical) - 1, m_view->filterRowHeight);
-        edit->show();
-        if (fixed)
-            edit->raise();
-        // what the filter holds for the column, as typed
-        QString text;
-        for (const FilterCondition &c : m_engine.filter())
-            if (c.field.compare(m_columns[logical].field, Qt::CaseInsensitive) == 0) {
-                text = c.value.toString();
-                if (c.op == FilterOp::Like && text.startsWith(QLatin1Char('%')) && text.endsWith(QLatin1Char('%')) && text.size() >= 2)
-                    text = text.mid(1, text.size() - 2);
-                else if (c.value.metaType().id() == QMetaType::QDate)
-                    text = c.value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-                else if (c.value.metaType().id() == QMetaType::Double)
-                    text = QLocale().toString(c.value.toDouble(), 'g', 15);
-            }
-        if (!edit->hasFocus() && edit->text() != text)
-            edit->setText(text);
-    }
-}
-
-void DataGrid::updateFilterPanel()
-{
-    const bool any = !m_engine.filter().isEmpty();
-    m_filterPanel->setVisible(any);
-    m_filterPanelText->setText(describeFilter(m_engine.filter(), [this](const QString &f) { return captionOf(f); }));
-    const QSignalBlocker block(m_filterPanelCheck);
-    m_filterPanelCheck->setChecked(m_engine.filterActive());
-    updateFilterRow();
-}
-
-void DataGrid::updateGroupByBox()
-{
-    QLayout *l = m_groupByBox->layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (m_engine.groupBy().isEmpty()) {
-        auto *hint = new QLabel(QStringLiteral("Trageti aici antetul unei coloane pentru a grupa dupa ea"), m_groupByBox);
-        hint->setProperty("kuvNoTranslate", true);
-        l->addWidget(hint);
-    } else {
-        for (const QString &field : m_engine.groupBy()) {
-            auto *b = new QToolButton(m_groupByBox);
-            b->setText(captionOf(field));
-            b->setToolTip(QStringLiteral("Clic pentru a anula gruparea"));
-            b->setProperty("kuvNoTranslate", true);
-            connect(b, &QToolButton::clicked, this, [this, field] { ungroup(field); });
-            l->addWidget(b);
-        }
-    }
-    static_cast<QHBoxLayout *>(l)->addStretch(1);
-}
-
-bool DataGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    // A header dragged onto the group-by box groups by its column.
-    QWidget *headerViewport = m_view->header()->viewport();
-    if (watched == headerViewport && !m_finishingHeaderDrag) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_headerPressAt = static_cast<QMouseEvent *>(event)->position().toPoint();
-            m_headerPressed = m_view->header()->logicalIndexAt(m_headerPressAt);
-        } else if (event->type() == QEvent::MouseButtonRelease && m_headerPressed >= 0) {
-            const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-            const int section = m_headerPressed;
-            m_headerPressed = -1;
-            if (m_groupByBox->isVisible() && m_groupByBox->rect().contains(m_groupByBox->mapFromGlobal(global))) {
-                endHeaderDragInPlace();
-                if (section < m_columns.size())
-                    groupBy(m_columns[section].field);
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void DataGrid::endHeaderDragInPlace()
-{
-    // The header ends its own drag, as if the section were dropped where it was picked up: the
-    // dragged image goes away, no section moves and no click sorts.
-    QHeaderView *h = m_view->header();
-    QWidget *viewport = h->viewport();
-    const QPointF at(m_headerPressAt);
-    const QPointF global(viewport->mapToGlobal(m_headerPressAt));
-    const bool clickable = h->sectionsClickable();
-    m_finishingHeaderDrag = true;
-    h->setSectionsClickable(false);
-    QMouseEvent back(QEvent::MouseMove, at, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &back);
-    QMouseEvent drop(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    h->setSectionsClickable(clickable);
-    m_finishingHeaderDrag = false;
-}
-
-void DataGrid::refreshSummaries()
-{
-    m_summaryCache.clear();
-    m_footer->update();
-    // Group footers are lines of the model: their views take the new sums as changed data. Without
-    // groups the lines hold no sum and a repaint is all (the views would otherwise measure every
-    // line again).
-    if (m_groupFootersVisible && !m_engine.groups().empty())
-        emit m_model->dataChanged(m_model->index(0, 0), m_model->index(std::max(0, m_model->rowCount() - 1), std::max(0, m_model->columnCount() - 1)));
-    m_view->viewport()->update();
-    if (m_frozen)
-        m_frozen->viewport()->update();
 }
 
 void DataGrid::setPreviewField(const QString &field)

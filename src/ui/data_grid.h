@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPrinter;
+class QTimer;
 class QToolButton;
 class QTreeView;
 
@@ -29,7 +30,10 @@ struct ColumnSpec {
     QString field;
     QString caption;           // empty: the field name
     bool visible = true;
-    int width = 100;
+    // Hidden by the operator's role: never shown, offered or exported, whatever a layout says.
+    bool roleHidden = false;
+    // 0: as wide as the caption and the values of the first page, up to autoWidthLimit.
+    int width = 0;
     QString displayFormat;     // "#,##0.00", "dd.mm.yyyy", ...
     SummaryKind footer = SummaryKind::None;
     QString footerFormat;
@@ -90,6 +94,11 @@ public:
     int columnIndex(const QString &field) const; // index into columns(), -1 when absent
     ColumnSpec &column(const QString &field);
     QString captionOf(const QString &field) const;
+    // Hides a column from an operator whose role may not see it (or gives it back); such a column
+    // is left out of the column chooser, of a restored layout and of every export.
+    void setColumnHiddenByRole(const QString &field, bool hidden);
+    // The widest a column gets by itself (width 0); a wider one is the operator's doing.
+    static constexpr int autoWidthLimit = 300;
     // Columns in the order shown, visible ones only.
     QList<int> visibleColumnOrder() const;
     // The source column a grid column shows, -1 when the source has none of that name.
@@ -117,6 +126,8 @@ public:
 
     void expandAll();
     void collapseAll();
+    // The pause after the last key typed in the filter row before the grid filters, in ms.
+    static constexpr int filterTypingPause = 200;
     // Sizes every column to its caption and the texts of at most the first maxRows rows shown.
     void bestFitColumns(int maxRows = 25);
     bool isGroupExpanded(int group) const;
@@ -245,6 +256,14 @@ private:
     void sectionClicked(int logical);
     void endHeaderDragInPlace();
     void filterRowEdited(int column, const QString &text);
+    void makeFilterEdits();
+    void applyTypedFilter();
+    // Columns without a width of their own: fitted to the caption and the first page's values
+    // when rows come (an empty result keeps the last fit), the tree's indentation added where the
+    // first shown column draws it.
+    void fitAutoColumns();
+    void applyAutoWidths();
+    int contentWidth(int column, int rows) const;
 
     GridSource *m_source = nullptr;
     std::unique_ptr<RowSetSource> m_ownSource;
@@ -267,6 +286,11 @@ private:
     QWidget *m_groupByBox = nullptr;
     QWidget *m_filterRow = nullptr;
     QList<QLineEdit *> m_filterEdits;
+    QTimer *m_filterTimer = nullptr; // the filter row takes what is typed after a short pause
+    int m_filterPending = -1;              // the box typed into, while the pause runs
+    int m_filterTyped = -1;                // the box whose typed text is being applied
+    QList<int> m_fitWidths;                // per column, the fitted width without indentation
+    bool m_autoFitting = false;
     QWidget *m_filterPanel = nullptr;
     QCheckBox *m_filterPanelCheck = nullptr;
     QLabel *m_filterPanelText = nullptr;

@@ -127,7 +127,7 @@ void DataGrid::restoreLayout(const QByteArray &layout)
         if (i < 0 || order.contains(i))
             continue; // a column this grid no longer has
         ColumnSpec &c = columns[i];
-        c.visible = o.value(QStringLiteral("visible")).toBool(true);
+        c.visible = o.value(QStringLiteral("visible")).toBool(true) && !c.roleHidden;
         c.width = o.value(QStringLiteral("width")).toInt(c.width);
         c.footer = summaryKindFromName(o.value(QStringLiteral("footer")).toString());
         c.footerFormat = o.value(QStringLiteral("footerFormat")).toString();

@@ -50,6 +50,8 @@ void DataGrid::showHeaderMenu(const QPoint &pos)
     }
     QMenu *chooser = menu.addMenu(QStringLiteral("Alegere coloane"));
     for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].roleHidden)
+            continue; // not the operator's to see
         QAction *a = chooser->addAction(caption(i));
         a->setCheckable(true);
         a->setChecked(!m_view->header()->isSectionHidden(i));

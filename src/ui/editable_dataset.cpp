@@ -396,12 +396,11 @@ void EditableDataset::post()
         const QString sql = QStringLiteral("update %1 set %2 where %3 returning %4")
                                 .arg(quoted(m_spec.table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")), returnedColumns());
         back = db::dmKUV().query(m_spec.conn, sql, params);
-        if (back.isEmpty() && m_spec.optimistic)
-            throw platform::KuvError(QString::fromUtf8(changedSinceReadMessage));
+        if (back.isEmpty() && !m_spec.identity.changedMessage.isEmpty())
+            throw platform::KuvError(m_spec.identity.changedMessage);
         if (back.isEmpty())
-            throw platform::KuvError(m_spec.identity.changedMessage.isEmpty()
-                                         ? QStringLiteral("Inregistrarea nu mai exista in baza de date")
-                                         : m_spec.identity.changedMessage);
+            throw platform::KuvError(m_spec.optimistic ? QString::fromUtf8(changedSinceReadMessage)
+                                                       : QStringLiteral("Inregistrarea nu mai exista in baza de date"));
     }
     if (m_spec.refreshAfterPost && !back.isEmpty())
         changedRow(m_current) = rowFromResult(back, 0);

@@ -44,9 +44,10 @@ struct DatasetSpec {
     bool canDelete = true;
     RowIdentity identity;
     // An update also requires each changed column to hold still the value that was read: a column
-    // another user changed since is refused (the row stays in edit); changes to other columns of
-    // the same row are kept on both sides.
-    bool optimistic = false;
+    // another user changed since is refused (the row stays in edit, nothing is written); changes to
+    // other columns of the same row are kept on both sides. Every dataset that writes works so
+    // unless it is told otherwise.
+    bool optimistic = true;
 };
 
 // The refusal of an optimistic write.

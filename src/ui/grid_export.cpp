@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QHash>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -47,6 +49,8 @@ public:
             col.place = int(columns.size());
             col.spec = grid.columns().at(c);
             col.spec.caption = grid.captionOf(col.spec.field);
+            if (const int shown = grid.view()->header()->sectionSize(c); shown > 0)
+                col.spec.width = shown; // a column sized by itself has no width of its own
             const int s = source ? source->indexOf(col.spec.field) : -1;
             if (s >= 0) {
                 col.type = source->columnType(s);

@@ -61,7 +61,7 @@ struct NomenclatureColumn {
     QString caption;
     bool editable = true;
     bool visible = true;
-    int width = 100;
+    int width = 0; // 0: fitted to the caption and the first page's values
     QString displayFormat;
     QString picker;            // form class of the picker
     QStringList pickerFields;  // fields of the picker's row copied ...

@@ -10,8 +10,18 @@
 #include "test_support.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/grid_export.h"
+#include "formats/xlsx_reader.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QFocusEvent>
 #include <QTest>
@@ -239,6 +249,71 @@ TEST_F(Analysis, RoleColumnsHideListedColumnsAndSkipUnknownOnes)
     EXPECT_TRUE(f.grid()->view()->isColumnHidden(f.grid()->columnIndex(QStringLiteral("t"))));
     EXPECT_FALSE(f.grid()->view()->isColumnHidden(f.grid()->columnIndex(QStringLiteral("gol"))));
     EXPECT_TRUE(h.sink->shown.empty());
+}
+
+// A column the role may not see is not offered by the column chooser, stays hidden when a layout
+// that shows it is restored, and is written by no export.
+TEST_F(Analysis, ARoleHiddenColumnIsNeitherOfferedNorRestoredNorExported)
+{
+    sql(db.name(), QStringLiteral("update emitent set rol_win = 'TEST' where emitent = 'KUV';"
+                                  "insert into rol_forma_tabela_col(rol_win, forma_win, tabela, coloana, vizibil) values"
+                                  " ('TEST', 'frmTest', '-', 't', false)"));
+    AnalysisSpec spec = dataListSpec();
+    spec.roleColumns = true;
+    AnalysisForm f(spec);
+    f.show();
+    f.Cauta();
+    ui::DataGrid *g = f.grid();
+    const int t = g->columnIndex(QStringLiteral("t"));
+    ASSERT_TRUE(g->view()->isColumnHidden(t));
+
+    // "Alegere coloane" lists the other columns only.
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) {
+                for (QAction *a : menu->actions())
+                    if (a->menu() && a->text() == QLatin1String("Alegere coloane"))
+                        for (QAction *c : a->menu()->actions())
+                            offered << c->text();
+                menu->close();
+            }
+    });
+    emit g->view()->header()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(offered.contains(QStringLiteral("gol")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("t"))) << offered.join(QLatin1Char('|')).toStdString();
+
+    // A layout saved where the column was shown.
+    QJsonDocument layout = QJsonDocument::fromJson(g->saveLayout());
+    QJsonObject root = layout.object();
+    QJsonArray columns = root.value(QStringLiteral("columns")).toArray();
+    for (int i = 0; i < columns.size(); ++i)
+        if (QJsonObject c = columns[i].toObject(); c.value(QStringLiteral("field")).toString() == QLatin1String("t")) {
+            c[QStringLiteral("visible")] = true;
+            c[QStringLiteral("width")] = 120;
+            columns[i] = c;
+        }
+    root[QStringLiteral("columns")] = columns;
+    g->restoreLayout(QJsonDocument(root).toJson());
+    EXPECT_TRUE(g->view()->isColumnHidden(t));
+    EXPECT_FALSE(g->visibleColumnOrder().contains(t));
+
+    // Neither the spreadsheet nor the text carries it; even a section shown behind the grid's back.
+    g->view()->setColumnHidden(t, false);
+    QTemporaryDir dir;
+    ui::exportXlsx(*g, dir.filePath(QStringLiteral("a.xlsx")), true);
+    ui::exportText(*g, dir.filePath(QStringLiteral("a.txt")), true);
+    const formats::XlsxSheet sheet = formats::readXlsxFirstSheet(dir.filePath(QStringLiteral("a.xlsx")));
+    QStringList captions;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        captions << sheet.value(0, c).toString();
+    EXPECT_TRUE(captions.contains(g->captionOf(QStringLiteral("gol"))));
+    EXPECT_FALSE(captions.contains(g->captionOf(QStringLiteral("t")))) << captions.join(QLatin1Char('|')).toStdString();
+    QFile text(dir.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(text.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_FALSE(lines.value(0).split(QLatin1Char('\t')).contains(g->captionOf(QStringLiteral("t")))) << lines.value(0).toStdString();
+    EXPECT_FALSE(lines.value(1).split(QLatin1Char('\t')).contains(QStringLiteral("x"))) << lines.value(1).toStdString();
 }
 
 // An empty or impossible period stops the search with the box named, before anything is written;

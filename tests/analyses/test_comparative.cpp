@@ -11,6 +11,7 @@
 #include "shell/frm_menu_analiza.h"
 #include "shell/startup.h"
 #include "test_support.h"
+#include "ui/data_grid.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
 #include "ui/grid_source.h"
@@ -320,6 +321,33 @@ TEST_F(Comparative, PartnerAndArticleFormsShowQuantitySalesAndStockValuePerMonth
     EXPECT_EQ(a->grid()->footerText(a->grid()->columnIndex(QStringLiteral("cant_total"))), dec("3.5"));
     a->grid()->setGroupBy({QStringLiteral("articol")});
     EXPECT_EQ(a->grid()->groupFooterText(0, a->grid()->columnIndex(QStringLiteral("cant_total"))), dec("3.50"));
+}
+
+// The year is shown as a number without a thousands separator, in its cells and its group rows.
+TEST_F(Comparative, YearsAreShownWithoutAThousandsSeparator)
+{
+    sql(db.name(), QString::fromUtf8(vanzariB));
+    for (const char *form : {produs, partener, articol, zile}) {
+        AnalysisForm *f = searched(form);
+        ui::DataGrid *g = f->grid();
+        const int an = g->columnIndex(QStringLiteral("an"));
+        ASSERT_GT(g->visibleRowCount(), 0) << form;
+        QStringList years;
+        for (int p = 0; p < g->visibleRowCount(); ++p)
+            years << g->cellText(p, an);
+        years.removeDuplicates();
+        years.sort();
+        EXPECT_EQ(years, (QStringList{"2023", "2024"})) << form;
+        g->setGroupBy({QStringLiteral("an")});
+        QStringList groups;
+        for (int group : g->engine().topGroups())
+            groups << g->groupText(group);
+        groups.sort();
+        EXPECT_EQ(groups, (QStringList{g->captionOf(QStringLiteral("an")) + QStringLiteral(" : 2023"),
+                                       g->captionOf(QStringLiteral("an")) + QStringLiteral(" : 2024")}))
+            << form;
+        g->setGroupBy({});
+    }
 }
 
 // The columns in their order; the count, the plain look, and what hiding keeps, per form.

@@ -430,6 +430,39 @@ TEST_F(Nomenclature, DeleteAsksFirstAndSaysWhenTheRowIsGone)
     EXPECT_EQ(scalar(db.name(), count, {{"z", "Z4"}}).toInt(), 1);
 }
 
+// Two operators change the same currency: the first post stands, the second is refused and keeps
+// the second operator's text in edit.
+TEST_F(Nomenclature, TwoListsPostingTheSameRowTheSecondIsRefusedAndKeepsItsText)
+{
+    auto *first = form<TfrmMoneda>("TfrmMoneda");
+    first->show();
+    TfrmMoneda second;
+    second.show();
+    select(first, u"moneda"_s, u"EUR"_s);
+    select(&second, u"moneda"_s, u"EUR"_s);
+    const QString before = scalar(db.name(), u"select lim_sup_reg_inc_pl::text from moneda where moneda = 'EUR'"_s).toString();
+    const auto commitOf = [](NomenclatureForm *f) {
+        for (auto *b : f->findChildren<QToolButton *>())
+            if (b->text() == QLatin1String("Commit"))
+                return b;
+        return static_cast<QToolButton *>(nullptr);
+    };
+    ASSERT_NE(commitOf(first), nullptr);
+    first->dataset().setField(u"den_moneda"_s, u"Euro „întâi”"_s);
+    commitOf(first)->click();
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+
+    second.dataset().setField(u"den_moneda"_s, u"Euro ăl doilea"_s);
+    second.dataset().setField(u"lim_sup_reg_inc_pl"_s, 7);
+    commitOf(&second)->click();
+    EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(ui::changedSinceReadMessage)});
+    EXPECT_EQ(second.dataset().state(), EditableDataset::State::Edit);
+    EXPECT_EQ(second.dataset().field(u"den_moneda"_s).toString(), u"Euro ăl doilea"_s);
+    EXPECT_EQ(scalar(db.name(), u"select den_moneda from moneda where moneda = 'EUR'"_s).toString(), u"Euro „întâi”"_s);
+    EXPECT_EQ(scalar(db.name(), u"select lim_sup_reg_inc_pl::text from moneda where moneda = 'EUR'"_s).toString(), before);
+    second.RollBack();
+}
+
 TEST_F(Nomenclature, UnpostedGuardStopsOnlyARowWithChanges)
 {
     ui::NomenclatureSpec spec;

@@ -185,6 +185,24 @@ TEST_F(PartnerCard, ARenamedPartnerKeepsItsDocumentsAndIsReadAgainUnderItsNewNam
     EXPECT_EQ(stored(u"telefon"_s, renamed).toString(), u"0722 000 111"_s);
 }
 
+// Another operator changes the partner after the card read it: the card's post of the same field is
+// refused, the other's change stands and the operator's text stays typed in edit.
+TEST_F(PartnerCard, APartnerChangedByAnotherOperatorSinceItWasReadIsNotWrittenOver)
+{
+    const QString partner = scalar(db.name(), u"select partener from partener order by partener limit 1"_s).toString();
+    TfrmPartenerForma *c = card();
+    c->openPartner(partner);
+    c->show();
+    sql(db.name(), u"update partener set telefon = '0744 111 222' where partener = :p"_s, {{u"p"_s, partner}});
+    type(c, u"telefon"_s, u"0722 ăî 333"_s);
+    EXPECT_FALSE(commit(c));
+    EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(ui::changedSinceReadMessage)});
+    EXPECT_EQ(c->dsPartener().state(), EditableDataset::State::Edit);
+    EXPECT_EQ(box(c, u"telefon"_s)->text(), u"0722 ăî 333"_s);
+    EXPECT_EQ(stored(u"telefon"_s, partner).toString(), u"0744 111 222"_s);
+    c->RollBack();
+}
+
 namespace {
 class ReportingStandIn : public QWidget {
 public:

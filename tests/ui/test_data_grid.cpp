@@ -973,13 +973,24 @@ TEST(DataGrid, HeaderDraggedToTheGroupByBoxLeavesNoTrace)
         QApplication::processEvents();
         QHeaderView *h = g.view()->header();
         QWidget *vp = h->viewport();
-        auto sections = [&] {
+        auto sectionsOf = [](QHeaderView *h) {
             QStringList out;
             for (int i = 0; i < h->count(); ++i)
                 out << QStringLiteral("%1@%2:%3%4").arg(i).arg(h->visualIndex(i)).arg(h->sectionSize(i)).arg(h->isSectionHidden(i) ? "h" : "");
             return out;
         };
-        const QStringList before = sections();
+        auto sections = [&] { return sectionsOf(h); };
+        // The sections of the same grid grouped without a drag (grouping widens the first column
+        // by its indentation).
+        DataGrid plain;
+        plain.setGroupByBoxVisible(true);
+        plain.setColumns(salesColumns());
+        plain.setRows(sales());
+        plain.setGroupBy(c.groupedAfter);
+        plain.resize(700, 300);
+        plain.show();
+        QApplication::processEvents();
+        const QStringList before = sectionsOf(plain.view()->header());
         const QWidgetList childrenBefore = g.findChildren<QWidget *>();
         auto *box = g.findChild<QWidget *>(QStringLiteral("GroupByBox"));
         const QPoint overBox = vp->mapFrom(&g, box->geometry().center());

@@ -856,8 +856,11 @@ void AnalysisForm::applyRoleColumns()
         if (column < 0)
             continue; // a column this grid does not have
         const bool visible = rs.toBool(r, QStringLiteral("vizibil"));
-        m_grid->column(rs.text(r, QStringLiteral("coloana"))).visible = visible;
-        m_grid->view()->setColumnHidden(column, !visible);
+        m_grid->setColumnHiddenByRole(rs.text(r, QStringLiteral("coloana")), !visible);
+        if (visible) {
+            m_grid->column(rs.text(r, QStringLiteral("coloana"))).visible = true;
+            m_grid->view()->setColumnHidden(column, false);
+        }
     }
 }
 

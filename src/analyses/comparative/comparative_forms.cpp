@@ -22,11 +22,12 @@ const char *const suffixes[] = {"ian", "feb", "mar", "apr", "mai", "jun", "jul",
 const QString wholeSum = QStringLiteral(",#;-,#");
 const QString sum2 = QStringLiteral(",0.00;-,0.00");
 
+// Columns shown as they come; the year is a number written without a thousands separator.
 QList<ColumnDecl> plain(std::initializer_list<const char *> fields)
 {
     QList<ColumnDecl> out;
     for (const char *f : fields)
-        out.append({.field = QLatin1String(f)});
+        out.append({.field = QLatin1String(f), .format = qstrcmp(f, "an") == 0 ? QStringLiteral("0") : QString()});
     return out;
 }
 

@@ -60,38 +60,39 @@ ui::NomenclatureSpec partenerSpec()
     ui::DatasetSpec data = ui::table(u"partener"_s, allPartnersSql());
     data.canInsert = false; // partners are added in the card
     data.canDelete = false;
-    auto col = [](const QString &field, const QString &caption, int width = 100, bool visible = true) {
-        return ui::NomenclatureColumn{.field = field, .caption = caption, .visible = visible, .width = width};
+    // every column as wide as its caption and the first page's values
+    auto col = [](const QString &field, const QString &caption, bool visible = true) {
+        return ui::NomenclatureColumn{.field = field, .caption = caption, .visible = visible};
     };
     return {
         .className = u"TfrmPartener"_s,
         .caption = u"frmPartener"_s,
         .data = data,
-        .columns = {col(u"partener"_s, u"Partener"_s, 240),
+        .columns = {col(u"partener"_s, u"Partener"_s),
                     col(u"cod_cci"_s, u"Cod CCI"_s),
                     col(u"cod_cci_ro"_s, u"Cod CCI in RO"_s),
                     col(u"adr_localitate"_s, u"adr_localitate"_s),
                     col(u"adr_judet"_s, u"Judet"_s),
-                    col(u"adr_cod_iso_judet"_s, u"CodISOjud"_s, 70),
+                    col(u"adr_cod_iso_judet"_s, u"CodISOjud"_s),
                     col(u"gr_partener"_s, u"GrupaPartener"_s),
                     col(u"cod_eu_la_partener"_s, u"CodEuLaPartener"_s),
-                    col(u"partener_obs"_s, u"Observatii"_s, 160),
-                    col(u"email_adr"_s, u"Email"_s, 140),
+                    col(u"partener_obs"_s, u"Observatii"_s),
+                    col(u"email_adr"_s, u"Email"_s),
                     col(u"telefon"_s, u"Telefon"_s),
                     col(u"partener_id_ext"_s, u"PartenerIDext"_s),
-                    col(u"da_nu_furnizor"_s, u"Furnizor"_s, 60),
-                    col(u"da_nu_client"_s, u"Client"_s, 60),
-                    col(u"da_nu_persoana_juridica"_s, u"PersJuridica"_s, 60),
-                    col(u"da_nu_deb_cred"_s, u"DebCred"_s, 60),
-                    col(u"tara"_s, u"Tara"_s, 50),
-                    col(u"adr_cod_iso_tara"_s, u"CodISO_tara"_s, 70),
-                    col(u"data_ins"_s, u"DataIns"_s, 80),
-                    col(u"da_nu_asigurator"_s, u"da_nu_asigurator"_s, 60, false),
-                    col(u"da_nu_intermed_fin"_s, u"da_nu_intermed_fin"_s, 60, false),
-                    col(u"da_nu_bugetar"_s, u"da_nu_bugetar"_s, 60, false),
-                    col(u"da_nu_destinatar"_s, u"da_nu_destinatar"_s, 60, false),
-                    col(u"da_nu_benef_taxe"_s, u"da_nu_benef_taxe"_s, 60, false),
-                    col(u"da_nu_indexare_inflatie"_s, u"da_nu_indexare_inflatie"_s, 60, false)},
+                    col(u"da_nu_furnizor"_s, u"Furnizor"_s),
+                    col(u"da_nu_client"_s, u"Client"_s),
+                    col(u"da_nu_persoana_juridica"_s, u"PersJuridica"_s),
+                    col(u"da_nu_deb_cred"_s, u"DebCred"_s),
+                    col(u"tara"_s, u"Tara"_s),
+                    col(u"adr_cod_iso_tara"_s, u"CodISO_tara"_s),
+                    col(u"data_ins"_s, u"DataIns"_s),
+                    col(u"da_nu_asigurator"_s, u"da_nu_asigurator"_s, false),
+                    col(u"da_nu_intermed_fin"_s, u"da_nu_intermed_fin"_s, false),
+                    col(u"da_nu_bugetar"_s, u"da_nu_bugetar"_s, false),
+                    col(u"da_nu_destinatar"_s, u"da_nu_destinatar"_s, false),
+                    col(u"da_nu_benef_taxe"_s, u"da_nu_benef_taxe"_s, false),
+                    col(u"da_nu_indexare_inflatie"_s, u"da_nu_indexare_inflatie"_s, false)},
         .inactiveFilter = false,
         .filterRow = true,
         .printButton = false,
