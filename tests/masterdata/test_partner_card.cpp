@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1027,4 +1028,60 @@ TEST_F(PartnerCard, ANumberBoxKeepsTextThatIsNoNumberAndTakesTheCorrection)
     EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(u'|').toStdString();
     EXPECT_EQ(c->dsPartener().field(field).toString(), u"0.05"_s);
     c->RollBack();
+}
+
+// Two operators change the same partner: the second post is refused and keeps its text in edit;
+// the first change stands.
+TEST_F(PartnerCard, APartnerChangedByAnotherOperatorSinceItWasReadIsNotOverwritten)
+{
+    const QString partner = u"ALFA COMERȚ SRL"_s;
+    TfrmPartenerForma *c = card();
+    c->openPartner(partner);
+    c->show();
+    type(c, u"telefon"_s, u"0213"_s);
+    sql(db.name(), u"update partener set telefon = '0744' where partener = :p"_s, {{u"p"_s, partner}});
+    EXPECT_FALSE(commit(c));
+    EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(ui::changedSinceReadMessage)});
+    EXPECT_EQ(c->dsPartener().state(), EditableDataset::State::Edit);
+    EXPECT_EQ(box(c, u"telefon"_s)->text(), u"0213"_s);
+    EXPECT_EQ(stored(u"telefon"_s, partner).toString(), u"0744"_s);
+    c->RollBack();
+}
+
+// The taxpayer lookup writes the partner it finds: a card the operator may only look at says so
+// and asks nothing.
+TEST_F(PartnerCard, OnACardTheOperatorMayOnlyLookAtTheAnafLookupRunsNothing)
+{
+    testing_support::FakeHttpServer server;
+    server.setAnswer({.contentType = "application/json", .body = anafInserted});
+    shell::gl().glUrlANAFContribuabili = server.baseUrl() + u"/tva"_s;
+    addPartner(db.name(), u"Proba Anaf Fara Drept"_s, u"RO12345674"_s, u"RO"_s, true);
+    const qint64 before = scalar(db.name(), u"select count(*) from partener"_s).toLongLong();
+    shell::gl().glda_nu_adaugare_partener = false;
+    TfrmPartenerForma *c = card();
+    c->openPartner(u"Proba Anaf Fara Drept"_s);
+    c->show();
+    h.sink->shown.clear();
+    c->button(u"ANAF"_s)->click();
+    EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(ui::readOnlyMessage)});
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(scalar(db.name(), u"select count(*) from partener"_s).toLongLong(), before);
+    shell::gl().glUrlANAFContribuabili.clear();
+}
+
+TEST_F(PartnerCard, TheDelegateAndTheOtherDefaultsSitInTheDefaultsGroup)
+{
+    TfrmPartenerForma *c = card();
+    QGroupBox *defaults = c->binding().group(u" Informatii Implicite - Preferate (Clienti) "_s);
+    ASSERT_NE(defaults, nullptr);
+    const struct {
+        const char *group, *field;
+    } cases[] = {{" Delegat ", "delegat_nume_default"}, {" Delegat ", "transport_nr_default"},
+                 {"Altele", "comisionar_default"}, {"Altele", "moneda_default"}};
+    for (const auto &k : cases) {
+        QGroupBox *inner = c->binding().group(QLatin1String(k.group));
+        ASSERT_NE(inner, nullptr) << k.group;
+        EXPECT_TRUE(defaults->isAncestorOf(inner)) << k.group;
+        EXPECT_TRUE(inner->isAncestorOf(c->binding().editor(QLatin1String(k.field)))) << k.field;
+    }
 }
