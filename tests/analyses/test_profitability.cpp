@@ -349,6 +349,25 @@ insert into reg_jurnal (data_reg_jurnal, conts_db, conta_db, conts_cr, valoare_l
     EXPECT_TRUE(h.sink->shown[0].text.contains(QStringLiteral("conta"))) << h.sink->shown[0].text.toStdString();
 }
 
+// The newest EUR rate fills the rate box as the operator reads and types it, and is read back.
+TEST_F(Profitability, TheRateBoxesShowTheNewestRateWithTheOperatorsDecimalMark)
+{
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    sql(db.name(), QStringLiteral("insert into curs (data_curs, moneda, curs_bnr) values ('2099-01-01', 'EUR', 4.9771)"));
+    platform::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+    auto *pl = form<prof::TfrmAnalizaProfitSiPierdere>("TfrmAnalizaProfitSiPierdere");
+    pl->show();
+    EXPECT_EQ(pl->Curs()->text(), QStringLiteral("4,9771"));
+    h.sink->shown.clear();
+    pl->Cauta();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    auto *holding = ui::FormRegistry::instance().get<analyses::holding::TfrmAnalizaProfitSiPierdereHolding>(
+        QStringLiteral("TfrmAnalizaProfitSiPierdereHolding"));
+    ASSERT_NE(holding, nullptr);
+    holding->show();
+    EXPECT_EQ(holding->Curs()->text(), QStringLiteral("4,9771"));
+}
+
 TEST_F(Profitability, BrandProfitabilityOnlyOverClosedMonths)
 {
     gl().glData_co = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
