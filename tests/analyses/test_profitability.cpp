@@ -4,6 +4,7 @@
 #include "analyses/profitability/profitability_forms.h"
 #include "db/dm_kuv.h"
 #include "platform/clock.h"
+#include "platform/convert.h"
 #include "shell/login_state.h"
 #include "shell/menu_dispatch.h"
 #include "test_support.h"
@@ -243,7 +244,7 @@ insert into reg_jurnal (data_reg_jurnal, data_doc, tip_doc, nr_doc, conts_db, co
     // The newest EUR rate.
     EXPECT_EQ(f->Moneda()->text(), QStringLiteral("EUR"));
     EXPECT_FALSE(f->Moneda()->isEnabled());
-    EXPECT_EQ(f->Curs()->text().toDouble(),
+    EXPECT_EQ(platform::readTypedNumber(f->Curs()->text()).value_or(platform::TypedNumber{}).value,
               scalar(db.name(), QStringLiteral("select curs_bnr from curs where moneda = 'EUR' order by data_curs desc limit 1")).toDouble());
     f->dataIncep()->setDate({2024, 2, 10});
     EXPECT_EQ(f->dataIncep()->date(), QDate(2024, 2, 1));
