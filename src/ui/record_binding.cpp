@@ -2,10 +2,12 @@
 
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "ui/box_text.h"
 #include "ui/date_edit.h"
 #include "ui/form_availability.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -18,39 +20,75 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
-RecordBinding::RecordBinding(EditableDataset &dataset, const QList<RecordField> &fields, QWidget *parent, int columns)
+RecordBinding::RecordBinding(EditableDataset &dataset, const QList<RecordField> &fields, QWidget *parent,
+                             const RecordLayout &layout)
     : QObject(parent), m_ds(dataset)
 {
     m_widget = new QWidget(parent);
     auto *outer = new QVBoxLayout(m_widget);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QFormLayout;
-    outer->addLayout(top);
+
+    // The area above the groups: its boxes filled column by column, then its groups.
+    auto *topRow = new QHBoxLayout;
+    outer->addLayout(topRow);
+    QList<QFormLayout *> topForms;
+    for (int c = 0; c < std::max(1, layout.topColumns); ++c) {
+        auto *fl = new QFormLayout;
+        topRow->addLayout(fl, 1);
+        topForms << fl;
+    }
+    const auto topCount = std::count_if(fields.begin(), fields.end(), [](const RecordField &f) { return f.group.isEmpty(); });
+    const int perTopColumn = std::max(1, int((topCount + topForms.size() - 1) / topForms.size()));
+    auto *topGroups = new QVBoxLayout;
+    outer->addLayout(topGroups);
+
     auto *grid = new QGridLayout;
     outer->addLayout(grid);
     QList<QVBoxLayout *> cols;
-    for (int c = 0; c < std::max(1, columns); ++c) {
+    for (int c = 0; c < std::max(1, layout.columns); ++c) {
         auto *v = new QVBoxLayout;
         grid->addLayout(v, 0, c);
         cols << v;
     }
     QHash<QString, QFormLayout *> forms;
+    QHash<QString, QGridLayout *> checkGrids;
+    QHash<QString, int> checkCounts;
+    int groupsBelow = 0;
+    int topIndex = 0;
+
+    // A group box: a group of its own, or one inside another.
+    auto groupBox = [&](const QString &caption, QWidget *owner, QFormLayout *ownerForm) {
+        if (!m_groups.contains(caption)) {
+            auto *box = new QGroupBox(caption, owner);
+            auto *fl = new QFormLayout(box);
+            m_groups.insert(caption, box);
+            forms.insert(caption, fl);
+            if (ownerForm)
+                ownerForm->addRow(box);
+            else if (layout.topGroups.contains(caption))
+                topGroups->addWidget(box);
+            else
+                cols[groupsBelow++ % cols.size()]->addWidget(box);
+        }
+        return caption;
+    };
 
     for (const RecordField &f : fields) {
-        QFormLayout *form = top;
+        QFormLayout *form = topForms[std::min<int>(topIndex / perTopColumn, int(topForms.size()) - 1)];
         QWidget *owner = m_widget;
-        if (!f.group.isEmpty()) {
-            if (!m_groups.contains(f.group)) {
-                auto *box = new QGroupBox(f.group, m_widget);
-                auto *fl = new QFormLayout(box);
-                m_groups.insert(f.group, box);
-                forms.insert(f.group, fl);
-                cols[int(m_groups.size() - 1) % cols.size()]->addWidget(box);
-            }
-            form = forms.value(f.group);
-            owner = m_groups.value(f.group);
+        QString place;
+        if (f.group.isEmpty()) {
+            ++topIndex;
+        } else {
+            place = groupBox(f.group, m_widget, nullptr);
+            if (!f.subgroup.isEmpty())
+                place = groupBox(f.subgroup, m_groups.value(f.group), forms.value(f.group));
+            form = forms.value(place);
+            owner = m_groups.value(place);
         }
         Entry entry{f};
         QWidget *ed = makeEditor(entry, owner);
@@ -72,10 +110,24 @@ RecordBinding::RecordBinding(EditableDataset &dataset, const QList<RecordField> 
             enableWhenRegistered(entry.button, f.picker);
             cell = row;
         }
-        if (f.kind == FieldKind::Check)
+        if (f.kind == FieldKind::Check && !place.isEmpty() && layout.checkColumns > 1) {
+            // the check boxes of a group side by side, row after row
+            QGridLayout *checks = checkGrids.value(place);
+            if (!checks) {
+                auto *holder = new QWidget(owner);
+                checks = new QGridLayout(holder);
+                checks->setContentsMargins(0, 0, 0, 0);
+                form->addRow(holder);
+                checkGrids.insert(place, checks);
+            }
+            const int i = checkCounts[place]++;
+            cell->setParent(checks->parentWidget());
+            checks->addWidget(cell, i / layout.checkColumns, i % layout.checkColumns);
+        } else if (f.kind == FieldKind::Check) {
             form->addRow(cell);
-        else
+        } else {
             form->addRow(f.caption, cell);
+        }
         m_order << f.field;
         m_entries.insert(f.field, entry);
     }
@@ -102,6 +154,17 @@ QWidget *RecordBinding::makeEditor(Entry &entry, QWidget *parent)
         auto *cb = new QCheckBox(f.caption, parent);
         cb->setEnabled(!f.readOnly);
         connect(cb, &QCheckBox::clicked, this, [this, field](bool on) { write(field, on); });
+        ed = cb;
+        break;
+    }
+    case FieldKind::List: {
+        auto *cb = new QComboBox(parent);
+        cb->addItems(f.items);
+        cb->setCurrentIndex(-1);
+        cb->setEnabled(!f.readOnly);
+        connect(cb, &QComboBox::activated, this, [this, field, cb](int index) {
+            write(field, index < 0 ? QVariant() : QVariant(cb->itemText(index)));
+        });
         ed = cb;
         break;
     }
@@ -233,6 +296,11 @@ void RecordBinding::loadEntry(const Entry &entry)
     case FieldKind::Check:
         static_cast<QCheckBox *>(entry.editor)->setChecked(!isNull && v.toBool());
         break;
+    case FieldKind::List: {
+        auto *cb = static_cast<QComboBox *>(entry.editor);
+        cb->setCurrentIndex(isNull ? -1 : int(cb->findText(v.toString().trimmed())));
+        break;
+    }
     case FieldKind::Memo: {
         auto *te = static_cast<QPlainTextEdit *>(entry.editor);
         const QString text = isNull ? QString() : v.toString();
@@ -250,7 +318,8 @@ void RecordBinding::loadEntry(const Entry &entry)
     }
     default: {
         auto *le = static_cast<QLineEdit *>(entry.editor);
-        const QString text = isNull ? QString() : v.toString();
+        const int col = m_ds.isOpen() ? m_ds.indexOf(entry.decl.field) : -1;
+        const QString text = isNull ? QString() : boxText(v, col >= 0 ? m_ds.columnType(col) : db::ColType::Text);
         if (le->text() != text)
             le->setText(text);
         break;

@@ -11,7 +11,8 @@
 //
 // Each box shows the dataset's current row and writes what the operator types into it at once
 // (the row goes into edit, or a new row starts on an empty dataset); a change the dataset refuses
-// (read only, not a value of the column) is said and the box shows the row again.
+// (read only, not a value of the column) is said and the box shows the row again. Stored values
+// are shown in the operator's format (see box_text.h).
 
 #include "ui/editable_dataset.h"
 #include "ui/nomenclature_form.h"
@@ -34,15 +35,18 @@ enum class FieldKind {
     Number,  // a typed number (sign, digits, one decimal mark)
     Date,    // dd.mm.yyyy or empty
     Check,   // yes/no
+    List,    // one of `items`, or empty
 };
 
 struct RecordField {
     QString field;
     QString caption;  // the label; a check box's own text
     QString group;    // the group box it sits in; empty: the area above the groups
+    QString subgroup; // a group box inside `group`
     FieldKind kind = FieldKind::Text;
     int length = 0;   // at most this many characters; 0: as many as the column takes
     bool readOnly = false;
+    QStringList items;         // the values of a list
     QString picker;            // form class opened by the "..." next to the box
     QStringList pickerFields;  // the picker row's fields copied ...
     QStringList targetFields;  // ... into these fields of the row (default: this field)
@@ -53,15 +57,26 @@ struct RecordField {
     std::function<QList<QVariant>(NomenclatureForm &picker)> pickerValues;
 };
 
+// Where the boxes sit: the area above the groups in `topColumns` columns of boxes, followed by
+// the `topGroups` (check boxes in `checkColumns` columns); under them the other groups, side by
+// side in `columns` columns.
+struct RecordLayout {
+    int columns = 3;
+    int topColumns = 1;
+    QStringList topGroups;
+    int checkColumns = 1;
+};
+
 class RecordBinding : public QObject {
     Q_OBJECT
 public:
-    // Builds the boxes of `fields` into a widget of `columns` columns of group boxes.
-    RecordBinding(EditableDataset &dataset, const QList<RecordField> &fields, QWidget *parent, int columns = 3);
+    // Builds the boxes of `fields` into a widget laid out as `layout` says.
+    RecordBinding(EditableDataset &dataset, const QList<RecordField> &fields, QWidget *parent, const RecordLayout &layout = {});
 
     // The boxes, laid out; the caller places it.
     QWidget *widget() const { return m_widget; }
-    // The box of a field (a QLineEdit, QPlainTextEdit or QCheckBox), its "..." button, a group box.
+    // The box of a field (a QLineEdit, QPlainTextEdit, QCheckBox or QComboBox), its "..." button, a
+    // group box (or a group inside a group) by its caption.
     QWidget *editor(const QString &field) const;
     QToolButton *pickerButton(const QString &field) const;
     QGroupBox *group(const QString &caption) const;

@@ -4,6 +4,7 @@
 #include "analyses/profitability/profitability_forms.h"
 #include "db/dm_kuv.h"
 #include "platform/clock.h"
+#include "platform/convert.h"
 #include "shell/login_state.h"
 #include "shell/menu_dispatch.h"
 #include "test_support.h"
@@ -243,7 +244,7 @@ insert into reg_jurnal (data_reg_jurnal, data_doc, tip_doc, nr_doc, conts_db, co
     // The newest EUR rate.
     EXPECT_EQ(f->Moneda()->text(), QStringLiteral("EUR"));
     EXPECT_FALSE(f->Moneda()->isEnabled());
-    EXPECT_EQ(f->Curs()->text().toDouble(),
+    EXPECT_EQ(platform::readTypedNumber(f->Curs()->text()).value_or(platform::TypedNumber{}).value,
               scalar(db.name(), QStringLiteral("select curs_bnr from curs where moneda = 'EUR' order by data_curs desc limit 1")).toDouble());
     f->dataIncep()->setDate({2024, 2, 10});
     EXPECT_EQ(f->dataIncep()->date(), QDate(2024, 2, 1));
@@ -347,6 +348,25 @@ insert into reg_jurnal (data_reg_jurnal, conts_db, conta_db, conts_cr, valoare_l
     ASSERT_EQ(h.sink->shown.size(), 1u);
     EXPECT_TRUE(h.sink->shown[0].text.startsWith(QString::fromUtf8(prof::anErrorPrefix))) << h.sink->shown[0].text.toStdString();
     EXPECT_TRUE(h.sink->shown[0].text.contains(QStringLiteral("conta"))) << h.sink->shown[0].text.toStdString();
+}
+
+// The newest EUR rate fills the rate box as the operator reads and types it, and is read back.
+TEST_F(Profitability, TheRateBoxesShowTheNewestRateWithTheOperatorsDecimalMark)
+{
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    sql(db.name(), QStringLiteral("insert into curs (data_curs, moneda, curs_bnr) values ('2099-01-01', 'EUR', 4.9771)"));
+    platform::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+    auto *pl = form<prof::TfrmAnalizaProfitSiPierdere>("TfrmAnalizaProfitSiPierdere");
+    pl->show();
+    EXPECT_EQ(pl->Curs()->text(), QStringLiteral("4,9771"));
+    h.sink->shown.clear();
+    pl->Cauta();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    auto *holding = ui::FormRegistry::instance().get<analyses::holding::TfrmAnalizaProfitSiPierdereHolding>(
+        QStringLiteral("TfrmAnalizaProfitSiPierdereHolding"));
+    ASSERT_NE(holding, nullptr);
+    holding->show();
+    EXPECT_EQ(holding->Curs()->text(), QStringLiteral("4,9771"));
 }
 
 TEST_F(Profitability, BrandProfitabilityOnlyOverClosedMonths)

@@ -12,6 +12,9 @@
 #include "ui/nomenclature_decl.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLocale>
+#include <QScrollArea>
 #include <QFocusEvent>
 #include <QDir>
 #include <QGroupBox>
@@ -559,4 +562,119 @@ TEST_F(ArticleCard, TheCatalogueTakeOverRunsOnlyOnOkAndShowsTheServersText)
     EXPECT_TRUE(h.sink->texts().first().contains(u"NU-EXISTA"_s)) << h.sink->texts().first().toStdString();
     ui::FormRegistry::instance().destroyInstances();
     ui::FormRegistry::instance().remove(u"TfrmCatalog_pret_furn"_s);
+}
+
+TEST_F(ArticleCard, OnACardTheOperatorMayOnlyLookAtTheCatalogueTakeOverRunsNothing)
+{
+    struct Catalog : QDialog {
+        int opened = 0;
+        Catalog() { setProperty("cod_art", u"CAT-002"_s); }
+        int exec() override { return ++opened, 1; }
+    };
+    ui::FormRegistry::instance().add(u"TfrmCatalog_pret_furn"_s, [] { return new Catalog; });
+    auto count = [&] { return scalar(db.name(), u"select count(*) from articol where cod_art = 'CAT-002'"_s).toInt(); };
+    TfrmArticolForma *c = card();
+    ASSERT_TRUE(c->loadArticol(u"Ceai de munte 'Bunica' 50 g"_s, true));
+    c->button(u"Preluare din catalog"_s)->click();
+    EXPECT_EQ(h.sink->texts(), QStringList{QString::fromUtf8(ui::readOnlyMessage)});
+    EXPECT_EQ(static_cast<Catalog *>(ui::FormRegistry::instance().get(u"TfrmCatalog_pret_furn"_s))->opened, 0);
+    EXPECT_EQ(count(), 0);
+    // with the right the same click takes the article over
+    h.sink->shown.clear();
+    ASSERT_TRUE(c->loadArticol(u"Ceai de munte 'Bunica' 50 g"_s, false));
+    c->button(u"Preluare din catalog"_s)->click();
+    EXPECT_EQ(h.sink->texts(), QStringList{u"Articolul a fost preluat cu succes!"_s});
+    EXPECT_EQ(count(), 1);
+    ui::FormRegistry::instance().destroyInstances();
+    ui::FormRegistry::instance().remove(u"TfrmCatalog_pret_furn"_s);
+}
+
+// The boxes show the stored values as the operator reads them, and what the operator types in
+// that form is taken back.
+TEST_F(ArticleCard, BoxesShowDatesAndNumbersInTheOperatorsFormatAndTakeThemBack)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    const QString name = u"Ceai de munte 'Bunica' 50 g"_s;
+    sql(db.name(), u"update articol set data_ins = '2026-12-13 20:08:03.065', proc_tva = 19, coef_um_coresp = 12, "
+                   "curs_de_schimb = 4.9771, data_pret = '2026-02-03' where articol = :a"_s, {{u"a"_s, name}});
+    TfrmArticolForma *c = card();
+    ASSERT_TRUE(c->loadArticol(name, false));
+    c->show();
+    const struct {
+        const char *field, *shown;
+    } cases[] = {
+        {"data_ins", "13.12.2026 20:08:03"}, {"proc_tva", "19,00"}, {"coef_um_coresp", "12,000000"},
+        {"curs_de_schimb", "4,977100"}, {"data_pret", "03.02.2026"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(box(c, QLatin1String(k.field))->text(), QLatin1String(k.shown)) << k.field;
+
+    type(c, u"proc_tva"_s, u"20,5"_s);
+    leave(c, u"proc_tva"_s);
+    type(c, u"coef_um_coresp"_s, u"0,25"_s);
+    leave(c, u"coef_um_coresp"_s);
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(u'|').toStdString();
+    c->Commit();
+    EXPECT_EQ(stored(u"proc_tva"_s, name).toString(), u"20.50"_s);
+    EXPECT_EQ(stored(u"coef_um_coresp"_s, name).toString(), u"0.250000"_s);
+    EXPECT_EQ(box(c, u"proc_tva"_s)->text(), u"20,50"_s);
+    QLocale::setDefault(before);
+}
+
+TEST_F(ArticleCard, PackagingIsChosenFromItsList)
+{
+    const QString name = u"Ceai de munte 'Bunica' 50 g"_s;
+    sql(db.name(), u"update articol set packaging = null where articol = :a"_s, {{u"a"_s, name}});
+    TfrmArticolForma *c = card();
+    ASSERT_TRUE(c->loadArticol(name, false));
+    auto *list = qobject_cast<QComboBox *>(c->binding().editor(u"packaging"_s));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->isEditable(), false);
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    EXPECT_EQ(items, (QStringList{u"I"_s, u"V"_s}));
+    EXPECT_EQ(list->currentText(), QString());
+    list->activated(list->findText(u"V"_s));
+    c->Commit();
+    EXPECT_EQ(stored(u"packaging"_s, name).toString(), u"V"_s);
+    sql(db.name(), u"update articol set packaging = 'I' where articol = :a"_s, {{u"a"_s, name}});
+    c->QueryClick();
+    EXPECT_EQ(list->currentText(), u"I"_s);
+}
+
+// On the operators' screen the card shows the article's main fields without scrolling, and no
+// caption of the card needs a character its font cannot draw.
+TEST_F(ArticleCard, AtTheOperatorsScreenTheMainFieldsAreInViewAndEveryCaptionIsDrawn)
+{
+    TfrmArticolForma *c = card();
+    ASSERT_TRUE(c->loadArticol(u"Ceai de munte 'Bunica' 50 g"_s, false));
+    c->show();
+    QApplication::processEvents();
+    EXPECT_LE(c->frameGeometry().width(), 1366);
+    EXPECT_LE(c->frameGeometry().height(), 768 - 40); // a taskbar
+    auto *scroll = c->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget *viewport = scroll->viewport();
+    for (const char *field : {"articol", "cod_art", "detaliu_articol", "um", "proc_tva", "nr_luni_garantie", "cod_bare",
+                              "den_scurta", "um_coresp", "coef_um_coresp", "um_coresp2", "coef_um_coresp2", "packaging",
+                              "da_nu_stocabil", "da_nu_avans", "da_nu_serial_no", "da_nu_produs_finit", "da_nu_component"}) {
+        QWidget *ed = c->binding().editor(QLatin1String(field));
+        ASSERT_NE(ed, nullptr) << field;
+        const QRect at(ed->mapTo(viewport, QPoint(0, 0)), ed->size());
+        EXPECT_TRUE(ed->isVisible()) << field;
+        EXPECT_TRUE(viewport->rect().contains(at)) << field << " at " << at.y() << ".." << at.bottom() << " of "
+                                                   << viewport->height();
+    }
+    for (QAbstractButton *b : c->findChildren<QAbstractButton *>()) {
+        const QFontMetrics fm(b->font());
+        for (const QChar ch : b->text())
+            EXPECT_TRUE(fm.inFont(ch)) << b->objectName().toStdString() << " U+" << std::hex << int(ch.unicode());
+    }
+    for (const char *hint : {"Print Cod_bare", "Print Eticheta"}) {
+        auto *img = c->findChild<QToolButton *>(QLatin1String(hint));
+        ASSERT_NE(img, nullptr);
+        EXPECT_TRUE(!img->icon().isNull() || !img->text().isEmpty()) << hint;
+    }
 }

@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "platform/wait_cursor.h"
 #include "shell/login_state.h"
+#include "ui/box_text.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
 #include "ui/grid_source.h"
@@ -604,7 +605,7 @@ void TfrmAnalizaProfitSiPierdereHolding::afterShow()
     // The newest EUR rate of the company.
     const db::RowSet rate = db::dmKUV().query(Conn::pgConn, TfrmAnalizaProfitSiPierdereHolding_Curs);
     m_currency->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("moneda")));
-    m_rate->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("curs_bnr")));
+    m_rate->setText(rate.isEmpty() ? QString() : ui::boxText(rate.value(0, QStringLiteral("curs_bnr")), db::ColType::Decimal));
 }
 
 db::Params TfrmAnalizaProfitSiPierdereHolding::queryParams() const

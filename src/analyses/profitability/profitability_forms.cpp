@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "shell/login_state.h"
+#include "ui/box_text.h"
 #include "ui/chart_view.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
@@ -362,7 +363,7 @@ void TfrmAnalizaProfitSiPierdere::showEvent(QShowEvent *event)
         // The newest EUR rate of the company.
         const db::RowSet rate = db::dmKUV().query(Conn::pgConn, q(cursEurQuery));
         m_moneda->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("moneda")));
-        m_curs->setText(rate.isEmpty() ? QString() : rate.text(0, QStringLiteral("curs_bnr")));
+        m_curs->setText(rate.isEmpty() ? QString() : ui::boxText(rate.value(0, QStringLiteral("curs_bnr")), db::ColType::Decimal));
     });
 }
 

@@ -24,7 +24,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -227,6 +230,11 @@ QList<RecordField> cardFields()
         }
         out << r;
     }
+    for (RecordField &r : out)
+        if (r.field == u"packaging"_s) {
+            r.kind = FieldKind::List;
+            r.items = {u"I"_s, u"V"_s};
+        }
     for (const auto &a : auditFields)
         out << RecordField{.field = QLatin1String(a[0]), .caption = QLatin1String(a[1]), .group = gTop, .readOnly = true};
 
@@ -256,38 +264,39 @@ QList<RecordField> cardFields()
     return out;
 }
 
-// How a side window learns the card's article.
-enum class HandOver {
-    Master,     // its rows follow the card's row
-    Query,      // its query is replaced by one on the article, with the parameter `articol`
-    Param,      // its parameter `articol`
-    PArticol,   // its property `pArticol`
-    Nothing,
-};
+// The side tables of the article and how each learns the card's article.
+QList<ui::SideWindow> sideWindows()
+{
+    using ui::SideHandOver;
+    return {
+        {u"Cheltuieli"_s, u"TfrmArticol_chelt_pr"_s, SideHandOver::Master},
+        {u"Tip_Dealer"_s, u"TfrmArticol_Tip_Dealer"_s, SideHandOver::Query, u"select * from articol_tip_dealer where articol = :articol"_s},
+        {u"Limba"_s, u"TfrmArticol_lang"_s, SideHandOver::Query, u"select * from articol_lang where articol = :articol"_s},
+        {u"Baxare"_s, u"TfrmArticol_baxare"_s, SideHandOver::Param},
+        {u"Componenta"_s, u"TfrmArticol_component"_s, SideHandOver::Param},
+        {u"GrLaPartener"_s, u"TfrmArticolGrupaLaPartener"_s, SideHandOver::Query, u"select * from articol_site_gr_art where articol = :articol"_s, true},
+        {u"Alte informatii"_s, u"TfrmArticolAlteInformatii"_s, SideHandOver::Nothing},
+        {u"PretLaFurnizor"_s, u"TfrmArticolPretLaFurn"_s, SideHandOver::Query, u"select * from partener_articol where articol = :articol"_s, true},
+        {u"Detalii Animale"_s, u"TfrmArticolDetaliiAnimale"_s, SideHandOver::Param},
+        {u"Articole Cod EAN"_s, u"TfrmArticolCodEAN"_s, SideHandOver::Property, u"pArticol"_s},
+    };
+}
 
-struct SideWindow {
-    const char *caption;
-    const char *className;
-    HandOver handOver;
-    const char *sql;
-    bool modal;
-};
-
-const SideWindow sideWindows[] = {
-    {"Cheltuieli", "TfrmArticol_chelt_pr", HandOver::Master, nullptr, false},
-    {"Tip_Dealer", "TfrmArticol_Tip_Dealer", HandOver::Query, "select * from articol_tip_dealer where articol = :articol", false},
-    {"Limba", "TfrmArticol_lang", HandOver::Query, "select * from articol_lang where articol = :articol", false},
-    {"Baxare", "TfrmArticol_baxare", HandOver::Param, nullptr, false},
-    {"Componenta", "TfrmArticol_component", HandOver::Param, nullptr, false},
-    {"GrLaPartener", "TfrmArticolGrupaLaPartener", HandOver::Query, "select * from articol_site_gr_art where articol = :articol", true},
-    {"Alte informatii", "TfrmArticolAlteInformatii", HandOver::Nothing, nullptr, false},
-    {"PretLaFurnizor", "TfrmArticolPretLaFurn", HandOver::Query, "select * from partener_articol where articol = :articol", true},
-    {"Detalii Animale", "TfrmArticolDetaliiAnimale", HandOver::Param, nullptr, false},
-    {"Articole Cod EAN", "TfrmArticolCodEAN", HandOver::PArticol, nullptr, false},
-};
-
-// The side windows the card hides when it closes.
-const char *const hiddenOnClose[] = {"TfrmArticol_Tip_Dealer", "TfrmArticol_chelt_pr", "TfrmArticol_lang"};
+// A printer drawn for the label images: a glyph would depend on the fonts installed.
+QIcon printerIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5);   // the paper going in
+    p.setBrush(QColor(150, 150, 150));
+    p.drawRect(1, 6, 13, 6);  // the body
+    p.setBrush(Qt::white);
+    p.drawRect(4, 10, 7, 5);  // the page coming out
+    return QIcon(pm);
+}
 
 const QString animalColumns[] = {u"sex"_s, u"categorie"_s, u"magazie_sursa"_s, u"magazie_curenta"_s,
                                  u"data_nastere"_s, u"explicatie"_s, u"informatii_generale"_s};
@@ -295,88 +304,46 @@ const QString animalColumns[] = {u"sex"_s, u"categorie"_s, u"magazie_sursa"_s, u
 } // namespace
 
 TfrmArticolForma::TfrmArticolForma()
-    : m_ds(std::make_unique<ui::EditableDataset>(ui::DatasetSpec{.conn = db::Conn::conKUV,
-                                                                 .selectSql = cardSql,
-                                                                 .table = u"articol"_s,
-                                                                 .keys = {u"articol"_s},
-                                                                 .optimistic = true})),
-      m_prices(*m_ds)
+    : CardForm({
+          .objectName = u"frmArticolForma"_s,
+          .data = {.conn = db::Conn::conKUV, .selectSql = cardSql, .table = u"articol"_s, .keys = {u"articol"_s}},
+          .keyParam = keyParam,
+          .fields = cardFields(),
+          // the names, codes and units in three columns, the yes/no flags under them, then the groups
+          .layout = {.columns = 3, .topColumns = 3, .topGroups = {gDaNu}, .checkColumns = 6},
+          .sideWindows = sideWindows(),
+          .postBeforeSideWindow = true,
+          .hiddenOnClose = {u"TfrmArticol_Tip_Dealer"_s, u"TfrmArticol_chelt_pr"_s, u"TfrmArticol_lang"_s},
+      }),
+      m_prices(dataset())
 {
-    setObjectName(u"frmArticolForma"_s);
-    setWindowTitle(u"frmArticolForma"_s);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1100, 660);
-    m_ds->setParam(keyParam, QString());
-
-    m_ds->onNewRecord = [](ui::EditableDataset &ds) {
+    dataset().onNewRecord = [](ui::EditableDataset &ds) {
         for (const char *flag : {"da_nu_stocabil", "da_nu_listare_catalog", "da_nu_serial_no", "apare_furn", "apare_client"})
             ds.setField(QLatin1String(flag), true);
         ds.setField(u"discontinued"_s, false);
         ds.setField(u"data_ins"_s, platform::now());
         ds.setField(u"emitent"_s, shell::gl().glUser);
     };
-    m_ds->beforePost = [](ui::EditableDataset &ds) {
+    dataset().beforePost = [](ui::EditableDataset &ds) {
         const QVariant bare = ds.field(u"cod_bare"_s);
         if (!bare.isNull() && bare.toString().trimmed().isEmpty())
             ds.setField(u"cod_bare"_s, QVariant());
         ds.setField(u"emitent"_s, shell::gl().glUser);
     };
-    m_ds->afterPost = [](ui::EditableDataset &ds) {
-        // the key is the name: the card reads the article again under the name it now has
-        ds.setParam(keyParam, ds.field(u"articol"_s));
-    };
-    m_ds->onFieldChange = [this](ui::EditableDataset &ds, const QString &field) {
+    dataset().onFieldChange = [this](ui::EditableDataset &ds, const QString &field) {
         if (field == u"pret_vanz_lei"_s)
             ds.setField(u"data_pret"_s, platform::today());
         else if (field == u"cod_culoare"_s)
             colourPanel(!m_quietColour);
     };
 
-    auto *layout = new QVBoxLayout(this);
-    m_binding = new ui::RecordBinding(*m_ds, cardFields(), this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_binding->widget());
-    layout->addWidget(scroll, 1);
-    connect(m_binding, &ui::RecordBinding::editorLeft, this, [this](const QString &field) { fieldLeft(field); });
+    QVBoxLayout *layout = mainLayout();
+    connect(&binding(), &ui::RecordBinding::editorLeft, this, [this](const QString &field) { fieldLeft(field); });
 
     auto pushButton = [this](const QString &caption, QWidget *parent, auto slot) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(caption);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, slot] { platform::guarded([this, slot] { slot(); }); });
-        return b;
+        return addButton(caption, parent, [slot] { slot(); });
     };
-    // A widget placed beside a field's box, in its row.
-    auto besideField = [this](const QString &field, QWidget *extra) {
-        // the box, or the box with its "..." button, is a field of a form layout of its parent
-        QWidget *cell = m_binding->editor(field);
-        QFormLayout *form = nullptr;
-        int row = -1;
-        QFormLayout::ItemRole role;
-        for (; cell && cell->parentWidget() && !form; ) {
-            for (QFormLayout *fl : cell->parentWidget()->findChildren<QFormLayout *>()) {
-                fl->getWidgetPosition(cell, &row, &role);
-                if (row >= 0) {
-                    form = fl;
-                    break;
-                }
-            }
-            if (!form)
-                cell = cell->parentWidget();
-        }
-        if (!form)
-            return;
-        auto *box = new QWidget(cell->parentWidget());
-        auto *hl = new QHBoxLayout(box);
-        hl->setContentsMargins(0, 0, 0, 0);
-        form->removeWidget(cell);
-        cell->setParent(box);
-        extra->setParent(box);
-        hl->addWidget(cell, 1);
-        hl->addWidget(extra);
-        form->setWidget(row, QFormLayout::FieldRole, box);
-    };
+    auto besideField = [this](const QString &field, QWidget *extra) { placeBeside(field, extra); };
 
     m_colour = new QFrame(this);
     m_colour->setObjectName(u"PanelCuloare"_s);
@@ -386,7 +353,7 @@ TfrmArticolForma::TfrmArticolForma()
     besideField(u"cod_culoare"_s, m_colour);
     besideField(u"cod_imagine"_s, pushButton(u"Afiseaza"_s, this, [this] { AfiseazaClick(); }));
     besideField(u"cod_bare"_s, pushButton(u"Genereaza "_s, this, [this] { GenereazaClick(); }));
-    if (QGroupBox *prices = m_binding->group(gPret))
+    if (QGroupBox *prices = binding().group(gPret))
         static_cast<QFormLayout *>(prices->layout())->addRow(pushButton(u"&Calcul"_s, prices, [this] { CalculClick(); }));
 
     // Buttons of the card and the side windows of the article; a window not built yet keeps its
@@ -411,7 +378,7 @@ TfrmArticolForma::TfrmArticolForma()
         auto *img = new QToolButton(this);
         img->setObjectName(QLatin1String(hint));
         img->setToolTip(QLatin1String(hint));
-        img->setText(QString::fromUtf8("\u2399"));
+        img->setIcon(printerIcon());
         img->setProperty("kuvNoTranslate", true);
         const bool codBare = qstrcmp(hint, "Print Cod_bare") == 0;
         connect(img, &QToolButton::clicked, this, [this, codBare] {
@@ -423,35 +390,14 @@ TfrmArticolForma::TfrmArticolForma()
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    auto *sides = new QHBoxLayout;
-    for (const SideWindow &s : sideWindows) {
-        const QString caption = QString::fromUtf8(s.caption);
-        QPushButton *b = pushButton(caption, this, [this, caption] { openSideWindow(caption); });
-        ui::enableWhenRegistered(b, QLatin1String(s.className));
-        sides->addWidget(b);
-    }
-    sides->addStretch(1);
-    layout->addLayout(sides);
+    addSideWindowButtons(10);
 
     // The navigator.
-    auto *nav = new QHBoxLayout;
-    auto navButton = [&](const QString &text, const QString &tip, auto slot) {
-        auto *b = new QToolButton(this);
-        b->setText(text);
-        b->setToolTip(tip);
-        b->setObjectName(u"nav_"_s + tip);
-        b->setProperty("kuvNoTranslate", true);
-        connect(b, &QToolButton::clicked, this, [this, slot] { platform::guarded([this, slot] { slot(); }); });
-        nav->addWidget(b);
-        return b;
-    };
-    navButton(u"+"_s, u"Adauga"_s, [this] { Adauga(); });
-    navButton(u"-"_s, u"Sterge"_s, [this] { Sterge(); });
-    navButton(u"Edit"_s, u"Editare"_s, [this] { Editare(); });
-    navButton(u"Commit"_s, u"Commit"_s, [this] { Commit(); });
-    navButton(u"RollBack"_s, u"RollBack"_s, [this] { RollBack(); });
-    nav->addStretch(1);
-    layout->addLayout(nav);
+    addNavigator({{u"+"_s, u"Adauga"_s, [this] { Adauga(); }},
+                  {u"-"_s, u"Sterge"_s, [this] { Sterge(); }},
+                  {u"Edit"_s, u"Editare"_s, [this] { Editare(); }},
+                  {u"Commit"_s, u"Commit"_s, [this] { Commit(); }},
+                  {u"RollBack"_s, u"RollBack"_s, [this] { RollBack(); }}});
 
     m_picture = new ui::ArticlePicturePanel(this);
     m_picture->move(20, 20);
@@ -461,73 +407,34 @@ TfrmArticolForma::TfrmArticolForma()
         colourPanel(false);
         m_quietColour = false;
     };
-    connect(m_ds.get(), &ui::EditableDataset::currentChanged, this, quietColour);
-    connect(m_ds.get(), &ui::GridSource::reset, this, quietColour);
+    connect(&dataset(), &ui::EditableDataset::currentChanged, this, quietColour);
+    connect(&dataset(), &ui::GridSource::reset, this, quietColour);
 }
 
 TfrmArticolForma::~TfrmArticolForma() = default;
 
 bool TfrmArticolForma::loadArticol(const QString &articol, bool readOnly)
 {
-    if (m_ds->isEditing()) {
-        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
+    if (!notEditing())
         return false;
-    }
-    m_ds->close();
-    m_ds->setParam(keyParam, articol);
-    m_ds->setReadOnly(readOnly);
-    m_ds->open();
-    return m_ds->current() >= 0;
-}
-
-void TfrmArticolForma::Commit()
-{
-    m_ds->post();
-}
-
-void TfrmArticolForma::RollBack()
-{
-    m_ds->cancel();
-}
-
-void TfrmArticolForma::Adauga()
-{
-    if (!m_ds->isOpen())
-        m_ds->open();
-    m_ds->append();
-}
-
-void TfrmArticolForma::Editare()
-{
-    m_ds->edit();
-}
-
-void TfrmArticolForma::Sterge()
-{
-    if (platform::askYesNo(u"Stergeti inregistrarea?"_s))
-        m_ds->remove();
+    openKey(articol, readOnly);
+    return dataset().current() >= 0;
 }
 
 void TfrmArticolForma::QueryClick()
 {
-    if (m_ds->isEditing()) {
-        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
-        return;
-    }
-    m_ds->refresh();
+    if (notEditing())
+        dataset().refresh();
 }
 
 void TfrmArticolForma::CopiereClick()
 {
-    if (m_ds->isEditing()) {
-        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
+    if (!notEditing())
         return;
-    }
-    if (m_ds->isReadOnly())
-        throw platform::KuvError(QString::fromUtf8(ui::readOnlyMessage));
-    if (m_ds->current() < 0)
+    requireChangeRight();
+    if (dataset().current() < 0)
         return;
-    const QVariant articol = m_ds->field(u"articol"_s);
+    const QVariant articol = dataset().field(u"articol"_s);
     const db::RowSet source = db::dmKUV().query(db::Conn::conKUV, cardSql, {{keyParam, articol}});
     const db::RowSet animal = db::dmKUV().query(
         db::Conn::conKUV, u"select * from articol_detalii_animale where articol = :pArticol order by articol"_s,
@@ -535,20 +442,20 @@ void TfrmArticolForma::CopiereClick()
     if (source.isEmpty())
         throw platform::KuvError(QString::fromUtf8(ui::rowGoneMessage));
 
-    m_ds->append();
+    dataset().append();
     m_quietColour = true;
-    for (int c = 0; c < m_ds->columnCount(); ++c) {
-        const QString name = m_ds->columnName(c);
+    for (int c = 0; c < dataset().columnCount(); ++c) {
+        const QString name = dataset().columnName(c);
         const int from = source.indexOf(name);
         // the new article is numbered by the server
         if (from < 0 || name == u"articol_id"_s)
             continue;
-        m_ds->setField(name, source.value(0, from));
+        dataset().setField(name, source.value(0, from));
     }
     m_quietColour = false;
-    m_ds->setField(u"cod_art"_s, QVariant());
-    m_ds->setField(u"emitent"_s, shell::gl().glUser);
-    m_ds->setField(u"data_ins"_s, platform::now());
+    dataset().setField(u"cod_art"_s, QVariant());
+    dataset().setField(u"emitent"_s, shell::gl().glUser);
+    dataset().setField(u"data_ins"_s, platform::now());
     if (!animal.isEmpty()) {
         // written with the copy, in the same statement: both or neither
         db::Params params;
@@ -561,7 +468,7 @@ void TfrmArticolForma::CopiereClick()
             values << u":a_"_s + column;
         }
         QStringList columns(std::begin(animalColumns), std::end(animalColumns));
-        m_ds->setInsertCompanion(u"insert into articol_detalii_animale (articol, %1) select new_row.articol, %2 from new_row"_s
+        dataset().setInsertCompanion(u"insert into articol_detalii_animale (articol, %1) select new_row.articol, %2 from new_row"_s
                                      .arg(columns.join(u", "_s), values.join(u", "_s)),
                                  params);
     }
@@ -570,23 +477,24 @@ void TfrmArticolForma::CopiereClick()
 
 void TfrmArticolForma::GenereazaClick()
 {
-    const QVariant bare = m_ds->current() >= 0 ? m_ds->field(u"cod_bare"_s) : QVariant();
+    const QVariant bare = dataset().current() >= 0 ? dataset().field(u"cod_bare"_s) : QVariant();
     if (!bare.isNull() && !bare.toString().trimmed().isEmpty()) {
         platform::showMessage(barcodeExistsMessage);
         return;
     }
-    if (m_ds->isReadOnly())
-        throw platform::KuvError(QString::fromUtf8(ui::readOnlyMessage));
+    requireChangeRight();
     platform::WaitCursor wait;
     const db::RowSet rs = db::dmKUV().query(db::Conn::pgConn, u"select * from o_gen_generare_cod_bare_firma()"_s);
     if (rs.isEmpty())
         return;
-    m_ds->edit();
-    m_ds->setField(u"cod_bare"_s, rs.value(0, 0));
+    dataset().edit();
+    dataset().setField(u"cod_bare"_s, rs.value(0, 0));
 }
 
 void TfrmArticolForma::PreluareDinCatalogClick()
 {
+    // the server creates or changes the article: not on a card the operator may only look at
+    requireChangeRight();
     QWidget *w = ui::FormRegistry::instance().get(u"TfrmCatalog_pret_furn"_s);
     auto *dialog = qobject_cast<QDialog *>(w);
     if (!dialog)
@@ -612,7 +520,7 @@ void TfrmArticolForma::PreluareDinCatalogClick()
 
 void TfrmArticolForma::AfiseazaClick()
 {
-    const auto *box = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_imagine"_s));
+    const auto *box = qobject_cast<QLineEdit *>(binding().editor(u"cod_imagine"_s));
     m_picture->loadPicture(box ? box->text() : QString());
 }
 
@@ -624,19 +532,17 @@ void TfrmArticolForma::CalculClick()
 void TfrmArticolForma::PrintEtichetaArtClick()
 {
     // the service renders the stored row: an edit not posted would not be on the label
-    if (m_ds->isEditing()) {
-        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
+    if (!notEditing())
         return;
-    }
-    const QString articol = m_ds->isOpen() && m_ds->current() >= 0 ? m_ds->field(u"articol"_s).toString() : QString();
+    const QString articol = dataset().isOpen() && dataset().current() >= 0 ? dataset().field(u"articol"_s).toString() : QString();
     printServiceLabel(QString::fromLatin1(etichetaArtKind), articol);
 }
 
 void TfrmArticolForma::fillLabels(int copies, bool withPrice)
 {
-    const QVariant pret = m_ds->field(u"pret_vanz_lei"_s);
+    const QVariant pret = dataset().field(u"pret_vanz_lei"_s);
     const std::optional<Decimal> pvl = Decimal::from(pret);
-    const std::optional<Decimal> tva = Decimal::from(m_ds->field(u"proc_tva"_s));
+    const std::optional<Decimal> tva = Decimal::from(dataset().field(u"proc_tva"_s));
     // the price with VAT in exact decimals, unrounded: the layout rounds it for print
     const QVariant cuTva = pvl && tva ? QVariant((*pvl * (Decimal(1) + tva->percent())).toString())
                                       : QVariant(QMetaType::fromType<QString>());
@@ -645,16 +551,16 @@ void TfrmArticolForma::fillLabels(int copies, bool withPrice)
     m_labels.records.clear();
     for (int i = 1; i <= copies; ++i)
         m_labels.records.push_back({{u"id"_s, i},
-                                    {u"articol"_s, m_ds->field(u"articol"_s)},
-                                    {u"cod_bare"_s, m_ds->field(u"cod_bare"_s)},
+                                    {u"articol"_s, dataset().field(u"articol"_s)},
+                                    {u"cod_bare"_s, dataset().field(u"cod_bare"_s)},
                                     {u"pret"_s, withPrice ? pret : none},
                                     {u"pret_cu_tva"_s, cuTva},
-                                    {u"um"_s, withPrice ? m_ds->field(u"um"_s) : none}});
+                                    {u"um"_s, withPrice ? dataset().field(u"um"_s) : none}});
 }
 
 void TfrmArticolForma::PrintCodBareLocalClick()
 {
-    if (!m_ds->isOpen() || m_ds->current() < 0)
+    if (!dataset().isOpen() || dataset().current() < 0)
         return;
     auto *chooser = ui::FormRegistry::instance().get<TfrmAlegeTipizat>(chooserClass);
     if (!chooser)
@@ -685,7 +591,7 @@ void TfrmArticolForma::PrintCodBareLocalClick()
 
 void TfrmArticolForma::PrintEtichetaLocalClick()
 {
-    if (!m_ds->isOpen() || m_ds->current() < 0)
+    if (!dataset().isOpen() || dataset().current() < 0)
         return;
     const std::optional<int> copies = askLabelCopies(u"Numar Perechi ?"_s);
     if (!copies)
@@ -696,11 +602,11 @@ void TfrmArticolForma::PrintEtichetaLocalClick()
 
 void TfrmArticolForma::fieldLeft(const QString &field)
 {
-    if (!PriceCalc::hasExitRule(field) || !m_ds->isEditing())
+    if (!PriceCalc::hasExitRule(field) || !dataset().isEditing())
         return;
     // a typed text that is no number is refused by its box; the rule does not run on it
-    const RecordField *decl = m_binding->declaration(field);
-    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(field)); le && decl && decl->kind != FieldKind::Text) {
+    const RecordField *decl = binding().declaration(field);
+    if (auto *le = qobject_cast<QLineEdit *>(binding().editor(field)); le && decl && decl->kind != FieldKind::Text) {
         const QString text = le->text().trimmed();
         if (!text.isEmpty() && !platform::readTypedNumber(text))
             return;
@@ -708,72 +614,16 @@ void TfrmArticolForma::fieldLeft(const QString &field)
     platform::guarded([&] { m_prices.exitField(field); });
 }
 
-void TfrmArticolForma::openSideWindow(const QString &caption)
-{
-    const SideWindow *side = nullptr;
-    for (const SideWindow &s : sideWindows)
-        if (caption == QString::fromUtf8(s.caption))
-            side = &s;
-    if (!side)
-        return;
-    const QString cls = QLatin1String(side->className);
-    if (!ui::FormRegistry::instance().has(cls))
-        return;
-    // the side window reads the saved article: a failed post opens nothing
-    if (m_ds->isEditing())
-        m_ds->post();
-    QWidget *w = ui::FormRegistry::instance().get(cls);
-    if (!w)
-        return;
-    const QVariant articol = m_ds->isOpen() && m_ds->current() >= 0 ? m_ds->field(u"articol"_s) : QVariant();
-    auto *list = qobject_cast<ui::NomenclatureForm *>(w);
-    switch (side->handOver) {
-    case HandOver::Master:
-        if (list)
-            list->followMaster(*m_ds, {u"articol"_s});
-        break;
-    case HandOver::Query:
-        if (list) {
-            list->dataset().close();
-            list->dataset().setSelectSql(QString::fromUtf8(side->sql));
-            list->dataset().setParam(u"articol"_s, articol);
-            list->dataset().open();
-        }
-        break;
-    case HandOver::Param:
-        if (list)
-            list->dataset().setParam(u"articol"_s, articol);
-        else
-            w->setProperty("articol", articol);
-        break;
-    case HandOver::PArticol:
-        w->setProperty("pArticol", articol);
-        break;
-    case HandOver::Nothing:
-        break;
-    }
-    auto *dialog = qobject_cast<QDialog *>(w);
-    if (side->modal && dialog)
-        dialog->exec();
-    else
-        ui::FormRegistry::instance().show(cls);
-}
-
-QPushButton *TfrmArticolForma::button(const QString &caption) const
-{
-    return findChild<QPushButton *>(caption);
-}
-
 void TfrmArticolForma::applyPriceRight()
 {
     const bool allowed = shell::gl().glda_nu_acces_la_politica_pret;
-    if (QGroupBox *prices = m_binding->group(gPret))
+    if (QGroupBox *prices = binding().group(gPret))
         prices->setVisible(allowed);
     for (const char *caption : {"Cheltuieli", "Tip_Dealer"})
         if (QPushButton *b = button(QLatin1String(caption)))
             b->setVisible(allowed);
     for (const char *field : {"stoc_min", "stoc_max", "stoc_siguranta"}) {
-        QWidget *ed = m_binding->editor(QLatin1String(field));
+        QWidget *ed = binding().editor(QLatin1String(field));
         if (!ed)
             continue;
         if (auto *form = qobject_cast<QFormLayout *>(ed->parentWidget()->layout()))
@@ -788,7 +638,7 @@ QColor TfrmArticolForma::panelColour() const
 
 void TfrmArticolForma::colourPanel(bool tell)
 {
-    const QVariant code = m_ds->isOpen() && m_ds->current() >= 0 ? m_ds->field(u"cod_culoare"_s) : QVariant();
+    const QVariant code = dataset().isOpen() && dataset().current() >= 0 ? dataset().field(u"cod_culoare"_s) : QVariant();
     const QString text = code.isNull() ? QString() : code.toString().trimmed();
     QColor colour = QApplication::palette().color(QPalette::Button);
     QString refused;
@@ -815,47 +665,9 @@ void TfrmArticolForma::showEvent(QShowEvent *event)
     colourPanel(false);
 }
 
-void TfrmArticolForma::hideSideWindows()
+void TfrmArticolForma::cardClosed()
 {
-    for (const char *cls : hiddenOnClose)
-        if (ui::FormRegistry::instance().has(QLatin1String(cls)))
-            if (QWidget *w = ui::FormRegistry::instance().get(QLatin1String(cls)))
-                w->hide();
     m_picture->hide();
-}
-
-bool TfrmArticolForma::mayClose()
-{
-    if (m_ds->isEditing()) {
-        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
-        return false;
-    }
-    return true;
-}
-
-void TfrmArticolForma::closeEvent(QCloseEvent *event)
-{
-    if (!mayClose()) {
-        event->ignore();
-        return;
-    }
-    hideSideWindows();
-    QDialog::closeEvent(event);
-}
-
-void TfrmArticolForma::done(int result)
-{
-    if (!mayClose())
-        return;
-    hideSideWindows();
-    QDialog::done(result);
-}
-
-void TfrmArticolForma::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        platform::guarded([this] { ui::translateForm(this); });
 }
 
 void registerArticleCard()

@@ -2,13 +2,7 @@
 
 #include "masterdata/article/label_renderer.h"
 #include "masterdata/article/price_calc.h"
-#include "ui/close_guard.h"
-#include "ui/editable_dataset.h"
-#include "ui/nomenclature_form.h"
-#include "ui/record_binding.h"
-
-#include <QDialog>
-#include <memory>
+#include "ui/card_form.h"
 
 class QFrame;
 class QPushButton;
@@ -23,16 +17,14 @@ namespace masterdata {
 // The article card: one row of `articol` over the ODBC connection, written with an optimistic
 // check, or read only for an operator who may not change articles. It is also where the article
 // list hands its choice over: callers read `articol` from its dataset.
-class TfrmArticolForma : public QDialog, public ui::CloseGuard, public ui::HandOverCard {
+class TfrmArticolForma : public ui::CardForm {
     Q_OBJECT
 public:
     TfrmArticolForma();
     ~TfrmArticolForma() override;
 
-    ui::EditableDataset &dsArticol() { return *m_ds; }
-    ui::EditableDataset &dsouArticol() { return *m_ds; }
-    ui::EditableDataset &handOverDataset() override { return *m_ds; }
-    ui::RecordBinding &binding() { return *m_binding; }
+    ui::EditableDataset &dsArticol() { return dataset(); }
+    ui::EditableDataset &dsouArticol() { return dataset(); }
     PriceCalc &priceCalc() { return m_prices; }
     ui::ArticlePicturePanel *picturePanel() const { return m_picture; }
     QFrame *colourPanel() const { return m_colour; }
@@ -41,14 +33,7 @@ public:
     // card's row is not posted (returns false); otherwise returns whether the article was found.
     Q_INVOKABLE bool loadArticol(const QString &articol, bool readOnly);
 
-    // The navigator.
-    void Commit();
-    void RollBack();
-    void Adauga();
-    void Editare();
-    void Sterge();
-
-    // Buttons.
+    // Buttons (found by caption with button()); the navigator is the base's.
     void QueryClick();
     void CopiereClick();
     void GenereazaClick();
@@ -63,21 +48,15 @@ public:
     void PrintEtichetaLocalClick();
     // The label records of the last local print.
     const LabelData &dsCod_Bare() const { return m_labels; }
-    // A side window of the article by its button's caption ("Cheltuieli", "Tip_Dealer", ...).
-    void openSideWindow(const QString &caption);
-
-    QPushButton *button(const QString &caption) const;
-
-    bool mayClose() override;
+    // The side windows of the article open by their buttons' captions ("Cheltuieli", "Tip_Dealer", ...)
+    // with openSideWindow().
 
     // The colour of the colour panel now.
     QColor panelColour() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void done(int result) override;
-    void changeEvent(QEvent *event) override;
+    void cardClosed() override;
 
 private:
     void applyPriceRight();
@@ -85,14 +64,11 @@ private:
     // is said when `tell`.
     void colourPanel(bool tell);
     void fieldLeft(const QString &field);
-    void hideSideWindows();
     // Fills the label records with `copies` labels of the card's article; `withPrice` adds the
     // price without VAT and the unit.
     void fillLabels(int copies, bool withPrice);
 
-    std::unique_ptr<ui::EditableDataset> m_ds;
     PriceCalc m_prices;
-    ui::RecordBinding *m_binding = nullptr;
     ui::ArticlePicturePanel *m_picture = nullptr;
     QFrame *m_colour = nullptr;
     bool m_quietColour = false;

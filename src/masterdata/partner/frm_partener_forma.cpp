@@ -41,38 +41,26 @@ const QString keyParam = u"pPartener"_s;
 const QString detaliiMessage =
     u"CodCCI Romania se completeaza doar pentru firmele care nu sunt din Romania si nu sunt stabilite in Romania."_s;
 
-// How a satellite window learns the card's partner.
-enum class HandOver {
-    Master,    // its rows follow the card's row (its parameter `partener` included)
-    Param,     // its parameter `partener`
-    VPartener, // its field `vPartener`
-    Frm,       // its field `frm` := "frmPartenerForma"; it reads the partner from the card
-    OwnRow,    // it edits the card's own row
-    Nothing,
-};
-
-struct Satellite {
-    const char *caption;
-    const char *className;
-    HandOver handOver;
-    bool modal;
-};
-
-const Satellite satellites[] = {
-    {"Puncte de Lucru", "TfrmPartener_Punct_Lucru_Partener", HandOver::Master, true},
-    {"Limita de Creditare", "TfrmPartener_LimitaCreditare", HandOver::OwnRow, true},
-    {"Bonitate", "TfrmClienti_Nesolvabili", HandOver::Master, true},
-    {"Delegati", "TfrmPartener_delegat_Partener", HandOver::Master, true},
-    {"Banca mea la Partener", "TfrmPartener_Eu_Banca", HandOver::Master, true},
-    {"Conturi Bancare", "TfrmPartener_Banca", HandOver::VPartener, true},
-    {"Persoane de Contact", "TfrmPartenerContact", HandOver::Master, true},
-    {"Conturi Contabile", "TfrmPartenerConta", HandOver::Master, true},
-    {"Alte Informatii", "Tfrmpartener_AlteInformatii", HandOver::OwnRow, false},
-    {"Partener Raportare", "TfrmPartenerRaportare", HandOver::OwnRow, false},
-    {"Cifra de Afaceri", "TfrmPartenerCifraAfaceri", HandOver::Frm, false},
-    {"Adrese FTP", "TfrmPartenerFtpUser", HandOver::Param, true},
-    {"Entitati Publice", "TfrmEntitatiPublice", HandOver::Nothing, true},
-};
+// The partner's satellite windows and how each learns the card's partner.
+QList<ui::SideWindow> satellites()
+{
+    using ui::SideHandOver;
+    return {
+        {u"Puncte de Lucru"_s, u"TfrmPartener_Punct_Lucru_Partener"_s, SideHandOver::Master, {}, true},
+        {u"Limita de Creditare"_s, u"TfrmPartener_LimitaCreditare"_s, SideHandOver::Nothing, {}, true}, // the card's own row
+        {u"Bonitate"_s, u"TfrmClienti_Nesolvabili"_s, SideHandOver::Master, {}, true},
+        {u"Delegati"_s, u"TfrmPartener_delegat_Partener"_s, SideHandOver::Master, {}, true},
+        {u"Banca mea la Partener"_s, u"TfrmPartener_Eu_Banca"_s, SideHandOver::Master, {}, true},
+        {u"Conturi Bancare"_s, u"TfrmPartener_Banca"_s, SideHandOver::Property, u"vPartener"_s, true},
+        {u"Persoane de Contact"_s, u"TfrmPartenerContact"_s, SideHandOver::Master, {}, true},
+        {u"Conturi Contabile"_s, u"TfrmPartenerConta"_s, SideHandOver::Master, {}, true},
+        {u"Alte Informatii"_s, u"Tfrmpartener_AlteInformatii"_s, SideHandOver::Nothing, {}, false}, // the card's own row
+        {u"Partener Raportare"_s, u"TfrmPartenerRaportare"_s, SideHandOver::Nothing, {}, false},     // the card's own row
+        {u"Cifra de Afaceri"_s, u"TfrmPartenerCifraAfaceri"_s, SideHandOver::Frm, {}, false},
+        {u"Adrese FTP"_s, u"TfrmPartenerFtpUser"_s, SideHandOver::Param, {}, true},
+        {u"Entitati Publice"_s, u"TfrmEntitatiPublice"_s, SideHandOver::Nothing, {}, true},
+    };
+}
 
 RecordField text(const char *field, const char *caption, const QString &group, int length, const char *picker = nullptr)
 {
@@ -92,6 +80,7 @@ QList<RecordField> cardFields()
     const QString tip = u" *Tip partener "_s;
     const QString adresa = u" Adresa noua"_s;
     const QString veche = u" Adresa veche (nu se mai foloseste) "_s;
+    const QString implicite = u" Informatii Implicite - Preferate (Clienti) "_s;
     const QString delegat = u" Delegat "_s;
     const QString altele = u"Altele"_s;
     const QString alte = u" Alte Informatii "_s;
@@ -143,6 +132,8 @@ QList<RecordField> cardFields()
       << isoTara << text("adr_strada", "Strada", veche, 0) << text("adr_nr_strada", "NrStrada", veche, 0)
       << ofKind("adr_adresa", "Adresa", veche, FieldKind::Memo);
 
+    // the defaults for documents: the delegate's and the others, two groups inside one
+    const qsizetype defaultsFrom = f.size();
     f << text("delegat_nume_default", "Nume", delegat, 50) << text("delegat_ci_serie_default", "CI Serie", delegat, 3)
       << text("delegat_ci_nr_default", "CI Nr", delegat, 25) << text("delegat_ci_elib_default", "CI Eliberat", delegat, 25)
       << text("transport_mijloc_default", "MijlocTransport", delegat, 25)
@@ -158,6 +149,10 @@ QList<RecordField> cardFields()
       << text("comis_volum_vinz_client", "ComisVolumVinzClient", altele, 25, "TfrmComis_volum_vinz_client")
       << text("politica_pret", "PoliticaPret", altele, 10, "TfrmPolitica_Pret")
       << ofKind("proc_penaliz_intirziere_default", "%PenalizareIntarziere", altele, FieldKind::Number) << moneda;
+    for (qsizetype i = defaultsFrom; i < f.size(); ++i) {
+        f[i].subgroup = f[i].group;
+        f[i].group = implicite;
+    }
 
     RecordField livrare = text("mod_livrare_marfa_default", "ModLivrareMarfa", alte, 25, "TfrmModLivrareMarfa");
     livrare.pickerFields = {u"mod_livrare_marfa"_s};
@@ -178,84 +173,56 @@ TfrmPartenerForma::AuthorityHosts &TfrmPartenerForma::authorityHosts()
 }
 
 TfrmPartenerForma::TfrmPartenerForma()
-    : m_ds(std::make_unique<ui::EditableDataset>(ui::DatasetSpec{
-          .selectSql = cardSql, .table = u"partener"_s, .keys = {u"partener"_s}}))
+    : CardForm({
+          .objectName = u"frmPartenerForma"_s,
+          .data = {.selectSql = cardSql, .table = u"partener"_s, .keys = {u"partener"_s}},
+          .keyParam = keyParam,
+          .fields = cardFields(),
+          .sideWindows = satellites(),
+          // the partner-reporting window closes with the card, also when the card stays open
+          .closedWithCard = {u"TfrmPartenerRaportare"_s},
+      })
 {
-    setObjectName(u"frmPartenerForma"_s);
-    setWindowTitle(u"frmPartenerForma"_s);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1100, 660); // fits a 1366x768 screen with its title bar and a taskbar; the fields scroll
-    m_ds->setParam(keyParam, QString());
-    m_ds->setReadOnly(!shell::gl().glda_nu_adaugare_partener);
-
-    m_ds->onNewRecord = [](ui::EditableDataset &ds) {
+    ui::EditableDataset &ds = dataset();
+    ds.setReadOnly(!shell::gl().glda_nu_adaugare_partener);
+    ds.onNewRecord = [](ui::EditableDataset &ds) {
         ds.setField(u"discontinued"_s, false);
         ds.setField(u"data_ins"_s, platform::today());
     };
-    m_ds->beforePost = [](ui::EditableDataset &ds) {
+    ds.beforePost = [](ui::EditableDataset &ds) {
         // partners without a fiscal code hold none rather than blanks
         if (ds.field(u"cod_cci"_s).toString().trimmed().isEmpty() && !ds.field(u"cod_cci"_s).isNull())
             ds.setField(u"cod_cci"_s, QVariant());
     };
-    m_ds->afterPost = [this](ui::EditableDataset &ds) {
-        // the key is the name: the card reads the partner again under the name it now has
-        ds.setParam(keyParam, ds.field(u"partener"_s));
-        VerificareTvaLaIncasare();
-    };
 
-    auto *layout = new QVBoxLayout(this);
-
-    m_binding = new ui::RecordBinding(*m_ds, cardFields(), this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_binding->widget());
-    layout->addWidget(scroll, 1);
-    connect(m_binding, &ui::RecordBinding::editorLeft, this, [this](const QString &field) {
+    connect(&binding(), &ui::RecordBinding::editorLeft, this, [this](const QString &field) {
         if (field == QLatin1String("cod_cci"))
             platform::guarded([this] { VerificareCodCCI(); });
     });
-    connect(m_ds.get(), &ui::EditableDataset::currentChanged, this, [this] { platform::guarded([this] { VerificareCodCCI(); }); });
+    connect(&ds, &ui::EditableDataset::currentChanged, this, [this] { platform::guarded([this] { VerificareCodCCI(); }); });
 
     auto pushButton = [this](const QString &caption, QWidget *parent, auto slot) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(caption);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, slot] { platform::guarded([this, slot] { slot(); }); });
-        return b;
+        return addButton(caption, parent, [slot] { slot(); });
     };
 
     // The e-mail picture beside the address.
-    if (auto *emailBox = m_binding->editor(u"email_adr"_s)) {
-        m_email = new QToolButton(emailBox->parentWidget());
+    if (binding().editor(u"email_adr"_s)) {
+        m_email = new QToolButton(this);
         m_email->setObjectName(u"imgEmail"_s);
         m_email->setText(QString::fromUtf8("\u2709"));
         m_email->setToolTip(u"Mailto:"_s);
         m_email->setProperty("kuvNoTranslate", true);
         connect(m_email, &QToolButton::clicked, this, [this] {
             platform::guarded([this] {
-                const QString address = m_ds->current() >= 0 ? m_ds->field(u"email_adr"_s).toString() : QString();
+                const QString address = dataset().current() >= 0 ? dataset().field(u"email_adr"_s).toString() : QString();
                 openLink(u"Mailto:"_s + address);
             });
         });
-        if (auto *form = qobject_cast<QFormLayout *>(emailBox->parentWidget()->layout())) {
-            // the picture sits next to the box, in its row
-            int row = -1;
-            QFormLayout::ItemRole role;
-            form->getWidgetPosition(emailBox, &row, &role);
-            if (row >= 0) {
-                auto *cell = new QWidget(emailBox->parentWidget());
-                auto *hl = new QHBoxLayout(cell);
-                hl->setContentsMargins(0, 0, 0, 0);
-                form->removeWidget(emailBox);
-                hl->addWidget(emailBox, 1);
-                hl->addWidget(m_email);
-                form->setWidget(row, QFormLayout::FieldRole, cell);
-            }
-        }
+        placeBeside(u"email_adr"_s, m_email);
     }
 
     // " Fiscalitate ": "Detalii", the taxpayer lookup and the authorities' pages.
-    if (QGroupBox *fiscal = m_binding->group(u" Fiscalitate "_s)) {
+    if (QGroupBox *fiscal = binding().group(u" Fiscalitate "_s)) {
         auto *fl = static_cast<QFormLayout *>(fiscal->layout());
         auto *row = new QWidget(fiscal);
         auto *hl = new QHBoxLayout(row);
@@ -307,57 +274,23 @@ TfrmPartenerForma::TfrmPartenerForma()
           {pushButton(u"Aplica"_s, this, [this] { openLink(authorityHosts().anaf + u"/RegPlataDefalcataTVA/"_s); }),
            pushButton(u"Iban"_s, this, [this] { openLink(authorityHosts().anaf + u"/ContIBANTVA/"_s); })});
     registers->addStretch(1);
-    layout->addLayout(registers);
+    mainLayout()->addLayout(registers);
 
     // The partner's satellite windows; a window not built yet keeps its button disabled.
-    auto *sats = new QGridLayout;
-    for (int i = 0; i < int(std::size(satellites)); ++i) {
-        const Satellite &s = satellites[i];
-        QPushButton *b = pushButton(QString::fromUtf8(s.caption), this, [this, i] { openSatellite(i); });
-        ui::enableWhenRegistered(b, QLatin1String(s.className));
-        sats->addWidget(b, i / 7, i % 7);
-    }
-    layout->addLayout(sats);
+    addSideWindowButtons(7);
 
     // The navigator: a new partner, "Commit", "RollBack", read again.
-    auto *nav = new QHBoxLayout;
-    auto navButton = [&](const QString &text, const QString &tip, auto slot) {
-        auto *b = new QToolButton(this);
-        b->setText(text);
-        b->setToolTip(tip);
-        b->setProperty("kuvNoTranslate", true);
-        connect(b, &QToolButton::clicked, this, [this, slot] { platform::guarded([this, slot] { slot(); }); });
-        nav->addWidget(b);
-        return b;
-    };
-    m_append = navButton(u"+"_s, u"Adauga"_s, [this] { Adauga(); });
-    m_commit = navButton(u"Commit"_s, u"Commit"_s, [this] { Commit(); });
-    m_rollback = navButton(u"RollBack"_s, u"RollBack"_s, [this] { RollBack(); });
-    navButton(u"Refresh"_s, u"Reciteste"_s, [this] { m_ds->refresh(); });
-    nav->addStretch(1);
-    layout->addLayout(nav);
-    auto updateNavigator = [this] {
-        m_commit->setEnabled(m_ds->isEditing());
-        m_rollback->setEnabled(m_ds->isEditing());
-    };
-    connect(m_ds.get(), &ui::EditableDataset::stateChanged, this, updateNavigator);
-    updateNavigator();
+    addNavigator({{u"+"_s, u"Adauga"_s, [this] { Adauga(); }},
+                  {u"Commit"_s, u"Commit"_s, [this] { Commit(); }},
+                  {u"RollBack"_s, u"RollBack"_s, [this] { RollBack(); }},
+                  {u"Refresh"_s, u"Reciteste"_s, [this] { dataset().refresh(); }}});
 }
 
-TfrmPartenerForma::~TfrmPartenerForma()
-{
-    // the boxes lose their focus while the window goes; the row is no longer there to check
-    if (m_binding)
-        m_binding->disconnect(this);
-    m_ds->disconnect(this);
-}
+TfrmPartenerForma::~TfrmPartenerForma() = default;
 
 void TfrmPartenerForma::openPartner(const QVariant &partener)
 {
-    m_ds->close();
-    m_ds->setParam(keyParam, partener.isNull() ? QVariant(QString()) : partener);
-    m_ds->setReadOnly(!shell::gl().glda_nu_adaugare_partener);
-    m_ds->open();
+    openKey(partener, !shell::gl().glda_nu_adaugare_partener);
 }
 
 void TfrmPartenerForma::showForPartner(const QString &partener)
@@ -366,111 +299,14 @@ void TfrmPartenerForma::showForPartner(const QString &partener)
     exec();
 }
 
-void TfrmPartenerForma::Commit()
+void TfrmPartenerForma::rowPosted()
 {
-    m_ds->post();
-}
-
-void TfrmPartenerForma::RollBack()
-{
-    m_ds->cancel();
-}
-
-void TfrmPartenerForma::Adauga()
-{
-    if (!m_ds->isOpen())
-        m_ds->open();
-    m_ds->append();
-}
-
-QPushButton *TfrmPartenerForma::button(const QString &caption) const
-{
-    return findChild<QPushButton *>(caption);
+    VerificareTvaLaIncasare();
 }
 
 void TfrmPartenerForma::openLink(const QString &address)
 {
     platform::shell().execute(this, u"open"_s, address);
-}
-
-void TfrmPartenerForma::openSatellite(int index)
-{
-    const Satellite &s = satellites[index];
-    const QString cls = QLatin1String(s.className);
-    QWidget *w = ui::FormRegistry::instance().get(cls);
-    if (!w)
-        throw platform::KuvError(QStringLiteral("Fereastra %1 nu exista").arg(cls));
-    const QVariant partener = m_ds->isOpen() && m_ds->current() >= 0 ? m_ds->field(u"partener"_s) : QVariant();
-    auto *list = qobject_cast<ui::NomenclatureForm *>(w);
-    switch (s.handOver) {
-    case HandOver::Master:
-        if (list)
-            list->followMaster(*m_ds, {u"partener"_s});
-        else
-            w->setProperty("partener", partener);
-        break;
-    case HandOver::Param:
-        if (list)
-            list->dataset().setParam(u"partener"_s, partener);
-        else
-            w->setProperty("partener", partener);
-        break;
-    case HandOver::VPartener:
-        w->setProperty("vPartener", partener);
-        break;
-    case HandOver::Frm:
-        w->setProperty("frm", u"frmPartenerForma"_s);
-        break;
-    case HandOver::OwnRow:
-    case HandOver::Nothing:
-        break;
-    }
-    auto *dialog = qobject_cast<QDialog *>(w);
-    if (s.modal && dialog)
-        dialog->exec();
-    else
-        ui::FormRegistry::instance().show(cls);
-}
-
-void TfrmPartenerForma::closePartenerRaportare()
-{
-    QWidget *w = ui::FormRegistry::instance().instanceOf(u"TfrmPartenerRaportare"_s);
-    if (w && w->isVisible())
-        w->close();
-}
-
-bool TfrmPartenerForma::mayClose()
-{
-    if (m_ds->isEditing()) {
-        platform::showMessage(QString::fromUtf8(ui::commitOrRollbackMessage));
-        return false;
-    }
-    return true;
-}
-
-void TfrmPartenerForma::closeEvent(QCloseEvent *event)
-{
-    closePartenerRaportare();
-    if (!mayClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmPartenerForma::done(int result)
-{
-    closePartenerRaportare();
-    if (!mayClose())
-        return;
-    QDialog::done(result);
-}
-
-void TfrmPartenerForma::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        platform::guarded([this] { ui::translateForm(this); });
 }
 
 namespace {
@@ -508,11 +344,11 @@ QString TfrmPartenerForma::cuiNumeric(const QString &codTastat)
 
 void TfrmPartenerForma::VerificareCodCCI()
 {
-    if (!m_ds->isOpen() || m_ds->current() < 0)
+    if (!dataset().isOpen() || dataset().current() < 0)
         return;
-    const QVariant codField = m_ds->field(u"cod_cci"_s);
+    const QVariant codField = dataset().field(u"cod_cci"_s);
     const QString cod = codField.toString();
-    const QVariant tara = m_ds->field(u"tara"_s);
+    const QVariant tara = dataset().field(u"tara"_s);
     bool valid = true;
     const auto test = [&](const QString &sql, const QString &column) {
         return firstBool(db::dmKUV().query(db::Conn::pgConn, sql, {{u"p_cui"_s, codField.isNull() ? QVariant(QString()) : codField}}),
@@ -522,12 +358,12 @@ void TfrmPartenerForma::VerificareCodCCI()
         valid = test(eCuiValidSql, u"cui_corect"_s);
     else if (!tara.isNull() && tara.toString() != QLatin1String("RO"))
         valid = true; // a foreign partner is not tested
-    else if (m_ds->field(u"da_nu_persoana_juridica"_s).toBool())
+    else if (dataset().field(u"da_nu_persoana_juridica"_s).toBool())
         valid = test(eCuiValidSql, u"cui_corect"_s);
     else
         valid = test(eCnpSql, u"cnp_corect"_s);
     m_codCciRed = !valid;
-    if (QWidget *box = m_binding->editor(u"cod_cci"_s)) {
+    if (QWidget *box = binding().editor(u"cod_cci"_s)) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::Text, valid ? QColor(Qt::black) : QColor(Qt::red));
         box->setPalette(palette);
@@ -537,12 +373,12 @@ void TfrmPartenerForma::VerificareCodCCI()
 void TfrmPartenerForma::VerificareTvaLaIncasare()
 {
     platform::WaitCursor wait;
-    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull())
+    if (!dataset().isOpen() || dataset().current() < 0 || dataset().field(u"cod_cci"_s).isNull())
         return;
     VerificareCodCCI();
     if (m_codCciRed)
         return;
-    if (!m_ds->field(u"da_nu_furnizor"_s).toBool())
+    if (!dataset().field(u"da_nu_furnizor"_s).toBool())
         return;
     if (!cifraAfaceriAreRanduri()) {
         QApplication::restoreOverrideCursor();
@@ -554,7 +390,7 @@ void TfrmPartenerForma::VerificareTvaLaIncasare()
     if (ultima.isEmpty() || ultima.value(0, u"da_nu_tva_la_incasare"_s).toBool())
         return;
     try {
-        db::dmKUV().query(db::Conn::pgConn, tvaLaIncasareSql, {{u"pcodcci"_s, m_ds->field(u"cod_cci"_s)}});
+        db::dmKUV().query(db::Conn::pgConn, tvaLaIncasareSql, {{u"pcodcci"_s, dataset().field(u"cod_cci"_s)}});
     } catch (const platform::KuvError &e) {
         // the post stands; the operator learns why the history was not refreshed
         platform::showMessage(e.message());
@@ -563,20 +399,22 @@ void TfrmPartenerForma::VerificareTvaLaIncasare()
 
 void TfrmPartenerForma::AnafClick()
 {
-    if (m_ds->state() == ui::EditableDataset::State::Edit) {
+    // the server writes the partner it finds: not on a card the operator may only look at
+    requireChangeRight();
+    if (dataset().state() == ui::EditableDataset::State::Edit) {
         platform::showMessage(u"Apasati Commit sau RollBack.."_s);
         return;
     }
     platform::WaitCursor wait;
-    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
+    if (!dataset().isOpen() || dataset().current() < 0 || dataset().field(u"cod_cci"_s).isNull()) {
         platform::showMessage(u"Completati CUI-ul!"_s);
         return;
     }
-    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
-    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
+    QString codTastat = dataset().field(u"cod_cci"_s).toString();
+    if (auto *le = qobject_cast<QLineEdit *>(binding().editor(u"cod_cci"_s)))
         codTastat = le->text();
     const QString pCui = cuiNumeric(codTastat);
-    if (m_ds->state() == ui::EditableDataset::State::Insert) {
+    if (dataset().state() == ui::EditableDataset::State::Insert) {
         const db::RowSet exista = db::dmKUV().query(db::Conn::pgConn, existaPartenerSql, {{u"pCui"_s, pCui}});
         if (firstBool(exista, u"exista_partener"_s))
             throw platform::KuvError(u"Exista deja un partener/parteneri cu acest CUI = "_s + pCui);
@@ -591,15 +429,15 @@ void TfrmPartenerForma::AnafClick()
     const db::RowSet temp = db::dmKUV().open(db::TdmKUV::dsTempAnafCui);
     if (temp.rowCount() == 1) {
         if (temp.value(0, u"nr_ins"_s).toInt() == 1) {
-            if (m_ds->isEditing())
-                m_ds->cancel();
-            m_ds->close();
-            m_ds->setParam(keyParam, temp.value(0, u"denumire_fara_diacritice"_s));
-            m_ds->open();
+            if (dataset().isEditing())
+                dataset().cancel();
+            dataset().close();
+            dataset().setParam(keyParam, temp.value(0, u"denumire_fara_diacritice"_s));
+            dataset().open();
         } else {
-            if (m_ds->isEditing())
-                m_ds->cancel();
-            m_ds->refresh();
+            if (dataset().isEditing())
+                dataset().cancel();
+            dataset().refresh();
         }
         platform::showMessage(u"Datele au fost preluate de la ANAF."_s);
     } else if (temp.rowCount() == 0) {
@@ -610,7 +448,7 @@ void TfrmPartenerForma::AnafClick()
 void TfrmPartenerForma::KuvClick()
 {
     platform::WaitCursor wait;
-    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull())
+    if (!dataset().isOpen() || dataset().current() < 0 || dataset().field(u"cod_cci"_s).isNull())
         return;
     VerificareCodCCI();
     if (m_codCciRed)
@@ -619,7 +457,7 @@ void TfrmPartenerForma::KuvClick()
         platform::showMessage(cifraAfaceriNecompletata);
         return;
     }
-    db::dmKUV().query(db::Conn::pgConn, tvaLaIncasareSql, {{u"pcodcci"_s, m_ds->field(u"cod_cci"_s)}});
+    db::dmKUV().query(db::Conn::pgConn, tvaLaIncasareSql, {{u"pcodcci"_s, dataset().field(u"cod_cci"_s)}});
     QWidget *w = ui::FormRegistry::instance().get(u"TfrmPartenerCifraAfaceri"_s);
     if (!w)
         return; // not built yet: its "KUV" stays disabled
@@ -644,12 +482,12 @@ Dialog *lookupDialog(const QString &className)
 // starts nothing; otherwise the answers of an earlier lookup are forgotten.
 bool TfrmPartenerForma::startLookup()
 {
-    if (!m_ds->isOpen() || m_ds->current() < 0 || m_ds->field(u"cod_cci"_s).isNull()) {
+    if (!dataset().isOpen() || dataset().current() < 0 || dataset().field(u"cod_cci"_s).isNull()) {
         platform::showMessage(u"Completati CUI-ul!"_s);
         return false;
     }
-    QString codTastat = m_ds->field(u"cod_cci"_s).toString();
-    if (auto *le = qobject_cast<QLineEdit *>(m_binding->editor(u"cod_cci"_s)))
+    QString codTastat = dataset().field(u"cod_cci"_s).toString();
+    if (auto *le = qobject_cast<QLineEdit *>(binding().editor(u"cod_cci"_s)))
         codTastat = le->text();
     m_raspunsuri = Raspunsuri{};
     m_raspunsuri.pCui = cuiNumeric(codTastat);
@@ -670,34 +508,34 @@ void TfrmPartenerForma::OpenApiClick()
     dialog->frm = u"frmPartenerForma"_s;
     if (dialog->exec() != QDialog::Accepted)
         return;
-    m_ds->edit();
-    m_ds->setField(u"da_nu_persoana_juridica"_s, true);
-    m_ds->setField(u"da_nu_client"_s, true);
-    m_ds->setField(u"da_nu_furnizor"_s, true);
-    m_ds->setField(u"cod_cci"_s, (dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked() ? u"RO"_s : QString())
+    dataset().edit();
+    dataset().setField(u"da_nu_persoana_juridica"_s, true);
+    dataset().setField(u"da_nu_client"_s, true);
+    dataset().setField(u"da_nu_furnizor"_s, true);
+    dataset().setField(u"cod_cci"_s, (dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked() ? u"RO"_s : QString())
                                       + dialog->cxTextEdit1Cui->text());
     if (dialog->cxCheckBox2Adresa->isChecked())
-        m_ds->setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
+        dataset().setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
     if (dialog->cxCheckBox3Localitate->isChecked())
-        m_ds->setField(u"localit"_s, dialog->cxTextEdit3Localitate->text());
+        dataset().setField(u"localit"_s, dialog->cxTextEdit3Localitate->text());
     if (dialog->cxCheckBox4Nume->isChecked())
-        m_ds->setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
+        dataset().setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
     if (dialog->cxCheckBox5Telefon->isChecked())
-        m_ds->setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
+        dataset().setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
     if (dialog->cxCheckBox6NrInmatriculare->isChecked()) {
-        m_ds->setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
-        m_ds->setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
+        dataset().setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
+        dataset().setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
         if (!dialog->cxTextEdit6_1J->text().isEmpty())
-            m_ds->setField(u"reg_comert_data"_s, dialog->registrationDate());
+            dataset().setField(u"reg_comert_data"_s, dialog->registrationDate());
     }
     if (dialog->cxCheckBox7NrAutorizatie->isChecked())
-        m_ds->setField(u"nr_autorizatie_alcool"_s, dialog->cxTextEdit7NrAutorizatie->text());
+        dataset().setField(u"nr_autorizatie_alcool"_s, dialog->cxTextEdit7NrAutorizatie->text());
     if (dialog->cxCheckBox8Judet->isChecked())
-        m_ds->setField(u"judet_ro"_s, dialog->cxTextEdit8Judet->text());
+        dataset().setField(u"judet_ro"_s, dialog->cxTextEdit8Judet->text());
     if (dialog->cxCheckBox9PlatitoareTVA->isChecked())
-        m_ds->setField(u"da_nu_platitor_tva"_s, dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked());
+        dataset().setField(u"da_nu_platitor_tva"_s, dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked());
     if (dialog->cxCheckBox10CodPostal->isChecked())
-        m_ds->setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
+        dataset().setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
 }
 
 void TfrmPartenerForma::MFinanteVechiClick()
@@ -714,27 +552,27 @@ void TfrmPartenerForma::MFinanteVechiClick()
     dialog->frm = u"frmPartenerForma"_s;
     if (dialog->exec() != QDialog::Accepted)
         return;
-    m_ds->edit();
+    dataset().edit();
     dialog->cxCheckBox9PlatitoareTVA->setChecked(true);
     const bool platitor = dialog->cxCheckBox9DaNuPlatitoareTVA->isChecked();
-    m_ds->setField(u"cod_cci"_s, (platitor ? u"RO"_s : QString()) + dialog->cxTextEdit1Cui->text());
+    dataset().setField(u"cod_cci"_s, (platitor ? u"RO"_s : QString()) + dialog->cxTextEdit1Cui->text());
     if (dialog->cxCheckBox2Adresa->isChecked())
-        m_ds->setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
+        dataset().setField(u"adresa"_s, dialog->cxTextEdit2Adresa->text());
     if (dialog->cxCheckBox4Nume->isChecked())
-        m_ds->setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
+        dataset().setField(u"partener"_s, dialog->cxTextEdit4Nume->text());
     if (dialog->cxCheckBox5Telefon->isChecked())
-        m_ds->setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
+        dataset().setField(u"telefon"_s, dialog->cxTextEdit5Telefon->text());
     if (dialog->cxCheckBox6NrInmatriculare->isChecked()) {
-        m_ds->setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
-        m_ds->setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
-        m_ds->setField(u"reg_comert_data"_s, dialog->registrationDate().isValid() ? QVariant(dialog->registrationDate()) : QVariant());
+        dataset().setField(u"reg_comert_jud"_s, dialog->cxTextEdit6_1J->text());
+        dataset().setField(u"reg_comert_nr"_s, dialog->cxTextEdit6_2Nr->text());
+        dataset().setField(u"reg_comert_data"_s, dialog->registrationDate().isValid() ? QVariant(dialog->registrationDate()) : QVariant());
     }
-    m_ds->setField(u"da_nu_persoana_juridica"_s, true);
-    m_ds->setField(u"da_nu_client"_s, true);
-    m_ds->setField(u"da_nu_furnizor"_s, true);
-    m_ds->setField(u"da_nu_platitor_tva"_s, platitor);
+    dataset().setField(u"da_nu_persoana_juridica"_s, true);
+    dataset().setField(u"da_nu_client"_s, true);
+    dataset().setField(u"da_nu_furnizor"_s, true);
+    dataset().setField(u"da_nu_platitor_tva"_s, platitor);
     if (dialog->cxCheckBox10CodPostal->isChecked())
-        m_ds->setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
+        dataset().setField(u"cod_postal_adresa"_s, dialog->cxTextEdit10CodPostal->text());
 }
 
 void registerPartnerCard()

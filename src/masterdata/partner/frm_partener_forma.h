@@ -2,13 +2,7 @@
 
 #include "services/lookup/cui_open_api.h"
 #include "services/report/cui_mfin.h"
-#include "ui/close_guard.h"
-#include "ui/editable_dataset.h"
-#include "ui/nomenclature_form.h"
-#include "ui/record_binding.h"
-
-#include <QDialog>
-#include <memory>
+#include "ui/card_form.h"
 
 class QPushButton;
 class QToolButton;
@@ -18,17 +12,15 @@ namespace masterdata {
 // The partner card: one row of `partener`, read only unless the operator may add and change
 // partners. It is also where the partner list hands its choice over: callers read `partener`
 // (and `moneda_default`) from its dataset, loaded whether the card is on screen or not.
-class TfrmPartenerForma : public QDialog, public ui::CloseGuard, public ui::HandOverCard {
+class TfrmPartenerForma : public ui::CardForm {
     Q_OBJECT
 public:
     TfrmPartenerForma();
     ~TfrmPartenerForma() override;
 
     // The card's row; the master of the partner's satellite windows.
-    ui::EditableDataset &dsPartener() { return *m_ds; }
-    ui::EditableDataset &dsouPartener() { return *m_ds; }
-    ui::EditableDataset &handOverDataset() override { return *m_ds; }
-    ui::RecordBinding &binding() { return *m_binding; }
+    ui::EditableDataset &dsPartener() { return dataset(); }
+    ui::EditableDataset &dsouPartener() { return dataset(); }
 
     // Loads a partner (an empty key: no row, the operator appends a new partner), read only
     // unless the operator has the right to add and change partners. The caller then shows the card.
@@ -36,16 +28,9 @@ public:
     // Loads a partner as above and shows the card modally: the partner list's "Detaliu/Adaugare".
     Q_INVOKABLE void showForPartner(const QString &partener);
 
-    // The navigator's post and cancel, and a new row.
-    void Commit();
-    void RollBack();
-    void Adauga();
-
-    // Buttons and links, by caption ("Detalii", "Puncte de Lucru", "mFinante", ...); the e-mail picture.
-    QPushButton *button(const QString &caption) const;
+    // Buttons and links are found by caption with button() ("Detalii", "Puncte de Lucru", "mFinante", ...);
+    // the e-mail picture.
     QToolButton *imgEmail() const { return m_email; }
-
-    bool mayClose() override;
 
     // The answers of the company lookups, read by their dialogs: the company-data service's, the
     // ministry's, and the numeric code of the last lookup. Each lookup starts from empty answers.
@@ -73,9 +58,7 @@ public:
     static AuthorityHosts &authorityHosts();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void done(int result) override;
-    void changeEvent(QEvent *event) override;
+    void rowPosted() override;
 
     // Fiscal-code work on the card's row: the check of the code when a row becomes current (also
     // while the card is hidden) and when the fiscal-code box is left; the VAT-at-collection check
@@ -86,22 +69,12 @@ public:
     void AnafClick();
     void KuvClick();
 
-protected:
-
 private:
     bool startLookup();
     QString cuiNumeric(const QString &codTastat);
-    void openSatellite(int index);
     void openLink(const QString &address);
-    // The partner-reporting window closes with the card.
-    void closePartenerRaportare();
 
-    std::unique_ptr<ui::EditableDataset> m_ds;
-    ui::RecordBinding *m_binding = nullptr;
     QToolButton *m_email = nullptr;
-    QToolButton *m_commit = nullptr;
-    QToolButton *m_rollback = nullptr;
-    QToolButton *m_append = nullptr;
     bool m_codCciRed = false;
     Raspunsuri m_raspunsuri;
 };
