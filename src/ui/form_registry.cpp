@@ -8,22 +8,22 @@
 namespace ui {
 namespace {
 
-// Marks a window shown modal over another modal window by showWindow.
-constexpr const char *modalOverProperty = "kuvModalOver";
+// Marks a window that showWindow made a child of a modal window.
+constexpr const char *childOfModalProperty = "kuvChildOfModal";
 
-// Makes a window shown modal over a modal one modeless again once it is hidden.
-class ModalOverWatcher : public QObject {
+// Gives a window shown as the child of a modal window its own place again once it is hidden, so
+// that it opens on its own when it is next opened from an ordinary window.
+class ModalChildWatcher : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide && watched->isWidgetType() && watched->property(modalOverProperty).toBool()) {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && watched->property(childOfModalProperty).toBool()) {
             auto *w = static_cast<QWidget *>(watched);
             if (!w->isVisible()) {
-                w->setProperty(modalOverProperty, QVariant());
-                w->setWindowModality(Qt::NonModal);
+                w->setProperty(childOfModalProperty, QVariant());
                 if (QWindow *handle = w->windowHandle())
                     handle->setTransientParent(nullptr);
             }
@@ -32,12 +32,22 @@ protected:
     }
 };
 
-QObject *modalOverWatcher()
+QObject *modalChildWatcher()
 {
-    static QPointer<ModalOverWatcher> watcher;
+    static QPointer<ModalChildWatcher> watcher;
     if (!watcher)
-        watcher = new ModalOverWatcher(qApp);
+        watcher = new ModalChildWatcher(qApp);
     return watcher;
+}
+
+// True when `window` is `of` or one of its transient parents, however far up.
+bool isTransientAncestorOrSelf(const QWindow *window, const QWindow *of)
+{
+    int depth = 0;
+    for (const QWindow *w = of; w && depth < 64; w = w->transientParent(), ++depth)
+        if (w == window)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -47,17 +57,17 @@ void showWindow(QWidget *w)
     if (!w)
         return;
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != w && w->windowModality() == Qt::NonModal) {
-        // Hidden first: the modality of a window takes effect when it is shown.
-        if (w->isVisible())
-            w->hide();
-        w->setWindowModality(Qt::ApplicationModal);
-        w->setProperty(modalOverProperty, true);
-        w->installEventFilter(modalOverWatcher());
+    if (modal && w->isWindow() && !w->parentWidget() && w->windowModality() == Qt::NonModal && modal->window() != w) {
+        // A modeless child of the modal window: it stays above it and takes input, and the modal
+        // window takes input too. Nothing is hidden, so a window already shown keeps its rows.
         w->createWinId();
-        if (QWindow *handle = w->windowHandle())
-            if (QWindow *over = modal->window()->windowHandle())
-                handle->setTransientParent(over);
+        QWindow *handle = w->windowHandle();
+        QWindow *over = modal->window()->windowHandle();
+        if (handle && over && !isTransientAncestorOrSelf(handle, over)) {
+            handle->setTransientParent(over);
+            w->setProperty(childOfModalProperty, true);
+            w->installEventFilter(modalChildWatcher());
+        }
     }
     w->show();
     w->raise();

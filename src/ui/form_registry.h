@@ -53,11 +53,10 @@ private:
     FormRegistrations m_registrations;
 };
 
-// Shows a window and brings it forward. Opened while a modal window is open (a picker, a
-// dialog), it would wait behind that window, taking no input until it closes: so it is shown
-// modal over it instead, and becomes a modeless window again when it is closed, which returns to
-// the modal window. A window already shown modeless elsewhere is brought over the modal one the
-// same way. Every window of the system is opened through here.
+// Shows a window and brings it forward. Opened while a modal window is open (a picker, a dialog),
+// it is shown as a modeless child of that window: it stays above it and takes input, and the modal
+// window stays usable beside it. Once hidden it is an ordinary window again. Every window of the
+// system is opened through here.
 void showWindow(QWidget *window);
 
 // Registers a form class whose default constructor builds it.

@@ -1,4 +1,5 @@
 #include "masterdata/article/frm_articol_forma.h"
+#include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/price_calc.h"
 #include "masterdata/partner/frm_partener_forma.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -6,6 +7,7 @@
 #include "platform/errors.h"
 #include "shell/login_state.h"
 #include "form_helpers.h"
+#include "operator_input.h"
 #include "test_support.h"
 #include "ui/article_picture_panel.h"
 #include "ui/form_registry.h"
@@ -37,6 +39,10 @@ using ui::EditableDataset;
 using ui::NomenclatureForm;
 using namespace Qt::StringLiterals;
 using testing_support::whenModal;
+using testing_support::operatorClick;
+using testing_support::operatorClickRow;
+using testing_support::operatorKey;
+using testing_support::operatorType;
 
 namespace {
 
@@ -359,6 +365,65 @@ TEST_F(ArticleCard, WithoutThePriceRightPricesAreHiddenAndReadOnlyRefusesEveryCh
     type(c, u"cod_culoare"_s, u"FF0000"_s);
     EXPECT_EQ(c->panelColour(), QColor(255, 0, 0));
     c->RollBack();
+}
+
+// The card opened from the list on an article: its "Cautare" brings the list up beside the card,
+// both take input, and each "Ok" of the list loads the chosen article into the card while the
+// list stays open, one after another.
+TEST_F(ArticleCard, CautareKeepsTheListBesideTheCardAndEachOkLoadsTheChosenArticle)
+{
+    sql(db.name(), u"insert into articol (articol, cod_art) values ('Cautare Doi', 'CD-2'), ('Cautare Unu', 'CU-1')"_s);
+    auto *list = ui::FormRegistry::instance().get<masterdata::TfrmArticol>(u"TfrmArticol"_s);
+    ASSERT_NE(list, nullptr);
+    TfrmArticolForma *c = card();
+    list->show();
+    list->cxComboBox_Criteriu()->setCurrentText(u"articol"_s);
+    list->cxComboBox_Cauta()->setCurrentText(u"Inceput"_s);
+    list->cxTextEdit1()->setText(u"cautare u"_s);
+    operatorKey(list->cxTextEdit1(), Qt::Key_Return);
+    ASSERT_EQ(testing_support::shown(list, u"articol"_s), QStringList{u"Cautare Unu"_s});
+
+    QStringList held;
+    bool listStayed = true;
+    QString typed;
+    bool ran = false;
+    whenModal([&](QDialog *d) {
+        ran = true;
+        ASSERT_EQ(d, c);
+        ASSERT_EQ(c->dsArticol().field(u"articol"_s).toString(), u"Cautare Unu"_s);
+        operatorClick(c->button(u"Cautare"_s));
+        EXPECT_EQ(list->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), c);
+
+        // the operator searches in the list and hands over one article, then another
+        list->cxTextEdit1()->clear();
+        operatorType(list->cxTextEdit1(), u"cautare"_s);
+        operatorKey(list->cxTextEdit1(), Qt::Key_Return);
+        for (const QString &name : {u"Cautare Doi"_s, u"Cautare Unu"_s, u"Cautare Doi"_s}) {
+            const int row = testing_support::rowOf(list, u"articol"_s, name);
+            operatorClickRow(list->grid(), list->grid()->engine().positionOf(row));
+            operatorClick(list->okButton());
+            listStayed = listStayed && list->isVisible();
+            held << c->dsArticol().field(u"articol"_s).toString();
+        }
+
+        // the card beside it takes input too
+        QLineEdit *codArt = box(c, u"cod_art"_s);
+        codArt->clear();
+        operatorType(codArt, u"CD-22"_s);
+        typed = codArt->text();
+        c->RollBack();
+
+        list->close();
+        d->reject();
+    });
+    list->btnActualizareDetaliata()->click();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(listStayed);
+    EXPECT_EQ(held, (QStringList{u"Cautare Doi"_s, u"Cautare Unu"_s, u"Cautare Doi"_s}));
+    EXPECT_EQ(typed, u"CD-22"_s);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(h.sink->texts(), QStringList{});
 }
 
 TEST_F(ArticleCard, PickersCopyOnOkOnlyAndUnbuiltOnesAreDisabled)

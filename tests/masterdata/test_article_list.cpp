@@ -1,3 +1,4 @@
+#include "analyses/base/analysis_form.h"
 #include "masterdata/article/article_labels.h"
 #include "masterdata/article/frm_articol_list.h"
 #include "platform/errors.h"
@@ -5,6 +6,7 @@
 #include "../services/soap_fakes.h"
 #include "shell/login_state.h"
 #include "form_helpers.h"
+#include "operator_input.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
@@ -15,11 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace masterdata;
@@ -29,6 +33,9 @@ using testing_support::sql;
 using ui::EditableDataset;
 using namespace Qt::StringLiterals;
 using testing_support::whenModal;
+using testing_support::operatorClick;
+using testing_support::operatorKey;
+using testing_support::operatorType;
 
 namespace {
 
@@ -279,12 +286,30 @@ TEST_F(ArticleList, ShowResetsTheStatusWithoutReadingAgainAndChoosesTheCriterion
 
 TEST_F(ArticleList, TheGridHasItsColumnsInOrderWithTheirCaptions)
 {
-    const QStringList fields = articleListFields();
+    // the grid's columns, in the order the operator knows them
+    const QStringList fields = QString::fromLatin1(
+        "articol cod_art gr_articol_pret taxa_verde locatie_linie cod_bare cod_ean cod_nc cod_la_producator cod_cpv "
+        "da_nu_contact_alimentar da_nu_stocabil pret_vanz_lei conts_cump conta_cump conts_chelt conta_chelt conts_venit "
+        "conta_venit isbn_carte categorie gr_art_contare articol_lang producator brand grupa_articol grupa_articol_sup "
+        "grupa_articol_sup_sup grupa_articol_sup_sup_sup proc_tva cod_cnpm pret_producator pret_amanunt "
+        "nr_zile_perisabilitate da_nu_discount da_nu_produs_finit da_nu_component da_nu_semifabricat da_nu_ambalaj "
+        "da_nu_avans da_nu_garantie apare_furn da_nu_operatie apare_client apare_cump_casa cod_cim cod_imagine "
+        "detaliu_articol tip_tratare_tva proc_tva_inclus nr_luni_garantie da_nu_listare_catalog da_nu_serial_no "
+        "da_nu_subventie da_nu_bun_de_capital da_nu_nec_aprov_st da_nu_servicii_turism da_nu_serviciu_anticipat "
+        "da_nu_cod_bare_propriu da_nu_taxare_inversa greutate_neta greutate_bruta volum_colet inaltime_cm adancime_cm "
+        "latime_cm cod_colet stoc_min stoc_siguranta stoc_max pret_semifabricat pret_intrare_lei pret_intrare_mon "
+        "pret_fara_adaos_lei pret_fara_adaos_mon pret_vanz_mon pret_ridicata ordin_pret data_pret rotunjire_lei "
+        "rotunjire_mon rotunjire_tva timp_unitar proc_adaos moneda curs_de_schimb locatie_coloana locatie_adincime "
+        "raport_apa_ciment dozaj_kg_mc um um_coresp coef_um_coresp cod_culoare comis_vandabilitate_art poz_tarifara "
+        "acciza_id gr_chelt_ven_postc gr_art_contare_furn_cl magazie_implicita_lansare den_scurta data_ins "
+        "data_export data_import emitent proc_subventie tip_deductibilitate nr_timbre_pe_serie data_aparitie "
+        "discontinued risc_evaziune_fiscala risc_evaziune_fiscala_etransport articol_gar_sgr nr_articole_gar_sgr "
+        "tara_origine_probabila grad_alcoolic").split(u' ');
     ASSERT_EQ(fields.size(), 116);
-    const QList<ui::ColumnSpec> &cols = list->grid()->columns();
-    ASSERT_EQ(cols.size(), 116);
-    EXPECT_EQ(cols.front().field, u"articol"_s);
-    EXPECT_EQ(cols.back().field, u"grad_alcoolic"_s);
+    QStringList shownOrder;
+    for (const ui::ColumnSpec &c : list->grid()->columns())
+        shownOrder << c.field;
+    EXPECT_EQ(shownOrder, fields);
     const struct {
         const char *field, *caption;
     } captions[] = {{"cod_art", "CodArt"}, {"da_nu_avans", "Avans"}, {"categorie", "ObsDistibutie"},
@@ -356,13 +381,21 @@ TEST_F(ArticleList, ShowRestoresTheOperatorsNewestLayoutAndWithoutOneKeepsTheDes
             if (c.field == field)
                 c.visible = false;
         list->grid()->setColumns(cols);
+        // the footer is stored hidden with the layout
+        list->grid()->setFooterVisible(false);
         const QByteArray bytes = list->grid()->saveLayout();
+        list->grid()->setFooterVisible(true);
         list->grid()->setColumns(design);
         return QString::fromLatin1(bytes.toHex());
     };
     list->show();
     EXPECT_TRUE(list->grid()->column(u"cod_art"_s).visible);
     EXPECT_TRUE(list->grid()->column(u"cod_bare"_s).visible);
+    // no layout: the design, without group footers and without a group-by box
+    EXPECT_FALSE(list->grid()->groupFootersVisible());
+    QWidget *groupByBox = list->grid()->findChild<QWidget *>(u"GroupByBox"_s);
+    ASSERT_NE(groupByBox, nullptr);
+    EXPECT_FALSE(groupByBox->isVisible());
     list->hide();
 
     const QString sqlText = u"insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_bytea) values "
@@ -375,8 +408,108 @@ TEST_F(ArticleList, ShowRestoresTheOperatorsNewestLayoutAndWithoutOneKeepsTheDes
     EXPECT_TRUE(list->grid()->column(u"cod_art"_s).visible);
     EXPECT_FALSE(list->grid()->column(u"cod_bare"_s).visible);
     EXPECT_TRUE(list->grid()->column(u"brand"_s).visible);
-    EXPECT_TRUE(list->grid()->footerVisible());
+    // the layout's footer as stored, and its group footers always shown
+    EXPECT_FALSE(list->grid()->footerVisible());
+    EXPECT_TRUE(list->grid()->groupFootersVisible());
+    EXPECT_FALSE(groupByBox->isVisible());
     list->hide();
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(u'|').toStdString();
+}
+
+// "Cauta" is the list's default button: Enter in the criterion or the position searches, keeps
+// the list open without handing a row to the card, and the operator goes on in the filter row's
+// box of the second column shown.
+TEST_F(ArticleList, EnterInTheCriterionOrThePositionSearchesAndNeverHandsTheRowOver)
+{
+    const struct {
+        const char *name;
+        QComboBox *(TfrmArticol::*combo)() const;
+    } boxes[] = {{"criterion", &TfrmArticol::cxComboBox_Criteriu}, {"position", &TfrmArticol::cxComboBox_Cauta}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.name);
+        card()->loads.clear();
+        bool stayed = false;
+        QStringList listed;
+        QWidget *focus = nullptr;
+        QLineEdit *secondBox = nullptr;
+        whenModal([&](QDialog *d) {
+            search(u"articol"_s, u"Inceput"_s, u"caiet a4"_s, 2);
+            ASSERT_EQ(found(), QStringList{u"Caiet A4"_s});
+            list->cxTextEdit1()->setText(u"o'brien"_s);
+            QComboBox *combo = (list->*b.combo)();
+            combo->setFocus(Qt::TabFocusReason);
+            operatorKey(combo, Qt::Key_Return);
+            stayed = d->isVisible();
+            listed = found();
+            focus = list->focusWidget();
+            auto *filterRow = list->grid()->findChild<QWidget *>(u"FilterRow"_s);
+            if (filterRow) {
+                const QList<QLineEdit *> row = filterRow->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly);
+                const int codArt = list->grid()->columnIndex(u"cod_art"_s);
+                if (codArt >= 0 && codArt < row.size())
+                    secondBox = row[codArt];
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        EXPECT_EQ(pickArticol(nullptr), std::nullopt);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(listed, QStringList{u"O'Brien carte"_s});
+        EXPECT_TRUE(card()->loads.isEmpty());
+        ASSERT_NE(secondBox, nullptr);
+        EXPECT_EQ(focus, secondBox);
+    }
+    EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(u'|').toStdString();
+}
+
+// "Stoc Curent" from the list opened as a picker: the stock window takes input beside the list,
+// and the list stays usable.
+TEST_F(ArticleList, TheStockWindowOpenedFromTheModalListTakesInputBesideIt)
+{
+    sql(db.name(), uR"sql(
+insert into magazie (magazie, den_magazie) values ('CS1', 'Custodie 1'), ('CS2', 'Fara custode');
+insert into partener (partener) values ('Librarie Stoc');
+insert into partener_punct_lucru (partener, partener_punct_lucru, magazie_pl) values ('Librarie Stoc', 'Raion 1', 'CS1');
+insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_dest) values
+  ('2024-01-01', 'FactFI', 'K-1', 'Librarie Stoc', 'CS1'), ('2024-01-01', 'FactFI', 'K-2', 'Librarie Stoc', 'CS2');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values
+  ('2024-01-01', 'FactFI', 'K-1', 1, 'O''Brien carte', 3, 15), ('2024-01-01', 'FactFI', 'K-2', 1, 'O''Brien carte', 2, 15);
+)sql"_s);
+    auto *stock = qobject_cast<analyses::AnalysisForm *>(ui::FormRegistry::instance().get(u"TfrmUJ_Stoc_Curent"_s));
+    ASSERT_NE(stock, nullptr);
+    bool ran = false;
+    whenModal([&](QDialog *d) {
+        ran = true;
+        search(u"articol"_s, u"Inceput"_s, u"o'brien"_s);
+        operatorClick(list->lblMeniu());
+        QMenu *menu = list->popupMenu();
+        ASSERT_TRUE(menu->isVisible());
+        operatorClick(menu, menu->actionGeometry(list->menuAction(u"Stoc Curent"_s)).center());
+        EXPECT_TRUE(stock->isVisible());
+        EXPECT_EQ(stock->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), d);
+        EXPECT_EQ(stock->rows().rowCount(), 2);
+
+        // the stock window takes the operator's clicks: a line of its grid becomes the current one
+        QTreeView *view = stock->grid()->view();
+        int shownColumn = 0;
+        while (view->isColumnHidden(shownColumn))
+            ++shownColumn;
+        const QModelIndex second = view->model()->index(1, shownColumn);
+        ASSERT_TRUE(second.isValid());
+        operatorClick(view->viewport(), view->visualRect(second).center());
+        EXPECT_EQ(view->currentIndex().row(), 1);
+
+        // and so does the list beside it
+        list->cxTextEdit1()->clear();
+        operatorType(list->cxTextEdit1(), u"caiet"_s);
+        EXPECT_EQ(list->cxTextEdit1()->text(), u"caiet"_s);
+        d->reject();
+    });
+    EXPECT_EQ(pickArticol(nullptr), std::nullopt);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(stock->isVisible());
+    stock->close();
     EXPECT_TRUE(h.sink->texts().isEmpty()) << h.sink->texts().join(u'|').toStdString();
 }
 

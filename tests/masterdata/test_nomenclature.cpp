@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "shell/login_state.h"
 #include "form_helpers.h"
+#include "operator_input.h"
 #include "test_support.h"
 #include "ui/close_guard.h"
 #include "ui/date_edit.h"
@@ -279,6 +280,66 @@ TEST_F(Nomenclature, RatesWindowFollowsTheChosenCurrency)
     currencies = shown(curs, QStringLiteral("moneda"));
     currencies.removeDuplicates();
     EXPECT_EQ(currencies, QStringList{"USD"});
+}
+
+// Opened from the currency picker, the rates window takes input beside it and the picker stays
+// usable: another currency and "Curs" again bring the open window forward with that currency's
+// rates, and "Ok" still answers the caller.
+TEST_F(Nomenclature, TheRatesWindowOpenedFromThePickerTakesInputBesideIt)
+{
+    using testing_support::operatorClick;
+    using testing_support::operatorClickRow;
+    using testing_support::operatorKey;
+    using testing_support::operatorType;
+    auto *moneda = form<TfrmMoneda>("TfrmMoneda");
+    auto *curs = form<TfrmCurs>("TfrmCurs");
+    QPushButton *cursButton = nullptr;
+    for (QPushButton *b : moneda->findChildren<QPushButton *>())
+        if (b->text() == u"Curs"_s)
+            cursButton = b;
+    ASSERT_NE(cursButton, nullptr);
+    auto currencies = [&] {
+        QStringList c = shown(curs, u"moneda"_s);
+        c.removeDuplicates();
+        return c;
+    };
+    auto clickCurrency = [&](const QString &code) {
+        operatorClickRow(moneda->grid(), moneda->grid()->engine().positionOf(rowOf(moneda, u"moneda"_s, code)));
+    };
+    bool ran = false;
+    whenModal([&](QDialog *d) {
+        ran = true;
+        ASSERT_EQ(d, moneda);
+        clickCurrency(u"EUR"_s);
+        operatorClick(cursButton);
+        EXPECT_TRUE(curs->isVisible());
+        EXPECT_EQ(curs->windowModality(), Qt::NonModal);
+        EXPECT_EQ(currencies(), QStringList{u"EUR"_s});
+
+        // the rates window takes the operator's typing
+        operatorType(curs->searchText(), u"01.01.1901"_s);
+        EXPECT_EQ(curs->searchText()->text(), u"01.01.1901"_s);
+        EXPECT_EQ(curs->grid()->visibleRowCount(), 0);
+        operatorKey(curs->searchText(), Qt::Key_A, Qt::ControlModifier);
+        operatorKey(curs->searchText(), Qt::Key_Backspace);
+        EXPECT_EQ(curs->searchText()->text(), QString());
+
+        // and so does the picker, under it
+        clickCurrency(u"USD"_s);
+        EXPECT_EQ(moneda->dataset().field(u"moneda"_s).toString(), u"USD"_s);
+        operatorClick(cursButton);
+        EXPECT_EQ(currencies(), QStringList{u"USD"_s});
+        EXPECT_EQ(QApplication::activeWindow(), curs);
+
+        operatorClick(moneda->okButton());
+        if (d->isVisible())
+            d->reject(); // refused: the test fails below instead of waiting
+    });
+    EXPECT_EQ(moneda->pick(), 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(moneda->dataset().field(u"moneda"_s).toString(), u"USD"_s);
+    EXPECT_TRUE(curs->isVisible());
+    curs->close();
 }
 
 TEST_F(Nomenclature, ReferenceLocalitiesJoinOneActiveCountyInAnyCase)

@@ -3,6 +3,7 @@
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
 #include "shell/login_state.h"
 #include "form_helpers.h"
+#include "operator_input.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
@@ -28,6 +29,10 @@ using testing_support::whenModal;
 using testing_support::rowOf;
 using testing_support::select;
 using testing_support::shown;
+using testing_support::operatorClick;
+using testing_support::operatorClickRow;
+using testing_support::operatorKey;
+using testing_support::operatorKeys;
 
 namespace {
 
@@ -170,6 +175,64 @@ TEST_F(PartnerList, QueryListsEveryPartnerBeforeASearchAndTheLastSearchAfterOne)
     EXPECT_TRUE(names.contains(u"Beta Alfa SRL"_s));
     EXPECT_FALSE(names.contains(u"Gama Noua SRL"_s));
     EXPECT_FALSE(names.contains(u"Veche Inactiva SRL"_s));
+}
+
+// "Query" while the operator is changing a row writes the row first, as a search does; a row the
+// server refuses stays in edit, the operator is told why and the list is not read again.
+TEST_F(PartnerList, QueryWritesARowInEditFirstOrSaysWhyItCannot)
+{
+    list->show();
+    search(u"beta alfa"_s);
+    ASSERT_EQ(shown(list, u"partener"_s), QStringList{u"Beta Alfa SRL"_s});
+    sql(db.name(), u"insert into partener (partener) values ('Beta Alfa Nou SRL')"_s);
+    EditableDataset &ds = list->dataset();
+
+    // typed into the row's phone, then "Query"
+    operatorClickRow(list->grid(), 0, list->grid()->columnIndex(u"telefon"_s));
+    operatorKeys(list->grid(), u"0700 123 456"_s);
+    operatorClick(list->btnQuery());
+    EXPECT_EQ(h.sink->texts(), QStringList{});
+    EXPECT_EQ(scalar(db.name(), u"select telefon from partener where partener = 'Beta Alfa SRL'"_s).toString(), u"0700 123 456"_s);
+    EXPECT_EQ(ds.state(), EditableDataset::State::Browse);
+    EXPECT_EQ(shown(list, u"partener"_s), (QStringList{u"Beta Alfa Nou SRL"_s, u"Beta Alfa SRL"_s}));
+
+    // renamed to a partner that exists: refused, said, kept in edit, nothing read
+    sql(db.name(), u"insert into partener (partener) values ('Beta Alfa Noua SRL')"_s);
+    const int row = rowOf(list, u"partener"_s, u"Beta Alfa SRL"_s);
+    operatorClickRow(list->grid(), list->grid()->engine().positionOf(row), list->grid()->columnIndex(u"partener"_s));
+    operatorKeys(list->grid(), u"Depozit 1005 SRL"_s);
+    operatorClick(list->btnQuery());
+    EXPECT_EQ(h.sink->texts().size(), 1) << h.sink->texts().join(u'|').toStdString();
+    EXPECT_EQ(ds.state(), EditableDataset::State::Edit);
+    EXPECT_EQ(ds.field(u"partener"_s).toString(), u"Depozit 1005 SRL"_s);
+    EXPECT_FALSE(shown(list, u"partener"_s).contains(u"Beta Alfa Noua SRL"_s));
+    EXPECT_EQ(scalar(db.name(), u"select count(*) from partener where partener = 'Beta Alfa SRL'"_s).toInt(), 1);
+    list->RollBack();
+    list->close();
+}
+
+// Enter in the position or the column combo does nothing: it never hands a row over.
+TEST_F(PartnerList, EnterInTheCombosIsNeverOk)
+{
+    PartnerCardStandIn *c = card();
+    for (const bool position : {true, false}) {
+        SCOPED_TRACE(position ? "position" : "column");
+        bool stayed = false;
+        whenModal([&](QDialog *d) {
+            search(u"brașov"_s);
+            QComboBox *combo = position ? list->cxComboBox_Cauta() : list->cxComboBox_Partener();
+            combo->setFocus(Qt::TabFocusReason);
+            operatorKey(combo, Qt::Key_Return);
+            stayed = d->isVisible();
+            if (d->isVisible())
+                d->reject();
+        });
+        EXPECT_EQ(list->pick(), 0);
+        EXPECT_TRUE(stayed);
+        EXPECT_FALSE(c->ds.isOpen());
+        EXPECT_EQ(list->cxComboBox_Partener()->count(), 2);
+    }
+    EXPECT_EQ(h.sink->texts(), QStringList{});
 }
 
 TEST_F(PartnerList, LocalFilterWaitsAfterANewSearchUntilItIsAppliedAgain)

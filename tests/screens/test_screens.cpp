@@ -204,7 +204,8 @@ TEST_F(Screens, RatesOverTheCurrencyPicker)
         curs->move(560, 200);
         settle();
         EXPECT_TRUE(curs->isVisible());
-        EXPECT_EQ(QApplication::activeModalWidget(), curs);
+        EXPECT_EQ(curs->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), moneda);
         EXPECT_GT(curs->dataset().rowCount(), 0);
         picture(QStringLiteral("moneda_curs"), {session.menu.get(), form, moneda, curs});
 

@@ -1,10 +1,14 @@
+#include "../masterdata/operator_input.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,7 +27,16 @@ void whileModal(QDialog &dialog, const std::function<void()> &inside)
 
 class RegistryModal : public ::testing::Test {
 protected:
-    void SetUp() override { ui::FormRegistry::instance().add(QStringLiteral("TfrmTestOpened"), [] { return new QWidget(); }); }
+    void SetUp() override
+    {
+        ui::FormRegistry::instance().add(QStringLiteral("TfrmTestOpened"), [] {
+            auto *w = new QWidget();
+            auto *text = new QLineEdit(w);
+            text->setObjectName(QStringLiteral("text"));
+            (new QVBoxLayout(w))->addWidget(text);
+            return w;
+        });
+    }
     void TearDown() override
     {
         ui::FormRegistry::instance().remove(QStringLiteral("TfrmTestOpened"));
@@ -33,50 +46,64 @@ protected:
 
 } // namespace
 
-// A form opened from a modal window comes up modal over it, so it takes input at once; closing
-// it gives the modal window back, and the form is modeless again when opened from elsewhere.
-// This holds whether the form was hidden or already shown modeless behind the modal window.
-TEST_F(RegistryModal, AFormOpenedFromAModalWindowIsModalOverItUntilItCloses)
+// A form opened from a modal window is shown as a modeless child of it: the operator types into
+// both, the modal window stays the modal one, and closing the form gives nothing back that was
+// taken. This holds whether the form was hidden or already shown behind the modal window, and
+// from an ordinary window the form opens on its own again.
+TEST_F(RegistryModal, AFormOpenedFromAModalWindowTakesInputAndSoDoesTheModalWindow)
 {
+    using testing_support::operatorType;
     auto &registry = ui::FormRegistry::instance();
     for (const bool shownBefore : {false, true}) {
-        SCOPED_TRACE(shownBefore ? "shown modeless before" : "hidden before");
+        SCOPED_TRACE(shownBefore ? "shown before" : "hidden before");
         QWidget *form = registry.get(QStringLiteral("TfrmTestOpened"));
         ASSERT_NE(form, nullptr);
+        auto *formText = form->findChild<QLineEdit *>(QStringLiteral("text"));
+        formText->clear();
         if (shownBefore)
             registry.show(QStringLiteral("TfrmTestOpened"));
         else
             form->hide();
         QDialog picker;
         picker.setWindowTitle(QStringLiteral("picker"));
+        auto *pickerText = new QLineEdit(&picker);
+        (new QVBoxLayout(&picker))->addWidget(pickerText);
         bool ran = false;
         whileModal(picker, [&] {
             ran = true;
             ASSERT_EQ(QApplication::activeModalWidget(), &picker);
             EXPECT_EQ(registry.show(QStringLiteral("TfrmTestOpened")), form);
             EXPECT_TRUE(form->isVisible());
-            EXPECT_NE(form->windowModality(), Qt::NonModal);
-            EXPECT_EQ(QApplication::activeModalWidget(), form);
+            EXPECT_EQ(form->windowModality(), Qt::NonModal);
+            EXPECT_EQ(QApplication::activeModalWidget(), &picker);
 
-            // Opened again while it is up: still the one modal window over the picker.
+            operatorType(formText, QStringLiteral("ab"));
+            EXPECT_EQ(formText->text(), QStringLiteral("ab"));
+            operatorType(pickerText, QStringLiteral("cd"));
+            EXPECT_EQ(pickerText->text(), QStringLiteral("cd"));
+
+            // Opened again while it is up: the same window, with what was typed in it.
             registry.show(QStringLiteral("TfrmTestOpened"));
-            EXPECT_EQ(QApplication::activeModalWidget(), form);
+            EXPECT_EQ(formText->text(), QStringLiteral("ab"));
+            operatorType(formText, QStringLiteral("e"));
+            EXPECT_EQ(formText->text(), QStringLiteral("abe"));
 
             form->close();
             QApplication::processEvents();
             EXPECT_FALSE(form->isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), &picker);
-            EXPECT_TRUE(picker.isVisible());
-            EXPECT_EQ(form->windowModality(), Qt::NonModal);
+            operatorType(pickerText, QStringLiteral("f"));
+            EXPECT_EQ(pickerText->text(), QStringLiteral("cdf"));
         });
         EXPECT_TRUE(ran);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-        // From a modeless window it opens modeless.
+        // From an ordinary window it opens on its own.
         registry.show(QStringLiteral("TfrmTestOpened"));
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->windowModality(), Qt::NonModal);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_NE(form->windowHandle(), nullptr);
+        EXPECT_EQ(form->windowHandle()->transientParent(), nullptr);
         form->close();
     }
 }

@@ -230,9 +230,8 @@ void TfrmUJ_Stoc_Curent::showForArticle(const QString &articol)
         platform::WaitCursor hourglass;
         runSearch();
     });
-    show();
-    raise();
-    activateWindow();
+    // opened from a modal list, it takes input beside it
+    ui::showWindow(this);
 }
 
 } // namespace analyses::stock

@@ -323,7 +323,12 @@ TfrmArticol::TfrmArticol() : NomenclatureForm(articolSpec())
     item(u"&Help"_s, {}, [] {});
 
     m_text->installEventFilter(this);
+    m_criteriu->installEventFilter(this);
+    m_pozitie->installEventFilter(this);
     connect(m_cauta, &QPushButton::clicked, this, [this] { platform::guarded([this] { CautaClick(); }); });
+    // Enter searches: it never hands the row over
+    m_cauta->setDefault(true);
+    grid()->setGroupByBoxVisible(false);
 }
 
 QAction *TfrmArticol::menuAction(const QString &caption) const
@@ -334,12 +339,28 @@ QAction *TfrmArticol::menuAction(const QString &caption) const
     return nullptr;
 }
 
+void TfrmArticol::keyPressEvent(QKeyEvent *event)
+{
+    // Enter inside the grid (a cell, a filter box) is the grid's: it never runs the search
+    const int key = event->key();
+    QWidget *focus = focusWidget();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focus && grid()->isAncestorOf(focus)) {
+        event->accept();
+        return;
+    }
+    NomenclatureForm::keyPressEvent(event);
+}
+
 bool TfrmArticol::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
+    if ((watched == m_text || watched == m_criteriu || watched == m_pozitie) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            platform::guarded([this] { CautaArticol(); });
+            // the text box only searches; the combos do what the default button "Cauta" does
+            if (watched == m_text)
+                platform::guarded([this] { CautaArticol(); });
+            else
+                platform::guarded([this] { CautaClick(); });
             return true;
         }
     }
@@ -382,8 +403,8 @@ void TfrmArticol::showEvent(QShowEvent *event)
                 m_criteriu->setCurrentText(u"articol"_s);
             setArticolLangVisible(false);
         }
+        // a restored layout shows its group footers; without one the grid keeps its design
         shell::restoreNewestLayout(grid(), u"ArticolCautare"_s);
-        grid()->setFooterVisible(true);
         // the operator's right decides whether the rows may be changed here
         ui::EditableDataset &ds = dataset();
         if (!ds.isEditing())
@@ -420,7 +441,23 @@ void TfrmArticol::CautaArticol()
 void TfrmArticol::CautaClick()
 {
     CautaArticol();
-    grid()->setFocus();
+    // the operator goes on in the filter row, in the second column shown
+    const QList<int> order = grid()->visibleColumnOrder();
+    QLineEdit *box = order.size() > 1 ? filterRowBox(order[1]) : nullptr;
+    if (box)
+        box->setFocus(Qt::OtherFocusReason);
+    else
+        grid()->setFocus();
+}
+
+QLineEdit *TfrmArticol::filterRowBox(int column) const
+{
+    auto *row = grid()->findChild<QWidget *>(u"FilterRow"_s);
+    if (!row)
+        return nullptr;
+    // the boxes are the row's own line edits, one per column in the grid's column order
+    const QList<QLineEdit *> boxes = row->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly);
+    return column >= 0 && column < boxes.size() ? boxes[column] : nullptr;
 }
 
 QString TfrmArticol::currentArticol() const

@@ -37,7 +37,8 @@ public:
 
     // The server search by the search group.
     void CautaArticol();
-    // "Cauta": the search, then the grid takes the focus.
+    // "Cauta", the default button: the search, then the filter row's box of the second column
+    // shown takes the focus.
     void CautaClick();
     // "Ok": the card holds the article the operator sees; a modal list then closes with 1.
     void OkClick();
@@ -56,6 +57,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -63,6 +65,8 @@ private:
     // card does not hold it.
     bool loadCard(bool readOnly);
     void setArticolLangVisible(bool visible);
+    // The filter row's box of a column (an index into the grid's columns); nullptr when none.
+    QLineEdit *filterRowBox(int column) const;
 
     QComboBox *m_criteriu = nullptr;
     QComboBox *m_pozitie = nullptr;

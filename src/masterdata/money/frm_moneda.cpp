@@ -113,7 +113,7 @@ void TfrmMoneda::CursClick()
     // the rates window follows the currency chosen here from now on
     auto *curs = ui::FormRegistry::instance().get<TfrmCurs>(u"TfrmCurs"_s);
     curs->followMaster(dataset(), {u"moneda"_s});
-    // Opened from the picker, it is usable at once, over it.
+    // Opened from the picker, it takes input beside it and the picker stays usable.
     ui::showWindow(curs);
 }
 

@@ -202,9 +202,12 @@ TfrmPartener::TfrmPartener() : NomenclatureForm(partenerSpec())
     m_exportDate = button(u"Export Date"_s, [] { ui::FormRegistry::instance().show(u"TfrmPartenerExportDate"_s); });
     ui::enableWhenRegistered(m_exportDate, u"TfrmPartenerExportDate"_s);
 
-    // Enter in the texts is theirs (it is no "Ok"): see eventFilter.
+    // Enter in the texts is theirs, and in the combos it does nothing: it is never "Ok" (see
+    // eventFilter).
     m_cauta->installEventFilter(this);
     m_filtru->installEventFilter(this);
+    m_pozitie->installEventFilter(this);
+    m_coloana->installEventFilter(this);
     connect(cautaPicture, &QToolButton::clicked, this, [this] { platform::guarded([this] { CautaPartener(); }); });
     connect(m_stare, &ui::RadioGroup::itemIndexChanged, this, [this] { m_cauta->setFocus(); });
     connect(m_filtru, &QLineEdit::textChanged, this, [this] { platform::guarded([this] { FiltruPartener(); }); });
@@ -224,6 +227,11 @@ bool TfrmPartener::eventFilter(QObject *watched, QEvent *event)
             });
             return true;
         }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == m_pozitie || watched == m_coloana)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
     }
     if (watched == m_lblMeniu && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
@@ -283,6 +291,8 @@ void TfrmPartener::QueryClick()
 {
     platform::WaitCursor hourglass;
     ui::EditableDataset &ds = dataset();
+    if (ds.isEditing())
+        ds.post(); // a changed row is written before the list is read again; a refusal says why
     if (ds.isOpen())
         ds.refresh();
     else

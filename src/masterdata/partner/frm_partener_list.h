@@ -40,7 +40,8 @@ public:
 
     // The server search by the search group.
     void CautaPartener();
-    // Reads the last search again, or every partner before any search.
+    // Reads the last search again, or every partner before any search; a row in edit is written
+    // first.
     void QueryClick();
     // Narrows the loaded rows to names holding the filter text.
     void FiltruPartener();
