@@ -643,13 +643,17 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, val_mon, banca) values
     EXPECT_EQ(f->rows().rowCount(), 0);
 }
 
-// The demo holds a rate for every day up to today: the availability searches the period it opens
-// with and shows it.
+// The demo holds a rate for every day up to the day it was loaded: the availability searches the
+// period it opens with and shows it. The workstation's day is the server's here, as the demo's
+// dates are.
 TEST_F(Profitability, TheDemosAvailabilitySearchesThePeriodItOpensWith)
 {
+    const QDate serverDay = scalar(db.name(), QStringLiteral("select current_date")).toDate();
+    platform::setClock([serverDay] { return QDateTime(serverDay, QTime(12, 0)); });
     auto *f = form<prof::TfrmAnalizaDisponibilBancaCasa_PivotGrid>("TfrmAnalizaDisponibilBancaCasa_PivotGrid");
     f->show();
-    EXPECT_EQ(f->dataSf()->date(), platform::today());
+    EXPECT_EQ(f->dataIncep()->date(), serverDay.addDays(-7));
+    EXPECT_EQ(f->dataSf()->date(), serverDay);
     h.sink->shown.clear();
     f->Cauta();
     EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();

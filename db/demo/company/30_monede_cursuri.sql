@@ -17,9 +17,8 @@ select d.zile, v.moneda, round(v.baza + d.zile * v.pas, 4)
                     ('GBP', 5.8240, 0.0023),
                     ('HUF', 0.0126, 0.0000)) as v(moneda, baza, pas);
 
--- Stored rates: every day from 60 days back to tomorrow, so that a period ending today lacks none,
--- also for a workstation whose day has already turned; the last five days hold what the feed
--- publishes for them, and today's rate holds for tomorrow too.
+-- Stored rates: every day from 60 days back to today, so that a period ending today lacks none;
+-- the last five days hold what the feed publishes for them.
 insert into curs (data_curs, moneda, curs_bnr, curs_contabil)
 select current_date - n,
        v.moneda,
@@ -32,7 +31,3 @@ insert into curs (data_curs, moneda, curs_bnr, curs_contabil)
 select current_date + s.zile, s.moneda, s.curs_bnr, s.curs_bnr
   from curs_bnr_sursa s
  where s.moneda in ('EUR', 'USD');
-insert into curs (data_curs, moneda, curs_bnr, curs_contabil)
-select current_date + 1, s.moneda, s.curs_bnr, s.curs_bnr
-  from curs_bnr_sursa s
- where s.moneda in ('EUR', 'USD') and s.zile = 0;
