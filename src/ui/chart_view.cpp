@@ -5,8 +5,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QLocale>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -43,6 +46,20 @@ ChartView::ChartView(QWidget *parent) : QWidget(parent)
 QChart *ChartView::chart() const
 {
     return m_view->chart();
+}
+
+void ChartView::setValueRange(QValueAxis *axis, double low, double high) const
+{
+    chart()->setLocalizeNumbers(true);
+    chart()->setLocale(QLocale());
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    // As many decimals as the step between two ticks has.
+    const double step = (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+    int decimals = 0;
+    while (decimals < 6 && std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
 }
 
 void ChartView::setCategoryTitle(const QString &title)
@@ -99,6 +116,13 @@ void ChartView::showPivot(const PivotEngine &engine, int rowNode, int columnNode
     auto *values = new QValueAxis;
     chart()->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    double low = 0, high = 0;
+    for (const std::vector<double> &byCategory : m_values)
+        for (double v : byCategory) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    setValueRange(values, low, high == low ? low + 1 : high);
 }
 
 } // namespace ui

@@ -10,6 +10,7 @@
 class QChart;
 class QChartView;
 class QPrinter;
+class QValueAxis;
 
 namespace ui {
 
@@ -70,6 +71,9 @@ private:
     };
     void drawPoints();
     void placeMarks();
+    // A value axis over [low, high] as the operator reads numbers: round ticks, the locale's
+    // thousands separator and decimal comma, decimals only where the ticks need them.
+    void setValueRange(QValueAxis *axis, double low, double high) const;
     std::unique_ptr<Points, PointsDeleter> m_points;
 
     QChartView *m_view = nullptr;

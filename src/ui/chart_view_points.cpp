@@ -273,7 +273,7 @@ void ChartView::drawPoints()
     c->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     p.series->attachAxis(categoryAxis);
     p.series->attachAxis(valueAxis);
-    valueAxis->setRange(low, high * 1.1);
+    setValueRange(valueAxis, low, high + (high - low) * 0.1);
 
     for (const QString &text : marks) {
         auto *item = new QGraphicsSimpleTextItem(text, c);

@@ -30,12 +30,36 @@ inline bool numeric(ColType t)
     return t == ColType::Int || t == ColType::Double || t == ColType::Decimal;
 }
 
+// The column shown first (logical index), where a group row's text and the tree's expanders stand
+// however the columns are moved or hidden; 0 when none is shown.
+inline int firstShownColumn(const QHeaderView *h)
+{
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical >= 0 && !h->isSectionHidden(logical))
+            return logical;
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The tree view: room for the filter row under the header, incremental search in the current column.
 
 class GridTreeView : public QTreeView {
 public:
-    explicit GridTreeView(DataGrid *grid) : QTreeView(grid), m_grid(grid) {}
+    explicit GridTreeView(DataGrid *grid) : QTreeView(grid), m_grid(grid)
+    {
+        // The expanders follow the first column shown. A section being hidden is resized before it
+        // counts as hidden, so the column is looked for once the change is complete.
+        const auto follow = [this] {
+            const int column = firstShownColumn(header());
+            if (treePosition() != column)
+                setTreePosition(column);
+        };
+        connect(header(), &QHeaderView::sectionResized, this, follow, Qt::QueuedConnection);
+        connect(header(), &QHeaderView::sectionMoved, this, follow, Qt::QueuedConnection);
+        connect(header(), &QHeaderView::sectionCountChanged, this, follow, Qt::QueuedConnection);
+    }
     int filterRowHeight = 0;
     QWidget *filterRow = nullptr;
 
@@ -94,6 +118,47 @@ protected:
         }
         QTreeView::keyPressEvent(event);
     }
+    // Qt draws a row spanning the columns from logical column 0 onwards: hidden, that column leaves
+    // the row blank, and moved it leaves the columns before it empty. A group row is drawn here
+    // from the first column shown instead: its expander, then its text across every column shown.
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int first = firstShownColumn(header());
+        if (first == 0 || !isFirstColumnSpanned(index.row(), index.parent())) {
+            QTreeView::drawRow(painter, option, index);
+            return;
+        }
+        const int left = columnViewportPosition(first);
+        const int right = header()->length() - header()->offset();
+        const int indent = indentOf(index);
+        drawBranches(painter, QRect(left, option.rect.top(), indent, option.rect.height()), index);
+        const QModelIndex cell = index.sibling(index.row(), first);
+        QStyleOptionViewItem opt = option;
+        opt.rect = QRect(left + indent, option.rect.top(), std::max(0, right - left - indent), option.rect.height());
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        if (selectionModel() && selectionModel()->isSelected(cell))
+            opt.state |= QStyle::State_Selected;
+        if (hasFocus() && currentIndex().row() == cell.row() && currentIndex().parent() == cell.parent())
+            opt.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(cell)->paint(painter, opt, cell);
+    }
+    // A click on the expander of a group row drawn by drawRow() opens or closes it (Qt looks for the
+    // expanders of spanned rows in logical column 0 only).
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const int first = firstShownColumn(header());
+        const QPoint at = event->position().toPoint();
+        const QModelIndex index = indexAt(at);
+        if (first != 0 && event->button() == Qt::LeftButton && index.isValid()
+            && isFirstColumnSpanned(index.row(), index.parent()) && model()->hasChildren(index)) {
+            const int expanderRight = columnViewportPosition(first) + indentOf(index);
+            if (at.x() >= expanderRight - indentation() && at.x() < expanderRight) {
+                setExpanded(index, !isExpanded(index));
+                return;
+            }
+        }
+        QTreeView::mousePressEvent(event);
+    }
     // The header on top, the filter row under it, the rows under both. The tree view lays out its
     // header from the viewport's top as it finds it, which is already below the filter row, so both
     // strips are placed here from the final viewport.
@@ -120,6 +185,14 @@ protected:
     }
 
 private:
+    // The room of a row's expander and of the levels above it.
+    int indentOf(const QModelIndex &index) const
+    {
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        return depth * indentation();
+    }
     DataGrid *m_grid;
     QString m_search;
     QPersistentModelIndex m_searchAt;

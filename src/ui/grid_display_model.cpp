@@ -241,7 +241,8 @@ QVariant GridDisplayModel::data(const QModelIndex &index, int role) const
         }
     }
     case GridLine::Group:
-        if (role == Qt::DisplayRole && column == 0)
+        // the row spans the columns from the first one shown, which draws its text
+        if (role == Qt::DisplayRole && column == firstShownColumn(m_grid->view()->header()))
             return m_grid->groupText(l.index);
         if (role == Qt::FontRole)
             return st.font(st.group, m_grid->font());

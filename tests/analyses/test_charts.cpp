@@ -11,7 +11,9 @@
 #include "ui/chart_view.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/grid_format.h"
 #include "ui/radio_group.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -23,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QRegularExpression>
@@ -40,6 +44,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using analyses::charts::TfrmAnaliza_Grafice;
@@ -637,4 +643,73 @@ update doc_poz set articol = 'Articol grafic 2' where data_doc = '2031-03-02' an
     f->dtpDataSf()->setDate({2031, 3, 31});
     runChart();
     EXPECT_EQ(points(), (std::vector<Point>{{u"Furnizor Unu SRL"_s, 115}, {u"Furnizor Doi SRL"_s, 100}}));
+}
+
+// Whichever analysis is chosen, the window keeps to the operator's 1366 px screen with the whole
+// chart inside it, and the time series' filter box holds an article's name.
+TEST_F(Charts, EveryAnalysisFitsTheSmallestScreen)
+{
+    f->resize(ui::smallestScreen.width(), ui::smallestScreen.height() - 72);
+    for (const QString &name : analyses::charts::chartAnalysisNames()) {
+        SCOPED_TRACE(name.toStdString());
+        choose(name);
+        QApplication::processEvents();
+        f->layout()->activate();
+        EXPECT_LE(f->minimumSizeHint().width(), ui::smallestScreen.width());
+        EXPECT_LE(f->width(), ui::smallestScreen.width());
+        const QRect chart(f->DbChGrafic()->mapTo(f, QPoint(0, 0)), f->DbChGrafic()->size());
+        EXPECT_TRUE(f->rect().contains(chart));
+    }
+    choose(u"Vanzari in Timp"_s);
+    QApplication::processEvents();
+    ASSERT_TRUE(f->edFiltru()->isVisible());
+    // An article of the demo of the usual length.
+    const QString article = scalar(db.name(), u"select articol from articol order by length(articol), articol "
+                                                u"offset (select count(*) / 2 from articol) limit 1"_s).toString();
+    EXPECT_GE(f->edFiltru()->width(), f->edFiltru()->fontMetrics().horizontalAdvance(article)) << article.toStdString();
+}
+
+// The value axis reads as the grid's numbers: round ticks with the operator's separators, and
+// decimals only where the ticks need them.
+TEST_F(Charts, TheValueAxisHasRoundTicksInTheOperatorsFormat)
+{
+    struct Case {
+        std::vector<std::optional<double>> values;
+        QString format; // the grid's format of the ticks
+    } cases[] = {
+        {{482753.7, 120000.5, 9000.25}, u"#,##0"_s},
+        {{-2500.5, 75000}, u"#,##0"_s},
+        {{0.3, 1.27}, u"#,##0.0"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format.toStdString());
+        ui::ChartView chart;
+        chart.resize(900, 500);
+        chart.show();
+        QStringList labels;
+        for (size_t i = 0; i < c.values.size(); ++i)
+            labels << QString(QChar(u'A' + int(i)));
+        chart.showPoints(labels, c.values);
+        QApplication::processEvents();
+        auto *axis = qobject_cast<QValueAxis *>(chart.chart()->axes(Qt::Vertical).value(0));
+        ASSERT_NE(axis, nullptr);
+        // The texts drawn beside the axis.
+        QStringList drawn;
+        for (QGraphicsItem *item : chart.chart()->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+                if (text->isVisible() && !text->toPlainText().isEmpty() && !labels.contains(text->toPlainText()))
+                    drawn << text->toPlainText();
+        ASSERT_EQ(drawn.size(), axis->tickCount()) << drawn.join(u' ').toStdString();
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        const double unit = std::pow(10.0, std::floor(std::log10(step)));
+        const double mantissa = std::round(step / unit);
+        EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5 || mantissa == 10) << step;
+        EXPECT_LE(axis->min(), 0);
+        for (int t = 0; t < axis->tickCount(); ++t) {
+            const double tick = axis->min() + t * step;
+            EXPECT_NEAR(tick / step, std::round(tick / step), 1e-9) << tick;
+            EXPECT_TRUE(drawn.contains(ui::formatNumber(tick, c.format)))
+                << ui::formatNumber(tick, c.format).toStdString() << " in " << drawn.join(u' ').toStdString();
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "form_helpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -165,6 +169,44 @@ TEST_F(PivotForms, SalesAndMarkupPercentagesNullOnZeros)
     EXPECT_EQ(rows.value(a, QStringLiteral("top_valvanz")).toInt(), 1);
     EXPECT_TRUE(rows.isNull(b, rows.indexOf(QStringLiteral("proc_adaos_stoc"))));
     EXPECT_TRUE(rows.isNull(b, rows.indexOf(QStringLiteral("proc_adaos_fact"))));
+}
+
+// On the operator's screen the pivot takes the window's height: the demo's article groups of the
+// last two years and their grand total are all in sight, and the levels wait under a splitter
+// with their tabs showing.
+TEST_F(PivotForms, ThePivotTakesTheWindowsHeightAndTheLevelsWaitUnderASplitter)
+{
+    for (const char *cls : {"TfrmAnalizaVanzari_PivotGrid_C", "TfrmAnalizaVanzariAdaos_PivotGrid"}) {
+        SCOPED_TRACE(cls);
+        PivotAnalysisForm *f = form(cls);
+        f->resize(1366, 768 - 72);
+        f->show();
+        h.sink->shown.clear();
+        f->Cauta();
+        ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        QApplication::processEvents();
+        ui::PivotGrid *p = f->pivot();
+        QTabWidget *levels = f->levels();
+        auto *split = qobject_cast<QSplitter *>(p->parentWidget());
+        ASSERT_NE(split, nullptr);
+        EXPECT_EQ(split->orientation(), Qt::Vertical);
+        EXPECT_EQ(split->indexOf(levels), split->indexOf(p) + 1) << "the levels are under the pivot";
+        EXPECT_TRUE(levels->isVisible());
+        EXPECT_GE(levels->height(), levels->tabBar()->height()) << "their tabs show";
+        EXPECT_LE(levels->height(), levels->tabBar()->height() + 8);
+        EXPECT_GE(p->height(), split->height() - levels->height() - split->handleWidth());
+        if (QLatin1String(cls) == QLatin1String("TfrmAnalizaVanzari_PivotGrid_C")) {
+            const int lines = int(p->engine().lines(ui::PivotEngine::Rows).size());
+            ASSERT_GE(lines, 10);
+            EXPECT_EQ(p->verticalScrollBar()->maximum(), 0) << "every group in sight";
+            EXPECT_LE(p->cellRect(lines - 1, 0, 0).bottom(), p->viewport()->height()) << "the grand total in sight";
+        }
+        // Dragged up, the levels show their rows.
+        split->setSizes({split->height() / 2, split->height() / 2});
+        QApplication::processEvents();
+        EXPECT_GT(levels->currentWidget()->height(), 100);
+        f->close();
+    }
 }
 
 TEST_F(PivotForms, TheLevelsFollowTheFocusedCellAndEachSearch)

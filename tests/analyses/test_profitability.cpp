@@ -16,11 +16,15 @@
 #include "ui/pivot_grid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -125,11 +129,27 @@ TEST_F(Profitability, TheClockTicksDuringTheSearchAndStopsWithIt)
     sql(db.name(), QStringLiteral("alter view view_postc_rulaj_det rename to view_postc_rulaj_det_0;"
                                   "create view view_postc_rulaj_det as select v.* from view_postc_rulaj_det_0 v "
                                   "where (select count(*) from pg_sleep(2.5)) = 1"));
+    // The clock is read against the search's time as measured here: a busy machine makes the search
+    // last longer, never the clock run ahead of it.
+    QElapsedTimer measured;
+    measured.start();
     searchOk(f, {2024, 2, 1}, {2024, 2, 29});
+    const qint64 tookSeconds = measured.elapsed() / 1000;
     EXPECT_TRUE(f->clock()->isVisible());
-    EXPECT_EQ(f->clock()->text(), QStringLiteral("00:00:02")) << "the last second shown stays";
+    const QTime shown = QTime::fromString(f->clock()->text(), QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(shown.isValid()) << f->clock()->text().toStdString();
+    const int shownSeconds = QTime(0, 0).secsTo(shown);
+    EXPECT_GE(shownSeconds, 1) << "it ticked while the statement ran";
+    EXPECT_LE(shownSeconds, tookSeconds) << "never more than the search took";
     EXPECT_FALSE(f->timer()->isActive());
     EXPECT_FALSE(f->Panel1()->isVisible());
+    // Stopped: the last time shown stays while the events of the next seconds run.
+    const QString last = f->clock()->text();
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 1300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(f->clock()->text(), last) << "the last second shown stays";
 
     sql(db.name(), QStringLiteral(
         "create function t_cade() returns boolean language plpgsql as $$ begin raise exception 'vederea cade'; end $$;"
@@ -297,6 +317,69 @@ insert into reg_jurnal (data_reg_jurnal, data_doc, tip_doc, nr_doc, conts_db, co
     EXPECT_EQ(dataList(Conn::pgConn).date(0, QStringLiteral("data_incep")), QDate(2024, 2, 1));
     EXPECT_EQ(f->rows().rowCount(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Dark pixels (text) inside a rectangle of a picture.
+static int inkIn(const QImage &picture, const QRect &r)
+{
+    int ink = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(picture.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(picture.width() - 1, r.right()); ++x)
+            ink += qGray(picture.pixel(x, y)) < 110;
+    return ink;
+}
+
+// The demo's profit and loss at the operator's screen size: both grouping columns are hidden, and
+// the group rows, collapsed, are still drawn with their texts and expanders in the first column
+// shown, wherever that column is.
+TEST_F(Profitability, ProfitAndLossGroupRowsAreDrawnInTheFirstColumnShown)
+{
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    auto *f = form<prof::TfrmAnalizaProfitSiPierdere>("TfrmAnalizaProfitSiPierdere");
+    f->resize(1366, 696);
+    f->show();
+    h.sink->shown.clear();
+    f->Cauta();
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(f->rows().rowCount(), 0);
+    ui::DataGrid *g = f->grid();
+    QTreeView *v = g->view();
+    const QAbstractItemModel *m = v->model();
+    const int valoareNeta = g->columnIndex(QStringLiteral("valoare_neta"));
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "CONSOLIDAT moved first" : "as declared");
+        if (moved)
+            v->header()->moveSection(v->header()->visualIndex(valoareNeta), 0);
+        settle();
+        const int first = g->visibleColumnOrder().value(0);
+        EXPECT_EQ(first, moved ? valoareNeta : g->columnIndex(QStringLiteral("valoare")));
+        EXPECT_EQ(v->treePosition(), first) << "the expanders stand in the first column shown";
+        const QImage picture = v->viewport()->grab().toImage();
+        const std::vector<int> &top = g->engine().topGroups();
+        ASSERT_EQ(m->rowCount(), int(top.size()));
+        ASSERT_GE(top.size(), 2u);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex cell = m->index(r, first);
+            EXPECT_FALSE(v->isExpanded(m->index(r, 0))) << "collapsed after the search";
+            EXPECT_EQ(cell.data().toString(), g->groupText(top[size_t(r)]));
+            const QRect at = v->visualRect(cell);
+            EXPECT_GE(at.height(), v->fontMetrics().height()) << r;
+            EXPECT_TRUE(v->viewport()->rect().contains(at)) << r;
+            EXPECT_GT(inkIn(picture, at), 20) << "row " << r << " is drawn";
+        }
+        // A click on the expander drawn beside the first group opens it: its own groups are drawn.
+        const QModelIndex group = m->index(0, 0);
+        const QRect at = v->visualRect(m->index(0, first));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(at.left() - v->indentation() / 2, at.center().y()));
+        ASSERT_TRUE(v->isExpanded(group));
+        settle();
+        const QImage opened = v->viewport()->grab().toImage();
+        ASSERT_GT(m->rowCount(group), 0);
+        const QModelIndex inner = m->index(0, first, group);
+        EXPECT_EQ(inner.data().toString(), g->groupText(g->model()->line(inner).index));
+        EXPECT_GT(inkIn(opened, v->visualRect(inner)), 20);
+        v->collapse(group);
+    }
 }
 
 TEST_F(Profitability, YearlyExpensesMonthByMonth)
@@ -581,6 +664,26 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, val_mon, banca) values
     EXPECT_EQ(f->rows().rowCount(), 0);
 }
 
+// The demo holds a rate for every day up to the day it was loaded: the availability searches the
+// period it opens with and shows it. The workstation's day is the server's here, as the demo's
+// dates are.
+TEST_F(Profitability, TheDemosAvailabilitySearchesThePeriodItOpensWith)
+{
+    const QDate serverDay = scalar(db.name(), QStringLiteral("select current_date")).toDate();
+    platform::setClock([serverDay] { return QDateTime(serverDay, QTime(12, 0)); });
+    auto *f = form<prof::TfrmAnalizaDisponibilBancaCasa_PivotGrid>("TfrmAnalizaDisponibilBancaCasa_PivotGrid");
+    f->show();
+    EXPECT_EQ(f->dataIncep()->date(), serverDay.addDays(-7));
+    EXPECT_EQ(f->dataSf()->date(), serverDay);
+    h.sink->shown.clear();
+    f->Cauta();
+    EXPECT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->missingRates(), 0);
+    EXPECT_GT(f->rows().rowCount(), 0);
+    EXPECT_GT(f->rateRows().rowCount(), 0);
+    f->close();
+}
+
 TEST_F(Profitability, BalancePerCostCentreOpensOnTheDayBeforeTheStart)
 {
     sql(db.name(), QStringLiteral(R"sql(
@@ -643,3 +746,4 @@ update reg_jurnal set conta_cr = '471.01' where nr_doc = 'ASG1' and conts_cr = '
     EXPECT_EQ(num(rows, b, "intrari"), 600);
     EXPECT_EQ(num(rows, b, "sold_final"), 600);
 }
+

@@ -1,4 +1,4 @@
--- Demo: currencies, stored rates up to three days ago and the central bank feed.
+-- Demo: currencies, stored rates up to today and the central bank feed.
 set client_encoding = 'UTF8';
 
 insert into moneda (moneda, den_moneda, lim_sup_reg_inc_pl, discontinued) values
@@ -17,7 +17,8 @@ select d.zile, v.moneda, round(v.baza + d.zile * v.pas, 4)
                     ('GBP', 5.8240, 0.0023),
                     ('HUF', 0.0126, 0.0000)) as v(moneda, baza, pas);
 
--- Stored rates: 60 days back to five days ago (the last days come from the feed).
+-- Stored rates: every day from 60 days back to today, so that a period ending today lacks none;
+-- the last five days hold what the feed publishes for them.
 insert into curs (data_curs, moneda, curs_bnr, curs_contabil)
 select current_date - n,
        v.moneda,
@@ -26,3 +27,7 @@ select current_date - n,
   from generate_series(5, 60) as n
  cross join (values ('EUR', 4.9760, -0.0001),
                     ('USD', 4.6010, 0.0009)) as v(moneda, baza, pas);
+insert into curs (data_curs, moneda, curs_bnr, curs_contabil)
+select current_date + s.zile, s.moneda, s.curs_bnr, s.curs_bnr
+  from curs_bnr_sursa s
+ where s.moneda in ('EUR', 'USD');

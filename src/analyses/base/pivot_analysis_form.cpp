@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -156,10 +157,18 @@ PivotAnalysisForm::PivotAnalysisForm(const PivotSpec &declared, QWidget *parent)
                                     .format = f.format, .area = f.area});
     m_pivot->setSource(m_source);
     if (m_spec.levels) {
+        // The pivot takes the window's height; the levels wait under the splitter with only their
+        // tabs in sight, and the operator drags them up.
         auto *split = new QSplitter(Qt::Vertical, this);
+        split->setObjectName(QStringLiteral("splitLevels"));
+        split->setChildrenCollapsible(false);
         split->addWidget(m_pivot);
         addLevels();
         split->addWidget(m_levels);
+        m_levels->setMinimumHeight(m_levels->tabBar()->sizeHint().height());
+        split->setStretchFactor(0, 1);
+        split->setStretchFactor(1, 0);
+        split->setSizes({QWIDGETSIZE_MAX, 0});
         layout->addWidget(split, 1);
     } else {
         layout->addWidget(m_pivot, 1);

@@ -132,13 +132,14 @@ TfrmAnaliza_Grafice::TfrmAnaliza_Grafice()
     tl->addWidget(m_topN);
     tl->addWidget(m_topBar);
     tl->addWidget(m_altele);
-    top->addWidget(m_relevanta);
 
     m_filter = new QGroupBox(u"Filtru"_s, this);
     auto *fl = new QHBoxLayout(m_filter);
     m_filterColumn = pickList(m_filter, u"cbFiltruColoana"_s);
     m_filterText = new QLineEdit(m_filter);
     m_filterText->setObjectName(u"edFiltru"_s);
+    // Room for an article's name of the usual length (the picker writes it whole).
+    m_filterText->setMinimumWidth(m_filterText->fontMetrics().averageCharWidth() * 40);
     m_filterPick = new QPushButton(u"..."_s, m_filter);
     m_filterPick->setObjectName(u"btnFiltru"_s);
     m_filterPick->setMaximumWidth(30);
@@ -149,11 +150,14 @@ TfrmAnaliza_Grafice::TfrmAnaliza_Grafice()
     fl->addWidget(m_filterPick);
     fl->addWidget(m_case);
     m_filter->setVisible(false);
-    top->addWidget(m_filter);
     top->addStretch(1);
     layout->addLayout(top);
 
+    // What the chosen analysis adds to the query (the top groups or the time series' filter) opens
+    // the second row, so that the first one fits a small screen whichever analysis is chosen.
     auto *options = new QHBoxLayout;
+    options->addWidget(m_relevanta);
+    options->addWidget(m_filter);
     m_holding = new ui::RadioGroup(u"DaNuHolding"_s, {u"tot"_s, u"numai holding"_s, u"fara holding"_s}, this);
     m_holding->setItemIndex(0);
     m_custody = new ui::RadioGroup(u"DaNuCustodii"_s, {u"tot"_s, u"fara custodii"_s}, this);
@@ -259,8 +263,11 @@ void TfrmAnaliza_Grafice::SeteazaRaport(const QString &name)
     m_value->setCurrentIndex(0);
     m_filterColumn->setCurrentIndex(a.filterColumns.isEmpty() ? -1 : 0);
     m_period->setVisible(a.period);
-    m_relevanta->setVisible(!a.timeSeries());
-    m_filter->setVisible(a.timeSeries());
+    // The box that goes is hidden first: the window never needs room for both at once (it would
+    // grow to it and stay that wide).
+    QGroupBox *shown = a.timeSeries() ? m_filter : m_relevanta;
+    (shown == m_filter ? m_relevanta : m_filter)->setVisible(false);
+    shown->setVisible(true);
     m_holding->setItemIndex(0);
     m_custody->setItemIndex(0);
     SeteazaOptiuni();
