@@ -666,10 +666,11 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, val_mon, banca) values
 
 // The demo holds a rate for every day up to the day it was loaded: the availability searches the
 // period it opens with and shows it. The workstation's day is the server's here, as the demo's
-// dates are.
+// dates are: the day in the test cluster's own zone (UTC), in which the demo was loaded, whatever
+// the zone of this test's sessions.
 TEST_F(Profitability, TheDemosAvailabilitySearchesThePeriodItOpensWith)
 {
-    const QDate serverDay = scalar(db.name(), QStringLiteral("select current_date")).toDate();
+    const QDate serverDay = scalar(db.name(), QStringLiteral("select (now() at time zone 'UTC')::date")).toDate();
     platform::setClock([serverDay] { return QDateTime(serverDay, QTime(12, 0)); });
     auto *f = form<prof::TfrmAnalizaDisponibilBancaCasa_PivotGrid>("TfrmAnalizaDisponibilBancaCasa_PivotGrid");
     f->show();
