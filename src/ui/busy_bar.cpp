@@ -1,5 +1,6 @@
 #include "ui/busy_bar.h"
 
+#include "db/database.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,9 @@ void TAnimationThread::Terminate()
 void withBusyBar(QFrame *panel, const std::function<void()> &work)
 {
     platform::WaitCursor hourglass;
+    // what the operator does while the bar runs is thrown away, up to the last events processed
+    // below, where input held back by the hand-over's waits arrives
+    const db::DropInput dropInput;
     const int bevel = panel->frameWidth();
     panel->setVisible(true);
     const QRect r = panel->contentsRect().isValid()
@@ -133,6 +137,8 @@ void withBusyBar(QFrame *panel, const std::function<void()> &work)
             QCoreApplication::processEvents();
         }
     } finally{panel, bar};
+    // the operator may stop what the bar waits for, until the work ends
+    db::StoppableSearch search;
     work();
 }
 
