@@ -3,6 +3,7 @@
 
 #include "db/database.h"
 
+#include "db/input_gate.h"
 #include "db/worker.h"
 #include "platform/messages.h"
 
@@ -141,6 +142,12 @@ DropInput::~DropInput()
         delete g_gate;
         g_gate = nullptr;
     }
+}
+
+void dropPendingInput()
+{
+    const DropInput dropInput;
+    QCoreApplication::processEvents();
 }
 
 StoppableSearch::StoppableSearch() : m_outer(g_search)

@@ -1,6 +1,7 @@
 #include "ui/busy_bar.h"
 
 #include "db/database.h"
+#include "db/input_gate.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -117,16 +118,16 @@ void TAnimationThread::Terminate()
 void withBusyBar(QFrame *panel, const std::function<void()> &work)
 {
     platform::WaitCursor hourglass;
-    // what the operator does while the bar runs is thrown away, up to the last events processed
-    // below, where input held back by the hand-over's waits arrives
-    const db::DropInput dropInput;
     const int bevel = panel->frameWidth();
     panel->setVisible(true);
     const QRect r = panel->contentsRect().isValid()
         ? panel->rect().adjusted(bevel, bevel, -bevel, -bevel)
         : QRect();
     auto *bar = new TAnimationThread(panel, r, panel->palette().color(QPalette::Window), busyBarColor(), 25);
-    QCoreApplication::processEvents();
+    // what the operator did before the bar appeared, or does while it runs, is thrown away: each
+    // wait for the server drops it, and the events processed here and at the end drop what the
+    // hand-over's waits held back
+    db::dropPendingInput();
     struct Finally {
         QFrame *panel;
         TAnimationThread *bar;
@@ -134,7 +135,7 @@ void withBusyBar(QFrame *panel, const std::function<void()> &work)
         {
             panel->setVisible(false);
             bar->Terminate();
-            QCoreApplication::processEvents();
+            db::dropPendingInput();
         }
     } finally{panel, bar};
     // the operator may stop what the bar waits for, until the work ends
