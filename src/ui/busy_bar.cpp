@@ -143,4 +143,13 @@ void withBusyBar(QFrame *panel, const std::function<void()> &work)
     work();
 }
 
+void asStoppableSearch(const std::function<void()> &work)
+{
+    struct Finally {
+        ~Finally() { db::dropPendingInput(); }
+    } finally;
+    db::StoppableSearch search;
+    work();
+}
+
 } // namespace ui

@@ -72,4 +72,8 @@ private:
 // (db::StoppableSearch): a stopped one ends with db::SearchStopped.
 void withBusyBar(QFrame *panel, const std::function<void()> &work);
 
+// A search without the bar (under the hourglass): the operator may stop it as under the bar, and
+// what was clicked or typed meanwhile is thrown away.
+void asStoppableSearch(const std::function<void()> &work);
+
 } // namespace ui

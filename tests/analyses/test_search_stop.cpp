@@ -20,7 +20,7 @@ using testing_support::pg;
 
 namespace {
 
-AnalysisSpec currencySpec(Conn conn)
+AnalysisSpec currencySpec(Conn conn, SearchKind kind = SearchKind::Busy)
 {
     AnalysisSpec s;
     s.className = QStringLiteral("TfrmTestOprire");
@@ -30,7 +30,7 @@ AnalysisSpec currencySpec(Conn conn)
     s.conn = conn;
     s.writeDataList = false;
     s.period = analyses::PeriodDefault::AccountingDates;
-    s.search = SearchKind::Busy;
+    s.search = kind;
     return s;
 }
 
@@ -78,14 +78,19 @@ protected:
 
 // Escape during a search that waits on the server asks whether to stop it; "Da" cancels the
 // statement on the server (natively or through the ODBC driver), the grid keeps the rows it had,
-// the form says the search was stopped, and the next search runs on the same sessions.
+// the form says the search was stopped, and the next search runs on the same sessions. So under the
+// busy bar and under the hourglass.
 TEST_F(SearchStop, EscapeAndDaStopTheSearchKeepingThePreviousRows)
 {
-    for (const Conn conn : {Conn::pgConnGrid, Conn::conKUV}) {
-        SCOPED_TRACE(db::connName(conn).toStdString());
+    const struct {
+        Conn conn;
+        SearchKind kind;
+    } cases[] = {{Conn::pgConnGrid, SearchKind::Busy}, {Conn::conKUV, SearchKind::Busy}, {Conn::pgConnGrid, SearchKind::Cursor}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(db::connName(c.conn).toStdString() + (c.kind == SearchKind::Busy ? " busy bar" : " hourglass"));
         h.sink->shown.clear();
         h.sink->questions.clear();
-        AnalysisForm f(currencySpec(conn));
+        AnalysisForm f(currencySpec(c.conn, c.kind));
         f.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
         f.Cauta();
