@@ -1,6 +1,8 @@
 #pragma once
 
 #include "db/connections.h"
+#include "db/named_parameters.h"
+#include "db/db_error.h"
 #include "db/rowset.h"
 
 #include <QObject>
@@ -13,13 +15,13 @@
 
 namespace db {
 
-using Params = QVariantMap;
-
 class Worker;
 
 // The one thread that owns every connection. Callers on the user-interface thread wait for their
-// statement in a local event loop that excludes user input: windows repaint, timers run, and the
-// operator cannot click. Errors come back as DbError.
+// statement in a local event loop: windows repaint and timers run, and the operator's input
+// (keys, mouse, a window's close request) is thrown away, never handed on afterwards. Errors come
+// back as DbError. A connection found lost is reopened (see Worker::statement); what was reopened
+// is told to the operator after the statement.
 class Database : public QObject {
     Q_OBJECT
 public:
@@ -54,32 +56,63 @@ public:
     // Waiting for the database thread: how many statements are running now (0 or more).
     int busy() const { return m_busy; }
 
+    // From any thread: cancels on the server the statements running now; with `abandon` also cuts
+    // their connections, for a server that does not answer the cancel (they reopen when next used).
+    void cancelRunning(bool abandon = false);
+
 signals:
     void busyChanged(bool busy);
 
 private:
     void run(const std::function<void()> &task);
+    QStringList takeNotices();
 
     QThread m_thread;
     Worker *m_worker = nullptr;
     int m_busy = 0;
 };
 
+// A search the operator may stop. While one is open, Escape or a window's close request during
+// one of its statements asks "Opriti cautarea?"; "Da" cancels the statement on the server, and
+// that statement and every later one of the search raise SearchStopped.
+class StoppableSearch {
+public:
+    StoppableSearch();
+    ~StoppableSearch();
+    StoppableSearch(const StoppableSearch &) = delete;
+    StoppableSearch &operator=(const StoppableSearch &) = delete;
+
+    bool stopped() const { return m_stopped; }
+    void stop() { m_stopped = true; }
+    // The innermost search open on the user-interface thread, or nullptr.
+    static StoppableSearch *current();
+
+private:
+    bool m_stopped = false;
+    StoppableSearch *m_outer;
+};
+
+// While one exists on the user-interface thread, the operator's input (keys, mouse, a window's
+// close request) is thrown away where it arrives, and Escape or a close request asks to stop the
+// open StoppableSearch. Every wait for the database thread holds one; nested ones share the first.
+class DropInput {
+public:
+    DropInput();
+    ~DropInput();
+    DropInput(const DropInput &) = delete;
+    DropInput &operator=(const DropInput &) = delete;
+
+private:
+    bool m_owner = false;
+};
+
+// A statement of a search the operator stopped.
+class SearchStopped : public DbError {
+public:
+    SearchStopped() : DbError(QStringLiteral("Cautarea a fost oprita.")) {}
+};
+
 // The name every session of this program gives itself on the server (one per process).
 QString applicationName();
-
-// Turns ":name" parameters into positional markers, skipping literals, quoted names, comments and
-// "::" casts. With '?' markers, names lists every marker in order; with numbered markers ($1, $2, ...)
-// a name used twice gets the same number and names lists each name once.
-struct ParsedSql {
-    QString sql;
-    QStringList names;
-};
-enum class Markers { Question, Numbered };
-ParsedSql parseNamedParameters(const QString &sql, Markers markers = Markers::Question);
-
-// A statement's value for its parameter `name`: the name as written, else the same name in other
-// letter case. Throws DbError "Parametrul 'name' nu are valoare" when params hold neither.
-const QVariant &parameterValue(const Params &params, const QString &name);
 
 } // namespace db

@@ -7,6 +7,8 @@ namespace db {
 
 namespace {
 TdmKUV *g_dm = nullptr;
+// A server that takes the connection and never answers is given up after this long.
+constexpr int companyConnectTimeoutSec = 10;
 }
 
 TdmKUV &dmKUV()
@@ -141,6 +143,7 @@ void TdmKUV::configureConnections(const QString &server, const QString &schema, 
         s.password = QLatin1String(dbPassword);
         s.database = n.company ? schema : QStringLiteral("kuv_mgm");
         s.sslMode = QStringLiteral("prefer");
+        s.connectTimeoutSec = companyConnectTimeoutSec;
         s.exactDecimals = n.exact;
         m_db.configure(n.conn, s);
     }

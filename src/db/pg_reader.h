@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/database.h"
+#include "db/named_parameters.h"
 #include "db/rowset.h"
 
 struct pg_conn;

@@ -1,5 +1,7 @@
 #include "ui/busy_bar.h"
 
+#include "db/database.h"
+#include "db/input_gate.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -122,7 +124,10 @@ void withBusyBar(QFrame *panel, const std::function<void()> &work)
         ? panel->rect().adjusted(bevel, bevel, -bevel, -bevel)
         : QRect();
     auto *bar = new TAnimationThread(panel, r, panel->palette().color(QPalette::Window), busyBarColor(), 25);
-    QCoreApplication::processEvents();
+    // what the operator did before the bar appeared, or does while it runs, is thrown away: each
+    // wait for the server drops it, and the events processed here and at the end drop what the
+    // hand-over's waits held back
+    db::dropPendingInput();
     struct Finally {
         QFrame *panel;
         TAnimationThread *bar;
@@ -130,9 +135,20 @@ void withBusyBar(QFrame *panel, const std::function<void()> &work)
         {
             panel->setVisible(false);
             bar->Terminate();
-            QCoreApplication::processEvents();
+            db::dropPendingInput();
         }
     } finally{panel, bar};
+    // the operator may stop what the bar waits for, until the work ends
+    db::StoppableSearch search;
+    work();
+}
+
+void asStoppableSearch(const std::function<void()> &work)
+{
+    struct Finally {
+        ~Finally() { db::dropPendingInput(); }
+    } finally;
+    db::StoppableSearch search;
     work();
 }
 

@@ -68,7 +68,12 @@ private:
 
 // The waiting pattern of the forms: hourglass, the panel made visible with the bar running inside
 // its bevel, the work, and then (however the work ends) the panel hidden, the bar stopped, pending
-// paints processed and the cursor restored.
+// paints processed and the cursor restored. The work is a search the operator may stop
+// (db::StoppableSearch): a stopped one ends with db::SearchStopped.
 void withBusyBar(QFrame *panel, const std::function<void()> &work);
+
+// A search without the bar (under the hourglass): the operator may stop it as under the bar, and
+// what was clicked or typed meanwhile is thrown away.
+void asStoppableSearch(const std::function<void()> &work);
 
 } // namespace ui

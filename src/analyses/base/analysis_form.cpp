@@ -760,13 +760,13 @@ void AnalysisForm::Cauta()
         case SearchKind::Cursor: {
             validate();
             platform::WaitCursor hourglass;
-            runSearch();
+            ui::asStoppableSearch([this] { runSearch(); });
             m_grid->view()->setFocus();
             break;
         }
         case SearchKind::Plain:
             validate();
-            runSearch();
+            ui::asStoppableSearch([this] { runSearch(); });
             break;
         case SearchKind::Transaction: {
             validate();
