@@ -241,26 +241,13 @@ TEST_F(AnalysisParts, PrintTitlesThePageWithTheFormsName)
     const QString pdf = dir.filePath(QStringLiteral("analiza.pdf"));
     bool asked = false;
     testing_support::whenModal([&](QDialog *d) {
-        auto *dialog = qobject_cast<QPrintDialog *>(d);
-        ASSERT_TRUE(dialog);
         asked = true;
-        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
-        ASSERT_TRUE(printers);
-        const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-        ASSERT_GE(toFile, 0);
-        printers->setCurrentIndex(toFile);
-        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
-        ASSERT_TRUE(file);
-        file->setText(pdf);
-        dialog->accept();
+        testing_support::answerPrintDialog(d, pdf);
     });
     f.btnPrint()->click();
     ASSERT_TRUE(asked);
     ASSERT_TRUE(QFile::exists(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = testing_support::pdfText(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("frmTestTitluTiparire"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("Fereastra de tiparit"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("rand tiparit"))) << printed.toStdString();

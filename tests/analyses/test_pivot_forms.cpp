@@ -488,19 +488,8 @@ TEST_F(PivotForms, PrintAndDesignReportGoThroughTheirDialogs)
     const QString pdf = dir.filePath(QStringLiteral("pivot.pdf"));
     bool asked = false;
     auto printTo = [&](QDialog *d, bool accept) {
-        auto *dialog = qobject_cast<QPrintDialog *>(d);
-        ASSERT_TRUE(dialog);
         asked = true;
-        // the dialog's own choice of output: printing to a PDF file
-        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
-        ASSERT_TRUE(printers);
-        const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-        ASSERT_GE(toFile, 0);
-        printers->setCurrentIndex(toFile);
-        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
-        ASSERT_TRUE(file);
-        file->setText(pdf);
-        accept ? dialog->accept() : dialog->reject();
+        testing_support::answerPrintDialog(d, pdf, accept);
     };
     // cancelled: nothing printed
     testing_support::whenModal([&](QDialog *d) { printTo(d, false); });
@@ -512,10 +501,7 @@ TEST_F(PivotForms, PrintAndDesignReportGoThroughTheirDialogs)
     f->findChild<QPushButton *>(QStringLiteral("btnPrint"))->click();
     EXPECT_TRUE(asked);
     ASSERT_TRUE(QFile::exists(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = testing_support::pdfText(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("frmAnalizaVanzari_PivotGrid"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Articol pivot A"))) << printed.toStdString();
 

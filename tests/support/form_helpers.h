@@ -8,7 +8,11 @@
 #include "ui/nomenclature_form.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,6 +32,33 @@ inline void whenModal(std::function<void(QDialog *)> fn)
         }
     });
     timer->start();
+}
+
+// Answers the platform's print dialog as an operator printing to a PDF file would: its own choice
+// of output (the PDF printer) and the file's name, then "Print" or cancel.
+inline void answerPrintDialog(QDialog *d, const QString &pdf, bool accept = true)
+{
+    auto *dialog = qobject_cast<QPrintDialog *>(d);
+    ASSERT_TRUE(dialog);
+    auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+    ASSERT_TRUE(printers);
+    const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+    ASSERT_GE(toFile, 0);
+    printers->setCurrentIndex(toFile);
+    auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    ASSERT_TRUE(file);
+    file->setText(pdf);
+    accept ? dialog->accept() : dialog->reject();
+}
+
+// The text of a PDF file as laid out on its pages.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 // The first row of the form's dataset whose field reads as value; -1 when none does.
