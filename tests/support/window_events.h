@@ -4,27 +4,13 @@
 // it there: it reaches the program only when its event loop takes window-system events, which a
 // wait that excludes user input does not (QTest's helpers deliver at once instead).
 //
-// Qt's platform interface is private API without installed headers; its asynchronous entry points
-// are exported from QtGui, declared here as QtGui declares them.
+// Qt's platform interface is private API: its header comes with Qt's private development files.
 
 #include <QEvent>
 #include <QPointF>
 #include <QString>
 #include <QWindow>
-
-class Q_GUI_EXPORT QWindowSystemInterface {
-public:
-    struct AsynchronousDelivery {};
-    template <typename Delivery>
-    static bool handleKeyEvent(QWindow *window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                               const QString &text = QString(), bool autorep = false, ushort count = 1);
-    template <typename Delivery>
-    static bool handleCloseEvent(QWindow *window);
-    template <typename Delivery>
-    static bool handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global, Qt::MouseButtons state,
-                                 Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods = Qt::NoModifier,
-                                 Qt::MouseEventSource source = Qt::MouseEventNotSynthesized);
-};
+#include <qpa/qwindowsysteminterface.h>
 
 namespace testing_support {
 
