@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ AnalysisSpec currencySpec(Conn conn, SearchKind kind = SearchKind::Busy)
     s.writeDataList = false;
     s.period = analyses::PeriodDefault::AccountingDates;
     s.search = kind;
+    s.totals = {.sql = QStringLiteral("select count(*) as nr from moneda"), .boxes = {{.caption = QStringLiteral("Nr="), .field = QStringLiteral("nr")}}};
     return s;
 }
 
@@ -77,7 +79,8 @@ protected:
 };
 
 // Escape during a search that waits on the server asks whether to stop it; "Da" cancels the
-// statement on the server (natively or through the ODBC driver), the grid keeps the rows it had,
+// statement on the server (natively or through the ODBC driver), the grid keeps the rows it had
+// and the totals boxes theirs,
 // the form says the search was stopped, and the next search runs on the same sessions. So under the
 // busy bar and under the hourglass.
 TEST_F(SearchStop, EscapeAndDaStopTheSearchKeepingThePreviousRows)
@@ -96,6 +99,8 @@ TEST_F(SearchStop, EscapeAndDaStopTheSearchKeepingThePreviousRows)
         f.Cauta();
         const int before = f.rows().rowCount();
         ASSERT_GT(before, 0) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+        const QString total = f.totalsBox(QStringLiteral("nr"))->text();
+        ASSERT_FALSE(total.isEmpty());
 
         TableLock lock(db.name(), "moneda");
         h.sink->answers = {true};
@@ -110,6 +115,7 @@ TEST_F(SearchStop, EscapeAndDaStopTheSearchKeepingThePreviousRows)
         EXPECT_EQ(h.sink->texts(), QStringList{QStringLiteral("Cautarea a fost oprita.")});
         EXPECT_EQ(f.rows().rowCount(), before);
         EXPECT_EQ(f.grid()->visibleRowCount(), before);
+        EXPECT_EQ(f.totalsBox(QStringLiteral("nr"))->text(), total);
         EXPECT_TRUE(f.isVisible());
 
         lock.release();

@@ -679,13 +679,24 @@ void AnalysisForm::readSecondResult()
 
 void AnalysisForm::runSearch()
 {
+    // A search that fails or is stopped before its rows are read leaves the previous rows shown,
+    // and their totals beside them.
+    QStringList totalsBefore;
+    for (const QLineEdit *e : std::as_const(m_totalsBoxes))
+        totalsBefore << e->text();
     clearTotals();
-    beforeSearch();
-    if (m_spec.writeDataList)
-        writeDataList(m_spec.dataListConn);
-    readSecondResult();
-    m_lastParams = queryParams();
-    loadRows(db::dmKUV().query(m_spec.conn, querySql(), m_lastParams));
+    try {
+        beforeSearch();
+        if (m_spec.writeDataList)
+            writeDataList(m_spec.dataListConn);
+        readSecondResult();
+        m_lastParams = queryParams();
+        loadRows(db::dmKUV().query(m_spec.conn, querySql(), m_lastParams));
+    } catch (...) {
+        for (int i = 0; i < m_totalsBoxes.size(); ++i)
+            m_totalsBoxes[i]->setText(totalsBefore.value(i));
+        throw;
+    }
     m_queryOpen = true;
     afterSearch();
     loadTotals();
