@@ -1,7 +1,15 @@
+#include "analyses/base/analysis_form.h"
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/dm_kuv.h"
+#include "forms/all_forms.h"
+#include "platform/clock.h"
+#include "shell/login_state.h"
 #include "test_support.h"
+#include "ui/date_edit.h"
+#include "ui/editable_dataset.h"
+#include "ui/form_registry.h"
+#include "ui/nomenclature_decl.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -177,4 +185,59 @@ TEST(ConnectionLoss, ASilentServerEndsTheConnectWithAMessageWithinTheTimeOut)
         qDeleteAll(taken);
         taken.clear();
     }
+}
+
+// What the operator does after the server came back, on the forms themselves: the sales analysis
+// opened as the menu opens it searches, and a partner changed as the card changes it is written,
+// each after at most the message that its connection was restored.
+TEST(ConnectionLoss, ASearchAMenuAnalysisAndACardPostWorkAfterTheServerRestarts)
+{
+    const OwnCluster cluster = ownCluster();
+    ASSERT_FALSE(cluster.port.isEmpty()) << "no cluster in " KUV_PG_RESTART_STATE;
+    Harness h;
+    TdmKUV dm;
+    dm.configureConnections(cluster.host, QStringLiteral("kuv1"), cluster.port);
+    dm.configureKuvGen(cluster.host, cluster.port);
+    shell::gl().glUser = QStringLiteral("KUV");
+    forms::registerAllForms();
+    struct Cleanup {
+        ~Cleanup() { ui::FormRegistry::instance().destroyInstances(); }
+    } cleanup;
+
+    // the demo's documents cover the twelve months up to the day it was loaded
+    const QDate today = platform::today();
+    const QDate start(today.year(), today.month(), 1);
+    auto *sales = ui::FormRegistry::instance().get<analyses::AnalysisForm>(QStringLiteral("TfrmAnaliza_Vanzari"));
+    ASSERT_TRUE(sales);
+    const auto search = [&] {
+        sales->dataIncep()->setDate(start.addMonths(-2));
+        sales->dataSf()->setDate(start.addDays(-1));
+        sales->Cauta();
+        return sales->rows().rowCount();
+    };
+    ui::showWindow(sales);
+    const int found = search();
+    ASSERT_GT(found, 0) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+
+    const QString partner = dm.query(Conn::pgConn, QStringLiteral("select min(partener) from partener")).text(0, 0);
+    ui::EditableDataset card(ui::table(QStringLiteral("partener"), QStringLiteral("select * from partener where partener = :ppartener")));
+    card.setParam(QStringLiteral("ppartener"), partner);
+    card.open();
+    ASSERT_EQ(card.rowCount(), 1);
+    ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
+
+    ASSERT_TRUE(restartServer());
+
+    EXPECT_EQ(search(), found);
+    card.setField(QStringLiteral("partener_obs"), QStringLiteral("scris după repornire"));
+    card.post();
+    EXPECT_FALSE(card.isEditing());
+    EXPECT_EQ(dm.query(Conn::pgConn, QStringLiteral("select partener_obs from partener where partener = :p"),
+                       {{QStringLiteral("p"), partner}})
+                  .text(0, 0),
+              QStringLiteral("scris după repornire"));
+    // nothing but the news of restored connections
+    for (const QString &text : h.sink->texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Legatura cu serverul bazei de date ("))) << text.toStdString();
+    sales->close();
 }
