@@ -125,6 +125,18 @@ QString lostText(Conn c)
     return QStringLiteral("Legatura cu serverul bazei de date (%1) s-a intrerupt").arg(connName(c));
 }
 
+#ifdef Q_OS_UNIX
+// The port of a TCP address; -1 for any other kind of socket.
+int portOf(const sockaddr_storage &s)
+{
+    if (s.ss_family == AF_INET)
+        return int(ntohs(reinterpret_cast<const sockaddr_in *>(&s)->sin_port));
+    if (s.ss_family == AF_INET6)
+        return int(ntohs(reinterpret_cast<const sockaddr_in6 *>(&s)->sin6_port));
+    return -1;
+}
+#endif
+
 // Whether a socket that no statement uses is closed by the server or carries its last word (an
 // error message, the server's goodbye). -1, and sockets that are no longer the session's, count as
 // closed.
@@ -139,9 +151,7 @@ bool socketClosed(int fd, int localPort)
     socklen_t len = sizeof own;
     if (getsockname(fd, reinterpret_cast<sockaddr *>(&own), &len) != 0)
         return true;
-    const int port = own.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&own)->sin6_port)
-                                               : ntohs(reinterpret_cast<sockaddr_in *>(&own)->sin_port);
-    if (localPort && port != localPort)
+    if (localPort && portOf(own) != localPort)
         return true;
     pollfd p{fd, short(POLLIN | POLLRDHUP), 0};
     if (poll(&p, 1, 0) <= 0)
@@ -177,13 +187,6 @@ int socketOfPort(int localPort, int serverPort)
         if (getsockname(fd, reinterpret_cast<sockaddr *>(&own), &a) != 0
             || getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &b) != 0)
             continue;
-        auto portOf = [](const sockaddr_storage &s) {
-            if (s.ss_family == AF_INET)
-                return int(ntohs(reinterpret_cast<const sockaddr_in *>(&s)->sin_port));
-            if (s.ss_family == AF_INET6)
-                return int(ntohs(reinterpret_cast<const sockaddr_in6 *>(&s)->sin6_port));
-            return -1;
-        };
         if (portOf(own) == localPort && (serverPort <= 0 || portOf(peer) == serverPort))
             return fd;
     }
@@ -359,10 +362,15 @@ QSqlDatabase Worker::ensureOpen(Conn c)
     return d;
 }
 
+PGconn *Worker::nativeHandle(Conn c, const QSqlDatabase &d) const
+{
+    return settings.value(c).kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr;
+}
+
 void Worker::remember(Conn c, QSqlDatabase &d)
 {
     Session session;
-    if (PGconn *pg = settings[c].kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr) {
+    if (PGconn *pg = nativeHandle(c, d)) {
         session.cancel = std::shared_ptr<PGcancel>(PQgetCancel(pg), PQfreeCancel);
         session.socket = PQsocket(pg);
         session.backendPid = PQbackendPID(pg);
@@ -381,7 +389,7 @@ void Worker::remember(Conn c, QSqlDatabase &d)
 
 bool Worker::lost(Conn c, QSqlDatabase &d)
 {
-    if (PGconn *pg = settings[c].kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr) {
+    if (PGconn *pg = nativeHandle(c, d)) {
         // what the server sent meanwhile is read without waiting: its goodbye, then the closed socket
         for (int i = 0; i < 4 && PQstatus(pg) == CONNECTION_OK; ++i) {
             if (!PQconsumeInput(pg))
@@ -406,7 +414,7 @@ bool Worker::lost(Conn c, QSqlDatabase &d)
 
 bool Worker::inTransaction(Conn c, QSqlDatabase &d)
 {
-    if (PGconn *pg = settings[c].kind == ConnSettings::Kind::Native ? pgHandle(d) : nullptr) {
+    if (PGconn *pg = nativeHandle(c, d)) {
         const PGTransactionStatusType t = PQtransactionStatus(pg);
         return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
     }

@@ -65,6 +65,8 @@ private:
     bool inTransaction(Conn c, QSqlDatabase &d);
     void noteTransaction(Conn c, const QString &sql);
     void remember(Conn c, QSqlDatabase &d);
+    // The libpq session of a native connection; nullptr for an ODBC one.
+    pg_conn *nativeHandle(Conn c, const QSqlDatabase &d) const;
     // Reopens c after it was found lost; the connect's own error when it cannot.
     void reopen(Conn c, const QString &why);
 
