@@ -17,14 +17,8 @@
 
 namespace ui {
 
-DatasetSpec cardDataset(DatasetSpec spec)
-{
-    spec.optimistic = true;
-    return spec;
-}
-
 CardForm::CardForm(CardSpec spec, QWidget *parent)
-    : QDialog(parent), m_spec(std::move(spec)), m_ds(std::make_unique<EditableDataset>(cardDataset(m_spec.data)))
+    : QDialog(parent), m_spec(std::move(spec)), m_ds(std::make_unique<EditableDataset>(m_spec.data))
 {
     setObjectName(m_spec.objectName);
     setWindowTitle(m_spec.objectName);

@@ -147,7 +147,4 @@ private:
     QVBoxLayout *m_layout = nullptr;
 };
 
-// The dataset of a card: the declared one, written optimistically.
-DatasetSpec cardDataset(DatasetSpec spec);
-
 } // namespace ui
