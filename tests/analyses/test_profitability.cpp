@@ -665,12 +665,14 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, val_mon, banca) values
 }
 
 // The demo holds a rate for every day up to the day it was loaded: the availability searches the
-// period it opens with and shows it. The workstation's day is the server's here, as the demo's
-// dates are: the day in the test cluster's own zone (UTC), in which the demo was loaded, whatever
-// the zone of this test's sessions.
+// period it opens with and shows it. The workstation's day is the day the demo was loaded, in the
+// test cluster's own zone (UTC): the newest rate's day, which is today or, for a run that went
+// past midnight, yesterday.
 TEST_F(Profitability, TheDemosAvailabilitySearchesThePeriodItOpensWith)
 {
-    const QDate serverDay = scalar(db.name(), QStringLiteral("select (now() at time zone 'UTC')::date")).toDate();
+    const QDate serverDay = scalar(db.name(), QStringLiteral("select max(data_curs) from curs where moneda = 'EUR'")).toDate();
+    const QDate utcToday = scalar(db.name(), QStringLiteral("select (now() at time zone 'UTC')::date")).toDate();
+    ASSERT_TRUE(serverDay == utcToday || serverDay == utcToday.addDays(-1)) << serverDay.toString(Qt::ISODate).toStdString();
     platform::setClock([serverDay] { return QDateTime(serverDay, QTime(12, 0)); });
     auto *f = form<prof::TfrmAnalizaDisponibilBancaCasa_PivotGrid>("TfrmAnalizaDisponibilBancaCasa_PivotGrid");
     f->show();
