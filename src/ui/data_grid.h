@@ -40,6 +40,8 @@ struct ColumnSpec {
     SummaryKind groupFooter = SummaryKind::None;
     QString groupFooterFormat;
     bool editable = false;
+    // The values an editable cell offers in a drop-down list; empty: typed freely.
+    QStringList choices;
     // The columns of the ratio summary (SummaryKind::Ratio): the sum of ratioNumerator over the sum
     // of ratioDenominator, times ratioFactor (100 for a percentage).
     QString ratioNumerator;
@@ -121,6 +123,8 @@ public:
     bool groupFootersVisible() const { return m_groupFootersVisible; }
     void setGroupByBoxVisible(bool visible);
     void setFilterRowVisible(bool visible);
+    // Puts the focus into the filter row's box of the n-th shown column (a shown filter row only).
+    void focusFilterRow(int shownColumn = 0);
     void setFixedColumnCount(int count);     // the first columns stay at the left edge
     int fixedColumnCount() const { return m_fixedColumns; }
 

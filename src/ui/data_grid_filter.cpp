@@ -29,6 +29,23 @@ void DataGrid::setFilterRowVisible(bool visible)
     updateFilterRow();
 }
 
+void DataGrid::focusFilterRow(int shownColumn)
+{
+    if (!m_filterRow->isVisibleTo(this))
+        return;
+    QHeaderView *h = m_view->header();
+    int n = 0;
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (h->isSectionHidden(logical) || logical >= m_filterEdits.size())
+            continue;
+        if (n++ == shownColumn) {
+            m_filterEdits[logical]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void DataGrid::makeFilterEdits()
 {
     if (!m_filterTimer) {

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -257,6 +258,37 @@ public:
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
+    // A column with fixed choices is edited in a drop-down list of them.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (const QStringList *choices = choicesOf(index)) {
+            auto *combo = new QComboBox(parent);
+            combo->setObjectName(QStringLiteral("choices"));
+            combo->addItems(*choices);
+            return combo;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor); combo && choicesOf(index)) {
+            combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor); combo && choicesOf(index)) {
+            if (combo->currentIndex() >= 0 && combo->currentText() != index.data(Qt::EditRole).toString())
+                model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -272,6 +304,14 @@ public:
     }
 
 private:
+    const QStringList *choicesOf(const QModelIndex &index) const
+    {
+        if (index.column() >= m_grid->columns().size() || m_grid->model()->line(index).kind != GridLine::Data)
+            return nullptr;
+        const QStringList &c = m_grid->columns()[index.column()].choices;
+        return c.isEmpty() ? nullptr : &c;
+    }
+
     int previewHeight() const
     {
         const GridStyleSheet &st = m_grid->styleSheet();

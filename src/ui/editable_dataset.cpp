@@ -286,11 +286,13 @@ void EditableDataset::setField(const QString &name, const QVariant &value)
         throw platform::KuvError(QStringLiteral("Field '%1' not found").arg(name));
     if (m_state == State::Inactive)
         throw platform::KuvError(QStringLiteral("Dataset not open"));
+    const QVariant typed = converted(c, value);
+    if (beforeFieldChange)
+        beforeFieldChange(*this, m_columns[c], typed);
     if (m_current < 0)
         append();
     else if (m_state == State::Browse)
         edit();
-    const QVariant typed = converted(c, value);
     changedRow(m_current)[c] = typed;
     emit rowChanged(m_current);
     if (onFieldChange)

@@ -107,6 +107,11 @@ public:
     std::function<void(EditableDataset &)> beforePost;
     std::function<void(EditableDataset &)> afterPost;
     std::function<void(EditableDataset &)> beforeDelete;
+    // Before every assignment of a field of the current row (typed, pasted or copied from a picker),
+    // with the value as it will be stored. It may show a message and refuse the value by raising
+    // (platform::SilentAbort after its own message, or an error shown by the caller): the field keeps
+    // its old value and a row in browse is not put into edit.
+    std::function<void(EditableDataset &, const QString &field, const QVariant &value)> beforeFieldChange;
     // After every change of a field of the current row (typed or assigned), with the field's name.
     std::function<void(EditableDataset &, const QString &field)> onFieldChange;
 

@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -33,6 +34,42 @@ void VerificareDs(const EditableDataset &dsD)
     }
 }
 
+namespace {
+
+QList<ColumnSpec> columnSpecs(const QList<NomenclatureColumn> &columns, bool readOnly)
+{
+    QList<ColumnSpec> out;
+    for (const NomenclatureColumn &c : columns) {
+        ColumnSpec cs(c.field, c.caption);
+        cs.visible = c.visible;
+        cs.width = c.width;
+        cs.displayFormat = c.displayFormat;
+        cs.editable = c.editable && !readOnly;
+        cs.choices = c.choices;
+        out << cs;
+    }
+    return out;
+}
+
+// The grid shows the dataset's current row, and a row chosen in the grid becomes the dataset's
+// (leaving a row posts it; when that fails the grid goes back to the row in edit).
+void bindCurrentRow(QObject *context, DataGrid *grid, EditableDataset *ds)
+{
+    QObject::connect(ds, &EditableDataset::currentChanged, context, [grid](int row) {
+        if (row >= 0 && grid->currentSourceRow() != row)
+            grid->setCurrentSourceRow(row);
+    });
+    QObject::connect(grid, &DataGrid::currentRowChanged, context, [grid, ds] {
+        const int row = grid->currentSourceRow();
+        if (row < 0 || row == ds->current())
+            return;
+        if (!platform::guarded([&] { ds->setCurrent(row); }))
+            grid->setCurrentSourceRow(ds->current());
+    });
+}
+
+} // namespace
+
 NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent)
     : QDialog(parent), m_spec(spec), m_dataset(std::make_unique<EditableDataset>(spec.data))
 {
@@ -44,7 +81,7 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
     m_layout = new QVBoxLayout(this);
 
     if (!spec.searchColumns.isEmpty()) {
-        m_searchBox = new QGroupBox(QStringLiteral(" Filtru "), this);
+        m_searchBox = new QGroupBox(spec.searchCaption, this);
         auto *sl = new QHBoxLayout(m_searchBox);
         m_searchCombo = new QComboBox(m_searchBox);
         m_searchCombo->setObjectName(QStringLiteral("cxComboBox1"));
@@ -65,17 +102,19 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
         connect(m_searchCombo, &QComboBox::currentTextChanged, this, [this] { platform::guarded([this] { searchColumnChanged(); }); });
     }
 
+    if (!spec.titleLabel.isEmpty()) {
+        m_title = new QLabel(spec.titleLabel, this);
+        m_title->setObjectName(QStringLiteral("lblTitlu"));
+        QFont f = m_title->font();
+        f.setBold(true);
+        m_title->setFont(f);
+        m_layout->addWidget(m_title);
+    }
+
     m_grid = new DataGrid(this);
     m_grid->setStyleSheetName(QStringLiteral("StandardKUV"));
     m_grid->setFilterRowVisible(spec.filterRow);
-    QList<ColumnSpec> columns;
     for (const NomenclatureColumn &c : spec.columns) {
-        ColumnSpec cs(c.field, c.caption);
-        cs.visible = c.visible;
-        cs.width = c.width;
-        cs.displayFormat = c.displayFormat;
-        cs.editable = c.editable && !spec.data.readOnly;
-        columns << cs;
         if (!c.picker.isEmpty()) {
             const QString field = c.field;
             m_grid->setCellButton(field, [this, field](int row) {
@@ -85,7 +124,7 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
             enableWhenRegistered(m_grid, field, c.picker);
         }
     }
-    m_grid->setColumns(columns);
+    m_grid->setColumns(columnSpecs(spec.columns, spec.data.readOnly));
     m_grid->setSource(m_dataset.get());
     m_layout->addWidget(m_grid, 1);
 
@@ -126,6 +165,44 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
     nav->addWidget(m_info, 1);
     m_layout->addLayout(nav);
 
+    if (spec.detail.present()) {
+        // The second grid: the rows of the first grid's current row, with their own navigator.
+        m_detail = std::make_unique<EditableDataset>(spec.detail.data);
+        m_detail->masterMayMove = [this](EditableDataset &) { return mayClose(); };
+        m_detail->setMaster(m_dataset.get(), spec.detail.masterFields, spec.detail.detailFields);
+        m_detailGrid = new DataGrid(this);
+        m_detailGrid->setObjectName(QStringLiteral("detailGrid"));
+        m_detailGrid->setStyleSheetName(QStringLiteral("StandardKUV"));
+        m_detailGrid->setColumns(columnSpecs(spec.detail.columns, spec.detail.data.readOnly));
+        m_detailGrid->setSource(m_detail.get());
+        m_layout->addWidget(m_detailGrid, 1);
+        bindCurrentRow(this, m_detailGrid, m_detail.get());
+        auto *dnav = new QHBoxLayout;
+        auto dbutton = [&](const QString &text, const QString &tip, auto slot) {
+            auto *b = new QToolButton(this);
+            b->setText(text);
+            b->setToolTip(tip);
+            b->setProperty("kuvNoTranslate", true);
+            connect(b, &QToolButton::clicked, this, [slot] { platform::guarded([slot] { slot(); }); });
+            dnav->addWidget(b);
+        };
+        EditableDataset *d = m_detail.get();
+        if (!spec.detail.data.readOnly) {
+            if (spec.detail.data.canInsert)
+                dbutton(QStringLiteral("+"), QStringLiteral("Adauga"), [d] { d->append(); });
+            if (spec.detail.data.canDelete)
+                dbutton(QStringLiteral("-"), QStringLiteral("Sterge"), [d] {
+                    if (d->current() >= 0 && platform::askYesNo(QString::fromUtf8(deleteQuestion)))
+                        d->remove();
+                });
+            dbutton(QStringLiteral("Commit"), QStringLiteral("Commit"), [d] { d->post(); });
+            dbutton(QStringLiteral("RollBack"), QStringLiteral("RollBack"), [d] { d->cancel(); });
+        }
+        dbutton(QStringLiteral("Refresh"), QStringLiteral("Reciteste"), [d] { d->refresh(); });
+        dnav->addStretch(1);
+        m_layout->addLayout(dnav);
+    }
+
     m_buttons = new QHBoxLayout;
     if (spec.exportButtons)
         m_buttons->addWidget(new ExportBar(this, m_grid));
@@ -143,11 +220,35 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
         m_buttons->addWidget(print);
     }
     m_buttons->addStretch(1);
+    if (spec.queryButton) {
+        m_query = new QPushButton(QStringLiteral("Query"), this);
+        connect(m_query, &QPushButton::clicked, this, [this] {
+            platform::guarded([this] {
+                if (m_dataset->isOpen())
+                    m_dataset->refresh();
+                else
+                    m_dataset->open();
+                currentToVisible(false);
+            });
+        });
+        m_buttons->addWidget(m_query);
+    }
     m_ok = new QPushButton(spec.okCaption, this);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, [this] { done(1); });
     m_buttons->addWidget(m_ok);
+    if (spec.cancelButton) {
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+        m_buttons->addWidget(m_cancel);
+    }
     m_layout->addLayout(m_buttons);
+    if (spec.okKey) {
+        // the key clicks "Ok" wherever the focus is in the window
+        auto *okKey = new QShortcut(QKeySequence(spec.okKey), this);
+        okKey->setContext(Qt::WindowShortcut);
+        connect(okKey, &QShortcut::activated, m_ok, &QPushButton::click);
+    }
 
     connect(m_dataset.get(), &EditableDataset::stateChanged, this, [this] { updateNavigator(); });
     connect(m_dataset.get(), &EditableDataset::currentChanged, this, [this](int row) {
@@ -170,6 +271,8 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
         m_grid->setFilter({{QStringLiteral("discontinued"), FilterOp::Equal, false}});
     if (m_searchCombo)
         searchColumnChanged();
+    if (m_spec.setup)
+        m_spec.setup(*this);
 }
 
 NomenclatureForm::~NomenclatureForm()
@@ -254,10 +357,14 @@ void NomenclatureForm::pickInto(const QString &field)
     NomenclatureForm *picker = openPicker(it->picker, it->pickerCall ? it->pickerCall(*this) : PickerCall{});
     if (!picker)
         return; // cancelled: nothing changes
+    if (it->beforeCopy)
+        it->beforeCopy(*this, *picker); // a refusal leaves the row as it was
     const QStringList from = it->pickerFields.isEmpty() ? QStringList{field} : it->pickerFields;
     const QStringList to = it->targetFields.isEmpty() ? QStringList{field} : it->targetFields;
     for (int i = 0; i < from.size() && i < to.size(); ++i)
         m_dataset->setField(to[i], picker->dataset().field(from[i]));
+    if (it->postAfterCopy)
+        m_dataset->post();
 }
 
 QString NomenclatureForm::guardMessage() const
@@ -275,7 +382,7 @@ bool NomenclatureForm::mayClose()
 {
     switch (m_spec.guard) {
     case CloseGuardKind::Standard:
-        if (m_dataset->isEditing()) {
+        if (m_dataset->isEditing() || (m_detail && m_detail->isEditing())) {
             platform::showMessage(guardMessage());
             return false;
         }
@@ -283,12 +390,14 @@ bool NomenclatureForm::mayClose()
     case CloseGuardKind::SharedCheck:
         try {
             VerificareDs(*m_dataset);
+            if (m_detail)
+                VerificareDs(*m_detail);
         } catch (const platform::SilentAbort &) {
             return false;
         }
         return true;
     case CloseGuardKind::Unposted:
-        if (m_dataset->modified()) {
+        if (m_dataset->modified() || (m_detail && m_detail->modified())) {
             platform::showMessage(guardMessage());
             return false;
         }
@@ -301,8 +410,9 @@ bool NomenclatureForm::mayClose()
 
 bool NomenclatureForm::mayShutDown()
 {
-    if (m_spec.guard == CloseGuardKind::None || (m_spec.guard == CloseGuardKind::Unposted && !m_dataset->modified())) {
-        if (!m_dataset->modified())
+    const bool modified = m_dataset->modified() || (m_detail && m_detail->modified());
+    if (m_spec.guard == CloseGuardKind::None || (m_spec.guard == CloseGuardKind::Unposted && !modified)) {
+        if (!modified)
             return true;
         show();
         raise();
@@ -343,15 +453,43 @@ void NomenclatureForm::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     platform::guarded([this] {
-        m_dataset->refresh();
+        readOnShow();
         if (m_dataset->current() >= 0)
             m_grid->setCurrentSourceRow(m_dataset->current());
         // the row chosen last time when it is still shown, else the first row shown
         currentToVisible(false);
         if (m_searchText && m_spec.searchFocusOnShow)
             m_searchText->setFocus();
+        if (m_spec.filterRowFocusOnShow)
+            m_grid->focusFilterRow(0);
         FormShow();
     });
+}
+
+void NomenclatureForm::readOnShow()
+{
+    if (m_spec.beforeShowRead)
+        m_spec.beforeShowRead(*this);
+    switch (m_spec.showRead) {
+    case ShowRead::Refresh:
+        m_dataset->refresh();
+        break;
+    case ShowRead::OpenOnly:
+        if (!m_dataset->isOpen())
+            m_dataset->open();
+        break;
+    case ShowRead::Reopen:
+        // a row still in edit is not dropped by the new reading
+        if (m_dataset->isEditing()) {
+            m_dataset->refresh();
+        } else {
+            m_dataset->close();
+            m_dataset->open();
+        }
+        break;
+    }
+    if (m_detail)
+        m_detail->refresh();
 }
 
 void NomenclatureForm::changeEvent(QEvent *event)
@@ -418,6 +556,11 @@ bool NomenclatureForm::handOver(bool empty)
         });
     }
     return held;
+}
+
+void registerNomenclature(const NomenclatureSpec &spec)
+{
+    FormRegistry::instance().add(spec.className, [spec] { return new NomenclatureForm(spec); });
 }
 
 NomenclatureForm *openPicker(const QString &formClass, const PickerCall &call)

@@ -69,6 +69,30 @@ struct NomenclatureColumn {
     // How the picker is opened for the caller's current row (re-filtered, parameterised, hooks);
     // empty: as it stands.
     std::function<PickerCall(NomenclatureForm &caller)> pickerCall;
+    // Runs when the picker answered with a row, before anything is copied: it may show a message
+    // and refuse by raising (platform::SilentAbort after its own message); the caller's row is
+    // then left exactly as it was, not even put into edit.
+    std::function<void(NomenclatureForm &caller, NomenclatureForm &picker)> beforeCopy;
+    // The caller's row is posted right after the copy.
+    bool postAfterCopy = false;
+    // The fixed values the cell offers in a drop-down list; empty: typed freely.
+    QStringList choices;
+};
+
+// What a show does with the form's rows.
+enum class ShowRead {
+    Refresh,  // re-read with the current parameters (opened on the first show)
+    OpenOnly, // opened on the first show and never read again
+    Reopen,   // closed and opened again; a row still in edit is kept, the others re-read
+};
+
+// A second grid under the first, holding the rows of the first grid's current row.
+struct NomenclatureDetail {
+    DatasetSpec data;            // its query takes the master's fields as parameters named like detailFields
+    QList<NomenclatureColumn> columns;
+    QStringList masterFields;    // fields of the master's row ...
+    QStringList detailFields;    // ... held by the detail's rows (default: the same names)
+    bool present() const { return !data.selectSql.isEmpty(); }
 };
 
 // The declaration of a nomenclature form: its table, columns, search box and close guard.
@@ -88,6 +112,18 @@ struct NomenclatureSpec {
     bool printButton = true;
     bool searchFocusOnShow = true;
     HandOverSpec handOver;
+    QString searchCaption = QStringLiteral(" Filtru "); // the search box's caption
+    QString titleLabel;       // a caption line above the grid; empty: none
+    bool queryButton = false; // "Query": re-reads the rows (opens them when closed)
+    bool cancelButton = false; // "Cancel": closes with the modal result cancel
+    int okKey = 0;            // a key (Qt::Key_F2 ...) that clicks "Ok" wherever the focus is; 0: none
+    bool filterRowFocusOnShow = false; // at show the focus goes to the filter row's first column
+    ShowRead showRead = ShowRead::Refresh;
+    // Runs at every show right before the rows are read (parameters taken from the login state ...).
+    std::function<void(NomenclatureForm &)> beforeShowRead;
+    NomenclatureDetail detail;
+    // The form's own rules, installed once when it is created (dataset hooks, new-row defaults).
+    std::function<void(NomenclatureForm &)> setup;
 };
 
 // Guard messages.
@@ -117,6 +153,13 @@ public:
     QLineEdit *searchText() const { return m_searchText; }
     QHBoxLayout *buttonRow() const { return m_buttons; }
     QVBoxLayout *mainLayout() const { return m_layout; }
+    QPushButton *queryButton() const { return m_query; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QLabel *titleLabel() const { return m_title; }
+    QGroupBox *searchBox() const { return m_searchBox; }
+    // The second grid and its rows (NomenclatureSpec::detail); nullptr when the form has none.
+    EditableDataset *detailDataset() const { return m_detail.get(); }
+    DataGrid *detailGrid() const { return m_detailGrid; }
 
     // Shown modally: 1 when the operator chose a row with "Ok".
     int pick();
@@ -152,6 +195,8 @@ protected:
     virtual void FormShow() {}
 
 private:
+    // Reads the rows as a show does (ShowRead), then the detail's.
+    void readOnShow();
     void applySearch();
     void searchColumnChanged();
     void syncCurrentFromGrid();
@@ -180,7 +225,15 @@ private:
     QToolButton *m_commit = nullptr;
     QToolButton *m_rollback = nullptr;
     QPushButton *m_ok = nullptr;
+    QPushButton *m_query = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_title = nullptr;
+    std::unique_ptr<EditableDataset> m_detail;
+    DataGrid *m_detailGrid = nullptr;
 };
+
+// Registers a form built from its declaration alone (no class of its own).
+void registerNomenclature(const NomenclatureSpec &spec);
 
 // Opens a picker form by class modally; the form when the operator chose a row, else nullptr.
 // A call with its own query or parameters reads them before the picker shows (a failed read
