@@ -438,7 +438,7 @@ TEST_F(ArticleCard, PickersCopyOnOkOnlyAndUnbuiltOnesAreDisabled)
         });
     });
     // The rule is shown on windows taken out of the registry: the list and the template chooser stand.
-    for (const QString &cls : {u"TfrmArticol"_s, u"TfrmAlegeTipizat"_s})
+    for (const QString &cls : {u"TfrmArticol"_s, u"TfrmAlegeTipizat"_s, u"TfrmUm"_s})
         ui::FormRegistry::instance().remove(cls);
     TfrmArticolForma *c = card();
     const QString name = u"Ceai de munte 'Bunica' 50 g"_s;
