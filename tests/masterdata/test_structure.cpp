@@ -132,6 +132,9 @@ TEST_F(Structure, ANewClosurePeriodCarriesTheWorkPointAndTheOperator)
             out << periods->value(r, periods->indexOf(u"data_incep_covid"_s)).toDate().toString(Qt::ISODate);
         return out;
     };
+    // Prices per work point are not typed in this grid.
+    for (const ui::ColumnSpec &c : f->grid()->columns())
+        EXPECT_EQ(c.editable, c.field != u"da_nu_pret_pe_punct_lucru"_s) << c.field.toStdString();
     select(f, u"eu_punct_lucru"_s, u"Magazin Brașov"_s);
     EXPECT_EQ(periodStarts(), (QStringList{u"2020-03-23"_s, u"2021-11-01"_s}));
     select(f, u"eu_punct_lucru"_s, u"Magazin Cluj"_s);
