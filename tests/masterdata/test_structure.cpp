@@ -191,8 +191,17 @@ TEST_F(Structure, TheProcessingWorkPointIsStoredAsItsNameReads)
     EXPECT_EQ(f->dataset().state(), EditableDataset::State::Browse);
     EXPECT_EQ(f->dataset().field(u"eu_punct_lucru_procesare"_s).toString(), u"Sediu București"_s);
 
-    answerWith(u"eu_punct_lucru"_s, u"Magazin Brașov"_s);
+    // Each showing reads the list again.
+    sql(db.name(), u"insert into eu_punct_lucru (eu_punct_lucru) values ('Sediu Ţânţăreni')"_s);
+    bool offered = false;
+    whenModal([&offered](QDialog *d) {
+        auto *lookup = static_cast<NomenclatureForm *>(d);
+        offered = rowOf(lookup, u"eu_punct_lucru"_s, u"Sediu Ţânţăreni"_s) >= 0;
+        select(lookup, u"eu_punct_lucru"_s, u"Magazin Brașov"_s);
+        lookup->okButton()->click();
+    });
     f->pickInto(u"eu_punct_lucru_procesare"_s);
+    EXPECT_TRUE(offered);
     EXPECT_EQ(f->dataset().field(u"eu_punct_lucru_procesare"_s).toString(), u"Magazin Brașov"_s);
     f->Commit();
     const QString stored = u"select eu_punct_lucru_procesare from eu_punct_lucru where eu_punct_lucru = 'Depozit Chitila'"_s;
