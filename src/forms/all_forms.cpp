@@ -25,6 +25,7 @@
 #include "masterdata/partner/frm_partener_list.h"
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
 #include "masterdata/partner/frm_partener_forma.h"
+#include "masterdata/structure/frm_structura.h"
 
 namespace forms {
 
@@ -38,6 +39,7 @@ void registerAllForms()
     masterdata::registerArticleList();
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
+    masterdata::registerStructureForms();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();

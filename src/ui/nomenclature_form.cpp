@@ -168,7 +168,29 @@ NomenclatureForm::NomenclatureForm(const NomenclatureSpec &spec, QWidget *parent
     if (spec.detail.present()) {
         // The second grid: the rows of the first grid's current row, with their own navigator.
         m_detail = std::make_unique<EditableDataset>(spec.detail.data);
-        m_detail->masterMayMove = [this](EditableDataset &) { return mayClose(); };
+        // Only a detail row in edit holds the master where it is; a master row in edit is posted
+        // as the master leaves it.
+        m_detail->masterMayMove = [this](EditableDataset &d) {
+            switch (m_spec.guard) {
+            case CloseGuardKind::Standard:
+            case CloseGuardKind::Unposted:
+                if (m_spec.guard == CloseGuardKind::Standard ? d.isEditing() : d.modified()) {
+                    platform::showMessage(guardMessage());
+                    return false;
+                }
+                return true;
+            case CloseGuardKind::SharedCheck:
+                try {
+                    VerificareDs(d);
+                } catch (const platform::SilentAbort &) {
+                    return false;
+                }
+                return true;
+            case CloseGuardKind::None:
+                return true;
+            }
+            return true;
+        };
         m_detail->setMaster(m_dataset.get(), spec.detail.masterFields, spec.detail.detailFields);
         m_detailGrid = new DataGrid(this);
         m_detailGrid->setObjectName(QStringLiteral("detailGrid"));
