@@ -254,8 +254,16 @@ TEST_F(Banks, EveryIbanTypedIsCheckedAndKept)
 TEST_F(Banks, TheWorkPointIsCopiedOnlyWithTheRight)
 {
     const QString picker = u"TfrmEu_punct_lucru"_s;
-    const bool standIn = !ui::FormRegistry::instance().has(picker);
-    if (standIn)
+    struct StandIn {
+        QString cls;
+        bool registered = false;
+        ~StandIn()
+        {
+            if (registered)
+                ui::FormRegistry::instance().remove(cls);
+        }
+    } standIn{picker, !ui::FormRegistry::instance().has(picker)};
+    if (standIn.registered)
         ui::registerNomenclature({.className = picker,
                                   .caption = u"frmEu_punct_lucru"_s,
                                   .data = ui::table(u"eu_punct_lucru"_s, u"select * from eu_punct_lucru order by eu_punct_lucru"_s),
@@ -287,8 +295,6 @@ TEST_F(Banks, TheWorkPointIsCopiedOnlyWithTheRight)
         f->RollBack();
         f->close();
     }
-    if (standIn)
-        ui::FormRegistry::instance().remove(picker);
 }
 
 // A new account starts at the operator's work point and is stored with it.
