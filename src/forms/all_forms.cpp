@@ -20,6 +20,7 @@
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/frm_articol_forma.h"
+#include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -38,6 +39,7 @@ void registerAllForms()
     masterdata::registerArticleList();
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
+    masterdata::registerClassificationForms();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
