@@ -604,7 +604,8 @@ TEST_F(Charts, TheFilterPickerTakesTheArticleAndWaitsForTheGroupWindow)
     f->btnFiltru()->click();
     EXPECT_EQ(f->edFiltru()->text(), u"Articol grafic"_s);
 
-    // the group window is not built: its "..." is off until it is registered
+    // the group window taken out of the registry: its "..." is off until it is registered
+    ui::FormRegistry::instance().remove(u"TfrmGrupa_articol"_s);
     f->cbFiltruColoana()->setCurrentText(u"grupa_articol"_s);
     EXPECT_FALSE(f->btnFiltru()->isEnabled());
     ui::FormRegistry::instance().add(u"TfrmGrupa_articol"_s, [] { return new QWidget; });

@@ -43,7 +43,7 @@ TEST_F(Classification, EveryFormItsInactiveRowsEditingGuardAndAnswer)
     // inactive rows of the tables whose demo has none
     sql(db.name(), u"update lang set discontinued = true where lang = 'HU'; "
                    "update grupa_articol set discontinued = true where grupa_articol = 'Bio'; "
-                   "update articol_culoare set discontinued = true where cod_culoare = 'NEGRU'; "
+                   "update articol_culoare set discontinued = true where cod_culoare = '000000'; "
                    "update acciza set discontinued = true where acciza_id = 12"_s);
     const QString guard = u"Apasati Commit sau RollBack.."_s;
     enum NewRow { Unset, Active, NoColumn };
@@ -64,7 +64,7 @@ TEST_F(Classification, EveryFormItsInactiveRowsEditingGuardAndAnswer)
         {"TfrmGrupa_articol_sup", "grupa_articol", "Bio", false, true, "std", Unset, "grupa_articol", "Cafea și ceai"},
         {"TfrmGrupa_articol_LookUp", "grupa_articol", "Bio", false, false, "", Unset, "grupa_articol", "Cafea boabe"},
         {"TfrmGrArticolPret", "gr_articol_pret", "Lichidare stoc", true, true, "", Active, "gr_articol_pret", "Promoţii"},
-        {"TfrmCuloare", "cod_culoare", "NEGRU", false, true, "", Unset, "cod_culoare", "FF0000"},
+        {"TfrmCuloare", "cod_culoare", "000000", false, true, "", Unset, "cod_culoare", "FF0000"},
         {"TfrmGr_art_contare", "gr_art_contare", nullptr, false, true, "std", NoColumn, "gr_art_contare", "Mărfuri"},
         {"TfrmTaxa_verde", "taxa_verde", "AMB-1", false, true, "", Unset, "taxa_verde", "DEEE-2"},
         {"TfrmBrand", "brand", "Brand retras", true, true, "std", Unset, "brand", "L'Atelier du Café"},
@@ -155,7 +155,7 @@ TEST_F(Classification, TheColourPanelShowsTheCodeOfEachRowItMovesTo)
     f->searchText()->setText(u"cod gre"_s);
     EXPECT_EQ(shown(f, u"cod_culoare"_s), QStringList{u"ZZ"_s});
     f->searchCombo()->setCurrentText(u"cod_culoare"_s);
-    f->searchText()->setText(u"ff"_s);
+    f->searchText()->setText(u"ff0"_s);
     EXPECT_EQ(shown(f, u"cod_culoare"_s), QStringList{u"FF0000"_s});
 }
 

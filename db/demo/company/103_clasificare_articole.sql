@@ -74,7 +74,9 @@ insert into acciza (acciza_id, den_acciza, cod_acciza_ro, val_acciza_um, um, saf
     (12, 'Vinuri liniștite', 'W200', 0, 'l', null, '446', '446.acciza', false),
     (105, 'Ţigarete', 'T400', 619.6300, 'buc', null, '446', '446.acciza', false);
 
+-- A colour's code is its six hexadecimal digits: the colours first written by name take them.
+update articol_culoare set cod_culoare = culoare_hex where cod_culoare in ('ALB', 'NEGRU', 'ROSU', 'VERDE');
+update articol_culoare set den_culoare = 'Roşu aprins' where cod_culoare = 'FF0000';
 insert into articol_culoare (cod_culoare, den_culoare, culoare_hex) values
-    ('FF0000', 'Roşu aprins', 'FF0000'),
     ('', 'Fără culoare', null),
     ('ZZ', 'Cod greșit d''import', null);
