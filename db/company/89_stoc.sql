@@ -19,7 +19,8 @@ alter table articol
 create table articol_culoare (
     cod_culoare     varchar(20) primary key,
     den_culoare     varchar(50),
-    culoare_hex     varchar(6)
+    culoare_hex     varchar(6),
+    discontinued    boolean not null default false
 );
 
 -- Where an article is kept in a warehouse (shelf, rack).

@@ -21,6 +21,7 @@
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/frm_articol_forma.h"
 #include "masterdata/banks/frm_banks.h"
+#include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -42,6 +43,7 @@ void registerAllForms()
     masterdata::registerArticleCard();
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
+    masterdata::registerClassificationForms();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();

@@ -83,7 +83,7 @@ struct NomenclatureColumn {
 enum class ShowRead {
     Refresh,  // re-read with the current parameters (opened on the first show)
     OpenOnly, // opened on the first show and never read again
-    Reopen,   // closed and opened again; a row still in edit is kept, the others re-read
+    Reopen,   // closed and opened again; while a row is in edit nothing is re-read and the row stays
 };
 
 // A second grid under the first, holding the rows of the first grid's current row.

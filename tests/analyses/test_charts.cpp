@@ -604,7 +604,7 @@ TEST_F(Charts, TheFilterPickerTakesTheArticleAndWaitsForTheGroupWindow)
     f->btnFiltru()->click();
     EXPECT_EQ(f->edFiltru()->text(), u"Articol grafic"_s);
 
-    // without the group window its "..." is off until the window is registered
+    // the group window taken out of the registry: its "..." is off until it is registered
     ui::FormRegistry::instance().remove(u"TfrmGrupa_articol"_s);
     f->cbFiltruColoana()->setCurrentText(u"grupa_articol"_s);
     EXPECT_FALSE(f->btnFiltru()->isEnabled());
