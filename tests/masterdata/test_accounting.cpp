@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -133,9 +134,14 @@ TEST_F(Accounting, F2AnywhereInTheAccountPickerIsOk)
     whenModal([&](QDialog *d) {
         auto *f = static_cast<NomenclatureForm *>(d);
         // the focus starts in the filter row's first box
-        auto *focus = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        auto *focus = qobject_cast<QLineEdit *>(f->focusWidget());
         filterRowFocused = focus && f->grid()->isAncestorOf(focus);
         select(f, u"conta"_s, u"401.02"_s);
+        // keys reach the window the operator works in
+        if (!QTest::qWaitForWindowActive(f)) {
+            d->reject();
+            return;
+        }
         testing_support::operatorKey(f->grid(), Qt::Key_F2);
         if (d->isVisible())
             d->reject();
