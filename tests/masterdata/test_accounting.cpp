@@ -6,7 +6,6 @@
 #include "test_support.h"
 #include "ui/form_registry.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
