@@ -10,11 +10,19 @@ alter table reg_jurnal add column if not exists gr_chelt_ven_postc varchar(25);
 -- cash desk of its type).
 alter table doc add column if not exists banca varchar(100);
 
--- Analytic accounts.
+-- Analytic accounts: the synthetic account, the analytic one, its currency, the accounts its result
+-- is closed to, its post-calculation group, the deductible share and its IFRS position.
 create table conta (
-    conts       varchar(7) not null,
-    conta       varchar(25) not null,
-    den_conta   varchar(250),
+    conts                   varchar(7) not null,
+    conta                   varchar(25) not null,
+    moneda                  varchar(3) default 'Lei',
+    den_conta               varchar(100),
+    conts_profit            varchar(7),
+    conta_profit            varchar(25),
+    gr_chelt_ven_postc      varchar(25),
+    proc_deductibilitate    double precision,
+    id_ifrs                 varchar(10),
+    discontinued            boolean default false,
     primary key (conts, conta)
 );
 

@@ -17,6 +17,7 @@
 #include "analyses/sales/custody_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
+#include "masterdata/accounting/frm_coduri_contabile.h"
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/frm_articol_forma.h"
@@ -36,6 +37,7 @@ void registerAllForms()
     masterdata::registerMoneyForms();
     masterdata::registerGeoForms();
     masterdata::registerPartnerNomenclatures();
+    masterdata::registerAccountingForms();
     masterdata::registerPartnerList();
     masterdata::registerPartnerCard();
     masterdata::registerArticleList();

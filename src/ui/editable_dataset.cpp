@@ -39,6 +39,45 @@ QVector<QVariant> EditableDataset::rowFromResult(const db::RowSet &rs, int r) co
     return row;
 }
 
+QVector<QVariant> EditableDataset::writtenRow(const db::RowSet &back) const
+{
+    QVector<QVariant> row = rowFromResult(back, 0);
+    QList<int> joined;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (back.indexOf(m_columns[c]) < 0)
+            joined << c;
+    if (joined.isEmpty() || m_spec.keys.isEmpty())
+        return row;
+    QString select = m_spec.selectSql.trimmed();
+    while (select.endsWith(QLatin1Char(';')))
+        select = select.chopped(1).trimmed();
+    db::Params params = m_params;
+    QStringList where;
+    for (int k = 0; k < m_spec.keys.size(); ++k) {
+        const int from = back.indexOf(m_spec.keys[k]);
+        if (from < 0)
+            return row;
+        const QString p = QStringLiteral("wk%1").arg(k);
+        where << QStringLiteral("q.") + quoted(m_spec.keys[k]) + QStringLiteral(" = :") + p;
+        params[p] = back.value(0, from);
+    }
+    db::RowSet rs;
+    try {
+        rs = db::dmKUV().query(m_spec.conn,
+                               QStringLiteral("select * from (%1) as q where %2").arg(select, where.join(QStringLiteral(" and "))), params);
+    } catch (const db::DbError &) {
+        return row; // the row is written: it shows what the table returned
+    }
+    if (rs.isEmpty())
+        return row;
+    for (int c : joined) {
+        const int from = rs.indexOf(m_columns[c]);
+        if (from >= 0)
+            row[c] = rs.value(0, from);
+    }
+    return row;
+}
+
 void EditableDataset::load(const db::RowSet &rs)
 {
     m_base = rs;
@@ -405,7 +444,7 @@ void EditableDataset::post()
                                                        : QStringLiteral("Inregistrarea nu mai exista in baza de date"));
     }
     if (m_spec.refreshAfterPost && !back.isEmpty())
-        changedRow(m_current) = rowFromResult(back, 0);
+        changedRow(m_current) = writtenRow(back);
     m_original.clear();
     setState(State::Browse);
     emit rowChanged(m_current);

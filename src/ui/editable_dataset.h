@@ -161,6 +161,9 @@ private:
     void setState(State s);
     QVariant converted(int col, const QVariant &value) const;
     QVector<QVariant> rowFromResult(const db::RowSet &rs, int r) const;
+    // The row just written as the query shows it: what the table returned, and the query's other
+    // columns (a description joined from another table) read again through the query itself.
+    QVector<QVariant> writtenRow(const db::RowSet &back) const;
     // A row's values: as read (from the result) or as changed since.
     QVariant cell(int row, int col) const;
     QVector<QVariant> rowValues(int row) const;
