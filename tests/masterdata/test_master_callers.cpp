@@ -206,6 +206,8 @@ TEST_F(MasterCallers, TheArticleCardListAndChartsOpenTheRealLists)
     // the article list's deposit-guarantee column chooses among the "Garantie SGR" articles
     auto *list = ui::FormRegistry::instance().get<masterdata::TfrmArticol>(u"TfrmArticol"_s);
     list->show();
+    list->cxTextEdit1()->setText(u"Ceai"_s);
+    list->CautaArticol();
     ASSERT_GE(list->dataset().current(), 0);
     QStringList offered;
     whenModal([&](QDialog *d) {
@@ -225,6 +227,10 @@ TEST_F(MasterCallers, TheArticleCardListAndChartsOpenTheRealLists)
     // the charts' group button
     auto *charts = ui::FormRegistry::instance().get<analyses::charts::TfrmAnaliza_Grafice>(u"TfrmAnaliza_Grafice"_s);
     charts->show();
+    const int report = charts->cbRaport()->findText(u"Vanzari in Timp"_s);
+    ASSERT_GE(report, 0);
+    charts->cbRaport()->setCurrentIndex(report);
+    emit charts->cbRaport()->activated(report);
     charts->cbFiltruColoana()->setCurrentText(u"grupa_articol"_s);
     EXPECT_TRUE(charts->btnFiltru()->isEnabled());
     answer(u"grupa_articol"_s, u"Farmacie"_s);
