@@ -19,6 +19,8 @@ insert into conta (conts, conta, moneda, den_conta, conts_profit, conta_profit, 
 
 insert into jurnal (jurnal, den_jurnal, discontinued) values
     ('BANCA', 'Jurnal de bancă', false),
+    ('BL', 'Bancă în lei', false),
+    ('BV', 'Bancă în valută', false),
     ('CASA', 'Registru de casă', false),
     ('CUMP', 'Jurnal de cumpărări', false),
     ('VANZ', 'Jurnal de vânzări', false),
