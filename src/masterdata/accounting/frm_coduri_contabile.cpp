@@ -368,6 +368,19 @@ ui::PickerCall contaPartCall(const QString &conts, const QString &moneda)
     return ui::PickerCall{.params = {{u"conts"_s, conts}, {u"moneda"_s, moneda}}};
 }
 
+ui::NomenclatureColumn accountColumn(const QString &field, const QString &caption, const QString &contsField,
+                                     const QString &contaField)
+{
+    return ui::pickerColumn(field, caption.isEmpty() ? field : caption, u"TfrmConta"_s, {u"conts"_s, u"conta"_s},
+                            {contsField, contaField});
+}
+
+QList<ui::NomenclatureColumn> accountPair(const QString &conts, const QString &contsCaption, const QString &conta,
+                                          const QString &contaCaption)
+{
+    return {accountColumn(conts, contsCaption, conts, conta), accountColumn(conta, contaCaption, conts, conta)};
+}
+
 void registerAccountingForms()
 {
     for (const NomenclatureSpec &spec :

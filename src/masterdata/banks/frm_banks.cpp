@@ -1,6 +1,7 @@
 #include "masterdata/banks/frm_banks.h"
 
 #include "db/dm_kuv.h"
+#include "masterdata/accounting/frm_coduri_contabile.h"
 #include "masterdata/banks/iban_check.h"
 #include "masterdata/partner/frm_partener_list.h"
 #include "platform/errors.h"
@@ -99,13 +100,6 @@ NomenclatureColumn workPointColumn()
     return c;
 }
 
-// Both buttons of the accounting pair copy the synthetic and the analytic account.
-NomenclatureColumn accountColumn(const QString &field, const QString &caption)
-{
-    const QStringList pair{u"conts"_s, u"conta"_s};
-    return pickerColumn(field, caption, u"TfrmConta"_s, pair, pair);
-}
-
 // The partner that receives dividends: chosen in the partner list, handed over through its card.
 void dividendPartnerButton(NomenclatureForm &form)
 {
@@ -151,8 +145,8 @@ NomenclatureSpec euBancaSpec()
                     {.field = u"cont_banca"_s, .caption = u"ContBanca"_s, .width = 200},
                     pickerColumn(u"moneda"_s, u"Moneda"_s, u"TfrmMoneda"_s),
                     workPointColumn(),
-                    accountColumn(u"conts"_s, u"Conts"_s),
-                    accountColumn(u"conta"_s, u"Conta"_s),
+                    accountColumn(u"conts"_s, u"Conts"_s, u"conts"_s, u"conta"_s),
+                    accountColumn(u"conta"_s, u"Conta"_s, u"conts"_s, u"conta"_s),
                     pickerColumn(u"jurnal"_s, u"Jurnal"_s, u"TfrmJurnal"_s),
                     {.field = u"da_nu_implicit"_s, .caption = u"Implicit"_s},
                     {.field = u"da_nu_implicit_pos"_s, .caption = u"ImplicitPOS"_s},

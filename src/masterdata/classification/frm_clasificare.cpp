@@ -1,6 +1,7 @@
 #include "masterdata/classification/frm_clasificare.h"
 
 #include "db/dm_kuv.h"
+#include "masterdata/accounting/frm_coduri_contabile.h"
 #include "platform/errors.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
@@ -49,12 +50,6 @@ DatasetSpec keyedTable(const QString &name, const QString &key, const QString &s
 void newRowsActive(NomenclatureForm &form)
 {
     form.dataset().onNewRecord = [](EditableDataset &ds) { ds.setField(u"discontinued"_s, false); };
-}
-
-// An account column whose picker copies the chosen account and its analytic into the pair.
-NomenclatureColumn accountColumn(const QString &conts, const QString &conta)
-{
-    return pickerColumn(conts, conts, u"TfrmConta"_s, {u"conts"_s, u"conta"_s}, {conts, conta});
 }
 
 NomenclatureSpec umSpec()
@@ -190,9 +185,9 @@ NomenclatureSpec grArtContareSpec()
         .caption = u"frmGr_art_contare"_s,
         .data = table(u"gr_art_contare"_s, u"select * from gr_art_contare order by gr_art_contare"_s),
         .columns = {column(u"gr_art_contare"_s, u"GrupaArticolContare"_s, 160),
-                    accountColumn(u"conts_cump"_s, u"conta_cump"_s), column(u"conta_cump"_s),
-                    accountColumn(u"conts_chelt"_s, u"conta_chelt"_s), column(u"conta_chelt"_s),
-                    accountColumn(u"conts_vanz"_s, u"conta_vanz"_s), column(u"conta_vanz"_s),
+                    accountColumn(u"conts_cump"_s, {}, u"conts_cump"_s, u"conta_cump"_s), column(u"conta_cump"_s),
+                    accountColumn(u"conts_chelt"_s, {}, u"conts_chelt"_s, u"conta_chelt"_s), column(u"conta_chelt"_s),
+                    accountColumn(u"conts_vanz"_s, {}, u"conts_vanz"_s, u"conta_vanz"_s), column(u"conta_vanz"_s),
                     column(u"da_nu_stocabil"_s), column(u"da_nu_produs"_s)},
         .inactiveFilter = false,
     };
@@ -259,8 +254,8 @@ NomenclatureSpec accizaSpec()
         .columns = {column(u"acciza_id"_s), column(u"den_acciza"_s, {}, 220), column(u"cod_acciza_ro"_s), column(u"val_acciza_um"_s),
                     pickerColumn(u"um"_s, u"um"_s, u"TfrmUm"_s),
                     pickerColumn(u"saft_acciza"_s, u"saft_acciza"_s, u"TfrmSaftTaxe"_s, {u"cod_imp"_s}, {u"saft_acciza"_s}),
-                    pickerColumn(u"conts"_s, u"conts"_s, u"TfrmConta"_s, {u"conts"_s, u"conta"_s}, {u"conts"_s, u"conta"_s}),
-                    pickerColumn(u"conta"_s, u"conta"_s, u"TfrmConta"_s, {u"conts"_s, u"conta"_s}, {u"conts"_s, u"conta"_s}),
+                    accountColumn(u"conts"_s, {}, u"conts"_s, u"conta"_s),
+                    accountColumn(u"conta"_s, {}, u"conts"_s, u"conta"_s),
                     column(u"discontinued"_s, {}, 60)},
         .inactiveFilter = false,
         .translate = false,

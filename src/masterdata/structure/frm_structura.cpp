@@ -1,5 +1,7 @@
 #include "masterdata/structure/frm_structura.h"
 
+#include "masterdata/accounting/frm_coduri_contabile.h"
+
 #include "shell/login_state.h"
 #include "ui/frm_export_grid.h"
 #include "ui/nomenclature_decl.h"
@@ -18,16 +20,6 @@ using ui::pickerColumn;
 using ui::table;
 
 namespace {
-
-// Both account buttons of a pair copy the synthetic and the analytic account together.
-QList<NomenclatureColumn> accountPair(const QString &conts, const QString &contsCaption, const QString &conta,
-                                      const QString &contaCaption)
-{
-    const QStringList from{u"conts"_s, u"conta"_s};
-    const QStringList to{conts, conta};
-    return {pickerColumn(conts, contsCaption, u"TfrmConta"_s, from, to),
-            pickerColumn(conta, contaCaption, u"TfrmConta"_s, from, to)};
-}
 
 // The same table through the ODBC connection; a show reads it again from the start.
 DatasetSpec odbcTable(const QString &name, const QString &selectSql)
