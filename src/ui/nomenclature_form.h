@@ -108,8 +108,8 @@ struct NomenclatureSpec {
     QString guardMessage; // the close guard's text; empty: "Apasati Commit sau RollBack.."
     QString okCaption = QStringLiteral("Ok");
     bool filterRow = false;
-    bool exportButtons = true;
-    bool printButton = true;
+    bool exportButtons = false; // "ExportGrid" and "Deschide" with the last exported file
+    bool printButton = false;   // "Print"
     bool searchFocusOnShow = true;
     HandOverSpec handOver;
     QString searchCaption = QStringLiteral(" Filtru "); // the search box's caption

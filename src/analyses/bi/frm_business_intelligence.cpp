@@ -278,6 +278,8 @@ ui::NomenclatureSpec administrareSpec()
                     {.field = u"da_nu_grupa_partener"_s, .caption = u"GrupaPartener"_s},
                     {.field = u"da_nu_partener"_s, .caption = u"Partener"_s},
                     ui::inactiv()},
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 

@@ -50,8 +50,6 @@ NomenclatureSpec contaSpec()
                     {.field = u"proc_deductibilitate"_s, .caption = u"%Ded"_s},
                     inactiv()},
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
         .okKey = Qt::Key_F2,
         .filterRowFocusOnShow = true,
     };
@@ -73,8 +71,6 @@ NomenclatureSpec contaPartSpec()
         .inactiveFilter = false,
         .guard = CloseGuardKind::None,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
         .searchFocusOnShow = false,
         .setup =
             [](ui::NomenclatureForm &f) {
@@ -95,8 +91,6 @@ NomenclatureSpec jurnalSpec()
         .columns = {{.field = u"jurnal"_s, .caption = u"Jurnal"_s},
                     {.field = u"den_jurnal"_s, .caption = u"Denumire Jurnal"_s, .width = 220},
                     inactiv()},
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -113,8 +107,6 @@ NomenclatureSpec tvaSpec()
                     {.field = u"data_aplicare"_s, .caption = u"DataAplicare"_s},
                     {.field = u"data_sf_aplicare"_s, .caption = u"DataSfAplicare"_s},
                     inactiv()},
-        .exportButtons = false,
-        .printButton = false,
         .setup =
             [](ui::NomenclatureForm &f) {
                 f.dataset().onNewRecord = [](EditableDataset &ds) { ds.setField(u"discontinued"_s, false); };
@@ -136,8 +128,6 @@ NomenclatureSpec tipTratareTvaSpec()
                     {.field = u"da_nu_tva_mic"_s, .caption = u"TVA Mic"_s},
                     {.field = u"da_nu_tva_zero"_s, .caption = u"TVA Zero"_s},
                     inactiv()},
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -150,8 +140,6 @@ NomenclatureSpec tipDeductibilitateSpec()
         .columns = {{.field = u"tip_deductibilitate"_s, .caption = u"TipDeductibilitate"_s},
                     {.field = u"den_tip_deductibilitate"_s, .caption = u"DenumireTipDeductibilitate"_s, .width = 240}},
         .inactiveFilter = false,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -165,8 +153,6 @@ NomenclatureSpec caenSpec()
         .inactiveFilter = false,
         .guard = CloseGuardKind::None,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -194,8 +180,6 @@ NomenclatureSpec euCaenSpec()
         .inactiveFilter = false,
         .translate = false,
         .guard = CloseGuardKind::None,
-        .exportButtons = false,
-        .printButton = false,
         .setup =
             [](ui::NomenclatureForm &f) {
                 // Only the company's own fiscal code: a new row takes it, any other is refused.
@@ -227,7 +211,7 @@ NomenclatureSpec saftImobilizariSpec()
         .translate = false,
         .guard = CloseGuardKind::None,
         .filterRow = true,
-        .printButton = false,
+        .exportButtons = true,
     };
 }
 
@@ -243,7 +227,7 @@ NomenclatureSpec saftTaxeSpec()
         .guard = CloseGuardKind::None,
         .okCaption = u"OK"_s,
         .filterRow = true,
-        .printButton = false,
+        .exportButtons = true,
         .showRead = ui::ShowRead::OpenOnly,
     };
 }
@@ -264,8 +248,6 @@ NomenclatureSpec tipIesMifSpec()
         .translate = false,
         .guard = CloseGuardKind::None,
         .okCaption = u"OK"_s,
-        .exportButtons = false,
-        .printButton = false,
         .queryButton = true,
         .cancelButton = true,
     };
@@ -284,8 +266,6 @@ NomenclatureSpec codNcSpec()
         .translate = false,
         .guard = CloseGuardKind::None,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -301,8 +281,6 @@ NomenclatureSpec codCpvSpec()
         .translate = false,
         .guard = CloseGuardKind::None,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -316,8 +294,6 @@ NomenclatureSpec categorieSpec()
         .inactiveFilter = false,
         .translate = false,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -338,8 +314,6 @@ NomenclatureSpec garantiiSgrSpec()
         .inactiveFilter = false,
         .translate = false,
         .guard = CloseGuardKind::None,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -356,8 +330,6 @@ NomenclatureSpec drepturiAutorSpec()
         .translate = false,
         .guard = CloseGuardKind::None,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 

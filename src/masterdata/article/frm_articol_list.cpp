@@ -149,8 +149,6 @@ ui::NomenclatureSpec articolSpec()
         .columns = columns,
         .inactiveFilter = false,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
         .searchFocusOnShow = false,
     };
 }
@@ -185,8 +183,6 @@ ui::NomenclatureSpec alegeTipizatSpec()
                     col(u"r_java_service"_s, u"r_java_service"_s, false, false),
                     col(u"da_nu_r_java_service"_s, u"da_nu_r_java_service"_s, false, false)},
         .inactiveFilter = false,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 

@@ -38,8 +38,6 @@ NomenclatureSpec bancaCentralaSpec()
         .inactiveFilter = false,
         .translate = false,
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -59,8 +57,6 @@ NomenclatureSpec bancaSpec()
                     inactiv()},
         .searchColumns = {u"banca"_s},
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
         .searchCaption = u" Caut Banca "_s,
     };
 }
@@ -73,8 +69,6 @@ NomenclatureSpec tipContBancaSpec()
         .data = table(u"tip_cont_banca"_s, u"select * from tip_cont_banca"_s),
         .columns = {{.field = u"tip_cont_banca"_s, .caption = u"TipContBanca"_s, .width = 140}, inactiv()},
         .guard = CloseGuardKind::None,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -160,7 +154,7 @@ NomenclatureSpec euBancaSpec()
                     inactiv()},
         .searchColumns = {u"banca"_s, u"cont_banca"_s},
         .filterRow = true,
-        .printButton = false,
+        .exportButtons = true,
         // the operator's own list, read anew at every show
         .showRead = ui::ShowRead::Reopen,
         .beforeShowRead = [](NomenclatureForm &f) { f.dataset().setParam(u"puser"_s, shell::gl().glUser); },

@@ -28,6 +28,8 @@ NomenclatureSpec zonaSpec()
         .data = table(u"zona"_s, u"select * from zona order by zona"_s),
         .columns = {{.field = u"zona"_s, .caption = u"Zona"_s, .width = 160}, inactiv()},
         .guard = CloseGuardKind::None,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -45,6 +47,8 @@ NomenclatureSpec judetSpec()
                     {.field = u"reges_cod_judet"_s},
                     inactiv()},
         .searchColumns = {u"judet"_s, u"zona"_s},
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -59,6 +63,8 @@ NomenclatureSpec localitateSpec()
                     inactiv()},
         .searchColumns = {u"localit"_s, u"judet"_s},
         .filterRow = true,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -81,6 +87,8 @@ NomenclatureSpec localitateJudetTaraSpec()
         .inactiveFilter = false,
         .guard = CloseGuardKind::None,
         .filterRow = true,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -99,6 +107,8 @@ NomenclatureSpec taraSpec()
         .searchColumns = {u"tara"_s, u"den_tara"_s},
         .guard = CloseGuardKind::SharedCheck,
         .filterRow = true,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -115,6 +125,8 @@ NomenclatureSpec isoTaraSpec()
         .guard = CloseGuardKind::None,
         .okCaption = u"OK"_s,
         .filterRow = true,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 

@@ -35,6 +35,8 @@ ui::NomenclatureSpec monedaSpec()
                     {.field = u"den_moneda"_s, .caption = u"Denumire Moneda"_s, .width = 200},
                     {.field = u"lim_sup_reg_inc_pl"_s, .caption = u"Limita Reglare"_s},
                     inactiv()},
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -52,6 +54,8 @@ ui::NomenclatureSpec cursSpec()
         .searchColumns = {u"data_curs"_s, u"moneda"_s},
         .inactiveFilter = false,
         .filterRow = true,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 

@@ -95,7 +95,7 @@ ui::NomenclatureSpec partenerSpec()
                     col(u"da_nu_indexare_inflatie"_s, u"da_nu_indexare_inflatie"_s, false)},
         .inactiveFilter = false,
         .filterRow = true,
-        .printButton = false,
+        .exportButtons = true,
         .searchFocusOnShow = false,
         .handOver = {.cardClass = QString::fromLatin1(partnerCardClass), .param = u"pPartener"_s, .key = u"partener"_s,
                      .emptyWhenNoRow = true},

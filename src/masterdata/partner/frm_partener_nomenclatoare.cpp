@@ -29,6 +29,8 @@ NomenclatureSpec grPartenerSpec()
                     {.field = u"discontinued"_s, .caption = u"inactiv"_s, .width = 60}},
         .guard = CloseGuardKind::Unposted,
         .guardMessage = u"Apasati Commit sau RollBack.."_s,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -42,6 +44,8 @@ NomenclatureSpec grPartenerSupSpec()
                     {.field = u"gr_partener_den"_s, .caption = u"gr_partener_den"_s, .width = 220},
                     {.field = u"discontinued"_s, .caption = u"inactiv"_s, .width = 60}},
         .guard = CloseGuardKind::None,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -58,6 +62,8 @@ NomenclatureSpec politicaPretSpec()
                     inactiv()},
         .guard = CloseGuardKind::Unposted,
         .guardMessage = u"Tastati Commit sau RollBack..."_s,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -72,6 +78,8 @@ NomenclatureSpec comisVolumSpec()
                     inactiv()},
         .guard = CloseGuardKind::Standard,
         .guardMessage = u"Tastati Comit sau RollBack.."_s,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -83,6 +91,8 @@ NomenclatureSpec modLivrareSpec()
         .data = table(u"mod_livrare_marfa"_s, u"select * from mod_livrare_marfa order by mod_livrare_marfa ;"_s),
         .columns = {{.field = u"mod_livrare_marfa"_s, .caption = u"ModLivrareMarfa"_s, .width = 180}, inactiv()},
         .guard = CloseGuardKind::None,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -97,6 +107,8 @@ NomenclatureSpec tipTransferSpec()
         .inactiveFilter = false,
         .translate = false,
         .guard = CloseGuardKind::None,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -112,6 +124,8 @@ NomenclatureSpec tipDealerSpec()
                     inactiv()},
         .guard = CloseGuardKind::Standard,
         .guardMessage = u"Apasati Commit sau RollBack.."_s,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 
@@ -146,6 +160,8 @@ NomenclatureSpec emitentiSpec()
                     column(u"da_nu_generare_op"_s, u"da_nu_generare_op"_s)},
         .guard = CloseGuardKind::None,
         .filterRow = true,
+        .exportButtons = true,
+        .printButton = true,
     };
 }
 

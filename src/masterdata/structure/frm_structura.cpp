@@ -62,7 +62,7 @@ NomenclatureSpec euPunctLucruSpec()
         .caption = u"frmEuPunctLucru"_s,
         .data = table(u"eu_punct_lucru"_s, u"select * from eu_punct_lucru order by eu_punct_lucru"_s),
         .columns = columns,
-        .printButton = false,
+        .exportButtons = true,
         // The periods in which the chosen work point was closed.
         .detail = {.data = {.selectSql = u"select * from eu_punct_lucru_perioade_covid where eu_punct_lucru = :eu_punct_lucru "
                                          "order by data_incep_covid, id_eu_punct_lucru_perioade_covid"_s,
@@ -89,8 +89,6 @@ NomenclatureSpec tipPunctLucruSpec()
         .data = table(u"tip_punct_lucru"_s, u"select * from tip_punct_lucru order by tip_punct_lucru"_s),
         .columns = {{.field = u"tip_punct_lucru"_s, .caption = u"TipPunctLucru"_s, .width = 160}, inactiv()},
         .guard = CloseGuardKind::None,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -111,8 +109,6 @@ NomenclatureSpec euPunctLucruLookupSpec()
         .translate = false,
         .guard = CloseGuardKind::None,
         .okCaption = u"OK"_s,
-        .exportButtons = false,
-        .printButton = false,
         .cancelButton = true,
         .showRead = ui::ShowRead::Reopen,
     };
@@ -144,8 +140,6 @@ NomenclatureSpec magazieSpec()
                     {.field = u"da_nu_magazie_rezervare"_s, .caption = u"MagazieRezervare"_s},
                     inactiv()},
         .filterRow = true,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -156,8 +150,6 @@ NomenclatureSpec tipMagSpec()
         .caption = u"frmTip_mag"_s,
         .data = table(u"tip_mag"_s, u"select * from tip_mag order by tip_mag"_s),
         .columns = {{.field = u"tip_mag"_s, .caption = u"TipMagazie"_s, .width = 160}, inactiv()},
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -178,7 +170,7 @@ NomenclatureSpec locSpec()
         .data = table(u"loc"_s, u"select * from loc order by loc"_s),
         .columns = columns,
         .filterRow = true,
-        .printButton = false,
+        .exportButtons = true,
         .setup = [](ui::NomenclatureForm &form) {
             if (auto *bar = form.findChild<ui::ExportBar *>()) {
                 bar->btnExportGrid()->setText(u"ExportGrid"_s);
@@ -197,8 +189,6 @@ NomenclatureSpec locSupSpec()
         .caption = u"frmLoc_sup"_s,
         .data = table(u"loc"_s, u"select * from loc order by loc"_s),
         .columns = columns,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -220,8 +210,6 @@ NomenclatureSpec activitateSpec()
         .inactiveFilter = false,
         .translate = false,
         .guard = CloseGuardKind::SharedCheck,
-        .exportButtons = false,
-        .printButton = false,
     };
 }
 
@@ -235,8 +223,6 @@ NomenclatureSpec activitateSupSpec()
                     {.field = u"discontinued"_s, .visible = false}},
         .inactiveFilter = false,
         .translate = false,
-        .exportButtons = false,
-        .printButton = false,
         .showRead = ui::ShowRead::Reopen,
     };
 }
