@@ -386,6 +386,7 @@ void DataGrid::rebuild()
         m_view->setFirstColumnSpanned(m_model->indexOfGroup(int(g)).row(), m_model->indexOfGroup(int(g)).parent(), true);
     if (current >= 0)
         setCurrentSourceRow(current);
+    reapplySelection();
     m_rebuilding = false;
     if (currentSourceRow() != current)
         emit currentRowChanged(currentSourceRow());

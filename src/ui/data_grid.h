@@ -12,6 +12,7 @@
 #include <memory>
 
 class QCheckBox;
+class QItemSelection;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -153,6 +154,20 @@ public:
     int currentSourceRow() const;
     void setCurrentSourceRow(int row);
     int visibleRowCount() const { return int(m_engine.rows().size()); }
+    // The source rows the grid shows through its filters, in the order shown, as if every group
+    // were open.
+    QList<int> shownSourceRows() const;
+
+    // Several rows chosen at once (Ctrl and Shift with the mouse or the keys); off: the current row
+    // is the only one chosen. Rows a filter hides are no longer chosen.
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return m_multiSelect; }
+    // The chosen rows (source rows) in the order the operator chose them; without multiple choice,
+    // the current row.
+    QList<int> selectedSourceRows() const;
+    // Chooses a row besides the chosen ones (as Ctrl and a click do), or as the only one.
+    void selectSourceRow(int row, bool add);
+    void clearSelection();
 
     // Layout: column order, widths, visibility, grouping, sorting, filter, summaries.
     QByteArray saveLayout() const;
@@ -289,6 +304,11 @@ private:
     class GridFooter *m_footer = nullptr;
     QWidget *m_groupByBox = nullptr;
     QWidget *m_filterRow = nullptr;
+    // multiple choice: the chosen source rows in the order chosen
+    bool m_multiSelect = false;
+    QList<int> m_selectionOrder;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void reapplySelection();
     QList<QLineEdit *> m_filterEdits;
     QTimer *m_filterTimer = nullptr; // the filter row takes what is typed after a short pause
     int m_filterPending = -1;              // the box typed into, while the pause runs
