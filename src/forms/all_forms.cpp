@@ -28,6 +28,7 @@
 #include "masterdata/partner/frm_partener_list.h"
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
 #include "masterdata/partner/frm_partener_forma.h"
+#include "masterdata/partner/frm_partener_articol_stergere.h"
 #include "masterdata/structure/frm_structura.h"
 
 namespace forms {
@@ -46,6 +47,7 @@ void registerAllForms()
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
+    masterdata::registerPartnerArticlePriceCleanup();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
