@@ -18,6 +18,7 @@
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/accounting/frm_coduri_contabile.h"
+#include "masterdata/article/cana/frm_actualizare_cana.h"
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/frm_articol_forma.h"
@@ -44,6 +45,7 @@ void registerAllForms()
     masterdata::registerArticleList();
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
+    masterdata::registerCanaForms();
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
