@@ -21,6 +21,8 @@
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/frm_articol_forma.h"
+#include "masterdata/article/update/article_views.h"
+#include "masterdata/article/update/frm_articol_update.h"
 #include "masterdata/banks/frm_banks.h"
 #include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
@@ -43,6 +45,8 @@ void registerAllForms()
     masterdata::registerArticleList();
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
+    masterdata::registerArticleUpdateForms();
+    masterdata::registerArticleViewForms();
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
