@@ -42,6 +42,8 @@ protected:
     {
         ConnectedTest::SetUp();
         platform::setClock([] { return QDateTime(QDate(2026, 5, 4), QTime(9, 30)); });
+        // each case saves the layouts it needs
+        sql(db.name(), u"delete from grid_style where grid_name = 'ArticolUpdate'"_s);
         form = ui::FormRegistry::instance().get<TfrmArticolUpdate>(u"TfrmArticolUpdate"_s);
         ASSERT_NE(form, nullptr);
     }

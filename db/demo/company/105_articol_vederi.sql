@@ -53,3 +53,41 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_t
      '2026-03-02', 'FactFI', 'ED-1001', 2),
     ('2026-04-10', 'AVZ_C', 'AC-502', 1, 'Creangă, Amintiri din copilărie', -3, 35, 5, 35, null, null, 'M01',
      '2026-03-02', 'FactFI', 'ED-1001', 1);
+
+-- the goods taken out cost what their receipt line did; the documents' totals are their lines'
+update doc_poz dp
+   set pret_stoc = r.pret
+  from doc_poz r
+ where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (dp.data_doc_init, dp.tip_doc_init, dp.nr_doc_init, dp.scv_init)
+   and dp.nr_doc in ('AC-501', 'FC-9001', 'AC-502');
+
+update doc d
+   set val_mon_marfa = l.marfa, val_mon_tva = l.tva, val_mon = l.marfa + l.tva
+  from (select data_doc, tip_doc, nr_doc, sum(round(cant * pret, 2)) as marfa,
+               sum(round(cant * pret * proc_tva / 100, 2)) as tva
+          from doc_poz group by data_doc, tip_doc, nr_doc) l
+ where (l.data_doc, l.tip_doc, l.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+   and d.nr_doc in ('ED-1001', 'AC-501', 'FC-9001', 'AC-502');
+
+-- the operator's own arrangement of the article update grid: the required columns, the codes and
+-- the prices
+insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_string, discontinued, grid_style_bytea)
+values ('ArticolUpdate', 'Preturi', current_date - 5, 'KUV', ' ', false, convert_to($layout${
+    "kuvGridLayout": 1,
+    "columns": [
+        {"field": "articol", "visible": true, "width": 260},
+        {"field": "um", "visible": true, "width": 50},
+        {"field": "proc_tva", "visible": true, "width": 60},
+        {"field": "cod_art", "visible": true, "width": 90},
+        {"field": "cod_bare", "visible": true, "width": 110},
+        {"field": "grupa_articol", "visible": true, "width": 120},
+        {"field": "pret_intrare_lei", "visible": true, "width": 90},
+        {"field": "pret_vanz_lei", "visible": true, "width": 90},
+        {"field": "pret_amanunt", "visible": true, "width": 90},
+        {"field": "moneda", "visible": true, "width": 60},
+        {"field": "discontinued", "visible": true, "width": 60}
+    ],
+    "groupBy": [], "sort": [],
+    "filter": [{"field": "discontinued", "op": "=", "value": {"bool": false}}],
+    "filterActive": true, "footerVisible": true, "groupFootersVisible": true
+}$layout$, 'UTF8'));
