@@ -22,6 +22,8 @@
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/frm_articol_forma.h"
+#include "masterdata/article/update/article_views.h"
+#include "masterdata/article/update/frm_articol_update.h"
 #include "masterdata/banks/frm_banks.h"
 #include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
@@ -46,6 +48,8 @@ void registerAllForms()
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
     masterdata::registerCanaForms();
+    masterdata::registerArticleUpdateForms();
+    masterdata::registerArticleViewForms();
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();

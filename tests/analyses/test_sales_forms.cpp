@@ -510,7 +510,8 @@ TEST_F(Sales, EveryDemoLayoutRestoresAndTheLegacyOneMigrates)
     const db::RowSet demo = sql(db.name(), QStringLiteral(
         "select grid_name, style_name, grid_style_bytea is null as legacy, "
         "coalesce(convert_from(grid_style_bytea, 'UTF8'), grid_style_string) as layout "
-        "from grid_style order by grid_name, style_name"));
+        "from grid_style where grid_name <> 'ArticolUpdate' order by grid_name, style_name"));
+    // (the article update grid's layout is restored by every window's opening in the screens test)
     ASSERT_GT(demo.rowCount(), 0);
     int legacyRows = 0;
     shell::Session s = shell::startUp(db.parameters());

@@ -302,9 +302,9 @@ TfrmArticol::TfrmArticol() : NomenclatureForm(articolSpec())
     item(u"SituatieTitlu"_s, u"TfrmUJ_SituatieTitlu_art"_s, oneArticle(u"TfrmUJ_SituatieTitlu_art"_s));
     item(u"FisaMagTitlu"_s, u"TfrmUJ_FisaMag_art"_s, oneArticle(u"TfrmUJ_FisaMag_art"_s));
     item(u"ActualizarePreturiLaCurs"_s, u"Tfrmarticol_act_pret"_s, [this] { ActualizarePreturiLaCursClick(); });
-    item(u"VizualizareIntrari"_s, u"TfrmArticolIntrari"_s, modal(u"TfrmArticolIntrari"_s));
+    item(u"VizualizareIntrari"_s, u"TfrmArticolIntrari"_s, oneArticle(u"TfrmArticolIntrari"_s));
     item(u"VizualizareIstoricModificarePreturiVanzare"_s, u"TfrmArticol_Istoric_Pret"_s,
-         modal(u"TfrmArticol_Istoric_Pret"_s));
+         oneArticle(u"TfrmArticol_Istoric_Pret"_s));
     item(u"ExportGrid"_s, {}, [this] { ExportGridClick(); });
     item(u"Articole cu grupa_articol care nu e frunza"_s, u"TfrmArticoleCuGrupa_articolNonFrunza"_s,
          modeless(u"TfrmArticoleCuGrupa_articolNonFrunza"_s));
