@@ -24,6 +24,7 @@
 #include "masterdata/article/frm_articol_forma.h"
 #include "masterdata/article/update/article_views.h"
 #include "masterdata/article/update/frm_articol_update.h"
+#include "masterdata/article/pricing/frm_articol_act_pret.h"
 #include "masterdata/banks/frm_banks.h"
 #include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
@@ -50,6 +51,7 @@ void registerAllForms()
     masterdata::registerCanaForms();
     masterdata::registerArticleUpdateForms();
     masterdata::registerArticleViewForms();
+    masterdata::registerArticlePricingForms();
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
