@@ -21,6 +21,7 @@
 #include "masterdata/article/frm_articol_list.h"
 #include "masterdata/article/frm_listare_etichete.h"
 #include "masterdata/article/frm_articol_forma.h"
+#include "masterdata/article/side/article_side.h"
 #include "masterdata/banks/frm_banks.h"
 #include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
@@ -43,6 +44,7 @@ void registerAllForms()
     masterdata::registerArticleList();
     masterdata::registerArticleLabelForms();
     masterdata::registerArticleCard();
+    masterdata::registerArticleSideForms();
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
