@@ -101,16 +101,27 @@ create table articol_detalii_animale (
     magazie_curenta     varchar(5),
     data_nastere        date,
     data_iesire         date,
-    tip_ies_mif         varchar(10),
+    tip_ies_mif         varchar(30),
     explicatie          varchar(255),
     informatii_generale text
 );
 
--- The suppliers' price catalogues, one row per supplier code.
+-- The suppliers' price catalogues, one row per supplier code, in the supplier's own words; the
+-- take-over reads the name, unit, VAT and prices.
 create table catalog_pret_furn (
     cod_art             varchar(20) primary key,
     partener            varchar(100),
-    denumire            varchar(300) not null,
+    denumire            varchar(300),
+    articol             varchar(300),
+    articol_romana      varchar(300),
+    detaliu_articol     varchar(300),
+    detaliu_articol_romana varchar(300),
+    grupa_articol       varchar(50),
+    greutate_neta       numeric(18,4),
+    greutate_bruta      numeric(18,4),
+    pret                numeric(18,4),
+    discount            numeric(7,2),
+    tip_cod_bare        varchar(20),
     um                  varchar(5) not null default 'buc',
     proc_tva            numeric(5,2) not null default 19,
     pret_intrare_lei    numeric(18,4),

@@ -179,11 +179,18 @@ create trigger jurnal__partener_modificare
 after insert or update or delete on partener
 for each row execute function o_jurnal__partener();
 
--- Negotiated prices of a customer per article (the client price policy).
+-- Prices of an article at a partner: the negotiated customer price (the client price policy) and
+-- the supplier's code, unit and price.
 create table partener_articol (
     partener            varchar(100) not null references partener on update cascade on delete cascade,
     articol             varchar(300) not null references articol on update cascade on delete cascade,
     pret_la_client_lei  numeric(18,4),
+    cod_art_la_furnizor varchar(50),
+    pret_la_furnizor    numeric(18,4),
+    pret_la_furnizor_lei numeric(18,4),
+    um_la_furnizor      varchar(5),
+    coef_um_coresp_furn numeric(18,6),
+    cod_bare            varchar(48),
     emitent             varchar(100),
     data_pret           date not null default current_date,
     moneda              varchar(3) not null default 'Lei',

@@ -25,6 +25,7 @@
 #include "masterdata/article/update/article_views.h"
 #include "masterdata/article/update/frm_articol_update.h"
 #include "masterdata/article/pricing/frm_articol_act_pret.h"
+#include "masterdata/article/side/article_side.h"
 #include "masterdata/banks/frm_banks.h"
 #include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
@@ -52,6 +53,7 @@ void registerAllForms()
     masterdata::registerArticleUpdateForms();
     masterdata::registerArticleViewForms();
     masterdata::registerArticlePricingForms();
+    masterdata::registerArticleSideForms();
     masterdata::registerStructureForms();
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();

@@ -437,8 +437,9 @@ TEST_F(ArticleCard, PickersCopyOnOkOnlyAndUnbuiltOnesAreDisabled)
             .columns = {{.field = u"conts"_s}, {.field = u"conta"_s}, {.field = u"gr_chelt_ven_postc"_s}},
         });
     });
-    // The rule is shown on windows taken out of the registry: the list, the template chooser and the units stand.
-    for (const QString &cls : {u"TfrmArticol"_s, u"TfrmAlegeTipizat"_s, u"TfrmUm"_s})
+    // The rule is shown on windows taken out of the registry: the list, the template chooser, the units and the
+    // acquisition costs stand.
+    for (const QString &cls : {u"TfrmArticol"_s, u"TfrmAlegeTipizat"_s, u"TfrmUm"_s, u"TfrmArticol_chelt_pr"_s})
         ui::FormRegistry::instance().remove(cls);
     TfrmArticolForma *c = card();
     const QString name = u"Ceai de munte 'Bunica' 50 g"_s;

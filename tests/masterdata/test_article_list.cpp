@@ -178,7 +178,7 @@ TEST_F(ArticleList, TheSearchMatchesTheCriterionColumnWithThePatternAsAValue)
         // the demo's own articles are left out of the comparison
         QStringList mine;
         for (const QString &a : got)
-            if (a.startsWith(u"Caiet"_s) || a.startsWith(u"O'Brien"_s) || a.startsWith(u"Cablu 2m"_s) || a.startsWith(u"ȘURUB"_s))
+            if (a.startsWith(u"Caiet"_s) || a == u"O'Brien carte"_s || a.startsWith(u"Cablu 2m"_s) || a.startsWith(u"ȘURUB"_s))
                 mine << a;
         EXPECT_EQ(mine, c.expected) << c.criterion << " " << c.position << " " << c.text << " " << c.status;
     }
@@ -435,7 +435,7 @@ TEST_F(ArticleList, EnterInTheCriterionOrThePositionSearchesAndNeverHandsTheRowO
         whenModal([&](QDialog *d) {
             search(u"articol"_s, u"Inceput"_s, u"caiet a4"_s, 2);
             ASSERT_EQ(found(), QStringList{u"Caiet A4"_s});
-            list->cxTextEdit1()->setText(u"o'brien"_s);
+            list->cxTextEdit1()->setText(u"o'brien c"_s);
             QComboBox *combo = (list->*b.combo)();
             combo->setFocus(Qt::TabFocusReason);
             operatorKey(combo, Qt::Key_Return);
