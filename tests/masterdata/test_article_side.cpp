@@ -149,13 +149,9 @@ protected:
     // The partner list answered as the operator does: search, choose, "Ok" (or cancel with no partner).
     void pickInPartnerList(const QString &search, const QString &partener, QString *source = nullptr)
     {
-        whenModal([=](QDialog *d) {
-            auto *l = qobject_cast<masterdata::TfrmPartener *>(d);
-            if (!l) {
-                ADD_FAILURE() << "another window is modal: " << d->metaObject()->className();
-                d->reject();
-                return;
-            }
+        // the side window that opens the list is modal too: only the list itself is answered
+        testing_support::whenModalOf<masterdata::TfrmPartener>([=](masterdata::TfrmPartener *l) {
+            QDialog *d = l;
             if (source)
                 *source = l->lblSourceForm()->text();
             l->cxTextEdit_CautaPartener()->setText(search);

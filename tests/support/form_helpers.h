@@ -12,23 +12,54 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace testing_support {
 
-// Runs fn on the next modal dialog, from inside its exec().
+// Runs fn on the next modal dialog, from inside its exec(). A modal window already open when it is
+// asked for (the one that will open the next) is not the one answered.
 inline void whenModal(std::function<void(QDialog *)> fn)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+    // the opener is passed over only until another window (or none) is the modal one
+    auto opener = std::make_shared<QPointer<QWidget>>(QApplication::activeModalWidget());
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, opener] {
+        QWidget *active = QApplication::activeModalWidget();
+        if (!opener->isNull() && active != opener->data())
+            opener->clear();
+        auto *d = qobject_cast<QDialog *>(active);
+        if (d && d != opener->data()) {
             timer->stop();
             timer->deleteLater();
             fn(d);
+        }
+    });
+    timer->start();
+}
+
+// Runs fn on the next modal dialog of the kind Form, from inside its exec(); a modal window of
+// another kind open meanwhile (the window that opens it) is left alone. Gives up after 60 s.
+template <typename Form>
+inline void whenModalOf(std::function<void(Form *)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, ticks] {
+        if (auto *d = qobject_cast<Form *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(d);
+        } else if (++*ticks > 6000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window of the awaited kind opened";
         }
     });
     timer->start();
