@@ -291,10 +291,12 @@ TEST_F(NomenclatureParts, CaptionsButtonsAndTheOkKeyOfADeclaredForm)
     EXPECT_EQ(f->pick(), 0);
     whenModal([](QDialog *d) {
         auto *picker = static_cast<NomenclatureForm *>(d);
-        select(picker, u"judet"_s, u"Dolj"_s);
         picker->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
+        // the focus leaves the filter row first, then the row is chosen
         picker->grid()->view()->setFocus();
+        QApplication::processEvents();
+        select(picker, u"judet"_s, u"Dolj"_s);
         testing_support::operatorKey(picker->grid()->view(), Qt::Key_F2);
         if (picker->isVisible())
             picker->reject(); // the key did nothing: the answer below says so
