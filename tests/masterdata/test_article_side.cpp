@@ -25,6 +25,8 @@ using masterdata::TfrmArticolForma;
 using testing_support::scalar;
 using testing_support::sql;
 using testing_support::whenModal;
+using testing_support::clickCellButton;
+using testing_support::typeInto;
 using ui::EditableDataset;
 using ui::NomenclatureForm;
 using namespace Qt::StringLiterals;
@@ -54,26 +56,6 @@ const Side toldOnOpening[] = {
     {"PretLaFurnizor", "TfrmArticolPretLaFurn", "partener_articol"},
     {"Articole Cod EAN", "TfrmArticolCodEAN", "articol_cod_ean"},
 };
-
-// A value typed into the current row's cell.
-bool typeInto(NomenclatureForm *f, const QString &field, const QVariant &value)
-{
-    const int pos = f->grid()->engine().positionOf(f->dataset().current());
-    const QModelIndex cell = f->grid()->model()->indexOfPosition(pos, f->grid()->columnIndex(field));
-    return f->grid()->model()->setData(cell, value, Qt::EditRole);
-}
-
-// A click on the "..." button of the current row's cell.
-void clickCellButton(NomenclatureForm *f, const QString &field)
-{
-    const int pos = f->grid()->engine().positionOf(f->dataset().current());
-    const QModelIndex cell = f->grid()->model()->indexOfPosition(pos, f->grid()->columnIndex(field));
-    QTreeView *view = f->grid()->view();
-    view->scrollTo(cell);
-    QApplication::processEvents();
-    const QRect r = view->visualRect(cell);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
-}
 
 QString text(const QVariant &v)
 {

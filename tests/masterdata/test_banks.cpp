@@ -28,6 +28,8 @@ using testing_support::select;
 using testing_support::shown;
 using testing_support::sql;
 using testing_support::whenModal;
+using testing_support::clickCellButton;
+using testing_support::typeInto;
 using ui::EditableDataset;
 using ui::NomenclatureForm;
 
@@ -44,26 +46,6 @@ NomenclatureForm *ownAccounts()
     NomenclatureForm *f = form(u"TfrmEu_Banca"_s);
     f->show();
     return f;
-}
-
-// An operator's typing into a cell of the row, through the grid (errors are shown, not raised).
-bool typeInto(NomenclatureForm *f, const QString &field, const QVariant &value)
-{
-    const int pos = f->grid()->engine().positionOf(f->dataset().current());
-    const QModelIndex cell = f->grid()->model()->indexOfPosition(pos, f->grid()->columnIndex(field));
-    return f->grid()->model()->setData(cell, value, Qt::EditRole);
-}
-
-// A click on the "..." button of the current row's cell.
-void clickCellButton(NomenclatureForm *f, const QString &field)
-{
-    const int pos = f->grid()->engine().positionOf(f->dataset().current());
-    const QModelIndex cell = f->grid()->model()->indexOfPosition(pos, f->grid()->columnIndex(field));
-    QTreeView *view = f->grid()->view();
-    view->scrollTo(cell);
-    QApplication::processEvents();
-    const QRect r = view->visualRect(cell);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
 }
 
 QString ibanCalls(const QString &database)

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QTreeView>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -120,6 +122,26 @@ inline QStringList shown(ui::NomenclatureForm *f, const QString &field)
     for (int r : f->grid()->engine().rows())
         out << f->dataset().value(r, c).toString();
     return out;
+}
+
+// An operator's typing into a cell of the row, through the grid (errors are shown, not raised).
+inline bool typeInto(ui::NomenclatureForm *f, const QString &field, const QVariant &value)
+{
+    const int pos = f->grid()->engine().positionOf(f->dataset().current());
+    const QModelIndex cell = f->grid()->model()->indexOfPosition(pos, f->grid()->columnIndex(field));
+    return f->grid()->model()->setData(cell, value, Qt::EditRole);
+}
+
+// A click on the "..." button of the current row's cell.
+inline void clickCellButton(ui::NomenclatureForm *f, const QString &field)
+{
+    const int pos = f->grid()->engine().positionOf(f->dataset().current());
+    const QModelIndex cell = f->grid()->model()->indexOfPosition(pos, f->grid()->columnIndex(field));
+    QTreeView *view = f->grid()->view();
+    view->scrollTo(cell);
+    QApplication::processEvents();
+    const QRect r = view->visualRect(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
 }
 
 } // namespace testing_support
