@@ -137,6 +137,10 @@ def main():
             "orders_doc_first_search_s", "psql \\copy of its two queries", "orders_doc_copy_s", "<= 1.5x", at_most(1.5))
     compare("Analiza Incasari/Plati pe Comenzi (a year): first search in a fresh process, to grid drawn",
             "orders_incpl_first_search_s", "psql \\copy of its query", "orders_incpl_copy_s", "<= 1.5x", at_most(1.5))
+    compare("Stergere Preturi (Partener Articol): Cauta in a fresh process, to grid drawn", "cleanup_search_s",
+            "psql \\copy of its query", "cleanup_search_copy_s", "<= 1.5x", at_most(1.5))
+    compare("Stergere Preturi (Partener Articol): Sterge Preturi of 10,000 prices, to grid drawn", "cleanup_delete_s",
+            "psql running the same single deletes", "cleanup_delete_psql_s", "<= 2x", at_most(2.0))
     compare("Analiza Comparativa Vanzari (pe luni): first search in a fresh process, to grid drawn",
             "comparativ_first_search_s", "psql \\copy of its query", "comparativ_copy_s", "<= 1.5x", at_most(1.5))
     compare("Analiza Comparativa Vanzari (pe luni): server executing the query", "comparativ_server_s",
@@ -221,6 +225,13 @@ def main():
               f"{one('comparativ_columns'):.0f} columns over the same span, COPY text "
               f"{one('comparativ_copy_bytes') / 1e3:,.0f} kB; rows equal to psql's: "
               f"{'yes' if v['comparativ_rows'][0] == one('comparativ_copy_rows', -1) else 'NO'}")
+    if "cleanup_prices" in v:
+        same = v.get("cleanup_search_rows", [None])[0] == one("cleanup_search_copy_rows", -1)
+        deleted = v.get("cleanup_delete_rows", [None])[0] == one("cleanup_delete_copy_rows", -1)
+        print(f"price clean-up: {one('cleanup_prices'):,.0f} negotiated prices; Cauta lists "
+              f"{one('cleanup_search_rows'):,.0f} rows (equal to psql's: {'yes' if same else 'NO'}); "
+              f"Sterge Preturi deletes {one('cleanup_delete_rows'):,.0f} rows (as many as psql's deletes: "
+              f"{'yes' if deleted else 'NO'}), {one('cleanup_left_rows'):,.0f} left in its list")
     if "articol_count" in v:
         counts = ", ".join(
             f"{s} {one(f'articol_{s}_grid_rows'):,.0f} rows (psql {one(f'articol_{s}_copy_rows'):,.0f}, "
