@@ -23,6 +23,8 @@ ui::NomenclatureSpec ftpUserSpec()
         .inactiveFilter = false,
         .translate = false,
         .setup = [](ui::NomenclatureForm &f) {
+            // no partner handed over yet: no accounts
+            f.dataset().setParam(u"partener"_s, QVariant());
             // a new account belongs to the partner on the card
             f.dataset().onNewRecord = [](ui::EditableDataset &ds) {
                 auto *card = dynamic_cast<ui::CardForm *>(ui::FormRegistry::instance().instanceOf(u"TfrmPartenerForma"_s));
