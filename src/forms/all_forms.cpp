@@ -35,6 +35,7 @@
 #include "masterdata/partner/frm_partener_forma.h"
 #include "masterdata/partner/frm_partener_articol_stergere.h"
 #include "masterdata/structure/frm_structura.h"
+#include "services/partner/partner_services.h"
 
 namespace forms {
 
@@ -58,6 +59,7 @@ void registerAllForms()
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
+    services::registerPartnerServiceForms();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
