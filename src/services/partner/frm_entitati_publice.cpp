@@ -30,11 +30,12 @@ const QString entitatiSql =
     "  from ep left outer join partener on ep.cif = partener.cod_cci "
     " order by ep.cif"_s;
 
-// Marks every partner whose fiscal code is on the list; a partner already marked is not written.
+// Marks every partner whose fiscal code is on the list (an unset flag too); a partner already marked
+// is not written.
 const QString actualizareSql =
     u"update partener set da_nu_bugetar = true "
     " where cod_cci in (select cif from dblink(:pLegatura, 'select cif from anaf_entitati_publice') as t(cif text)) "
-    "   and not da_nu_bugetar"_s;
+    "   and da_nu_bugetar is not true"_s;
 
 constexpr const char *noDateTitle = "Data publicare necompletata, contactati KUV.";
 constexpr const char *dateTitle = "Entitati publice la data ";
