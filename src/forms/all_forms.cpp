@@ -34,6 +34,7 @@
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
 #include "masterdata/partner/frm_partener_forma.h"
 #include "masterdata/partner/frm_partener_articol_stergere.h"
+#include "masterdata/partner/satellites/partner_satellites.h"
 #include "masterdata/structure/frm_structura.h"
 #include "services/partner/partner_services.h"
 
@@ -60,6 +61,7 @@ void registerAllForms()
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
     services::registerPartnerServiceForms();
+    masterdata::registerPartnerSatellites();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
