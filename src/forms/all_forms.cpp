@@ -34,6 +34,7 @@
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
 #include "masterdata/partner/frm_partener_forma.h"
 #include "masterdata/partner/frm_partener_articol_stergere.h"
+#include "masterdata/partner/frm_partener_rapoarte.h"
 #include "masterdata/structure/frm_structura.h"
 
 namespace forms {
@@ -58,6 +59,7 @@ void registerAllForms()
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
+    masterdata::registerPartnerReports();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
