@@ -18,7 +18,7 @@ create table site_gr_art (
 
 -- The group an article is shown under on a partner's web site: one per article and site.
 create table articol_site_gr_art (
-    articol     varchar(200) not null references articol on update cascade on delete cascade,
+    articol     varchar(300) not null references articol on update cascade on delete cascade,
     partener    varchar(100) not null,
     gr_art      varchar(30) not null,
     primary key (articol, partener),

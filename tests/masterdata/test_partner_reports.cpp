@@ -371,7 +371,7 @@ TEST_F(PartnerReports, TheWorkPointsPickersCopyTheirFields)
 TEST_F(PartnerReports, TheSiteGroupPickerFillsBothColumnsOfTheArticlesRow)
 {
     shell::gl().glda_nu_adaugare_articol = true;
-    const QString articol = scalar(db.name(), u"select articol from articol where length(articol) <= 200 order by articol desc limit 1"_s).toString();
+    const QString articol = scalar(db.name(), u"select articol from articol order by articol desc limit 1"_s).toString();
     sql(db.name(), u"delete from articol_site_gr_art where articol = :a"_s, {{u"a"_s, articol}});
     auto *card = ui::FormRegistry::instance().get<masterdata::TfrmArticolForma>(u"TfrmArticolForma"_s);
     ASSERT_TRUE(card->loadArticol(articol, false));

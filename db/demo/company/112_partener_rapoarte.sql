@@ -10,6 +10,6 @@ insert into site_gr_art (partener, gr_art) values
 insert into articol_site_gr_art (articol, partener, gr_art)
 select a.articol, 'ALFA COMERȚ SRL', 'Carte'
   from articol a
- where not a.discontinued and length(a.articol) <= 200
+ where not a.discontinued
  order by a.articol
  limit 2;
