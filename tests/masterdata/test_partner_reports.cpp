@@ -377,10 +377,10 @@ TEST_F(PartnerReports, TheSiteGroupPickerFillsBothColumnsOfTheArticlesRow)
     ASSERT_TRUE(card->loadArticol(articol, false));
     card->show();
 
-    NomenclatureForm *groups = nullptr;
+    NomenclatureForm *groups = nullptr, *window = nullptr;
     bool worked = false;
     whenModal([&](QDialog *d) {
-        auto *w = qobject_cast<NomenclatureForm *>(d);
+        auto *w = window = qobject_cast<NomenclatureForm *>(d);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->spec().className, u"TfrmArticolGrupaLaPartener"_s);
         whenModal([&](QDialog *p) {
@@ -401,7 +401,9 @@ TEST_F(PartnerReports, TheSiteGroupPickerFillsBothColumnsOfTheArticlesRow)
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_EQ(row.value(0, 0).toString(), u"ALFA COMERȚ SRL"_s);
     EXPECT_EQ(row.value(0, 1).toString(), u"Papetărie"_s);
+    // both lists are read again when next opened
     ASSERT_TRUE(groups);
     EXPECT_FALSE(groups->dataset().isOpen());
+    EXPECT_FALSE(window->dataset().isOpen());
     shell::gl().glda_nu_adaugare_articol = false;
 }

@@ -122,6 +122,7 @@ void TfrmFisaClientS::showForPartner(const QString &partener)
 TfrmProduseVandute::TfrmProduseVandute() : NomenclatureForm(produseVanduteSpec())
 {
     okButton()->hide();
+    dataset().setParam(u"ppartener"_s, QVariant()); // shown before any partner: no rows
 }
 
 void TfrmProduseVandute::showForPartner(const QString &partener)
