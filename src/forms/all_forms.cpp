@@ -35,6 +35,7 @@
 #include "masterdata/partner/frm_partener_forma.h"
 #include "masterdata/partner/frm_partener_articol_stergere.h"
 #include "masterdata/partner/satellites/partner_satellites.h"
+#include "masterdata/partner/frm_partener_rapoarte.h"
 #include "masterdata/structure/frm_structura.h"
 #include "services/partner/partner_services.h"
 
@@ -62,6 +63,7 @@ void registerAllForms()
     masterdata::registerPartnerArticlePriceCleanup();
     services::registerPartnerServiceForms();
     masterdata::registerPartnerSatellites();
+    masterdata::registerPartnerReports();
     analyses::registerAnalyses(analyses::sales::salesAnalyses());
     analyses::sales::registerCustodyForms();
     analyses::receivables::registerReceivablesForms();
