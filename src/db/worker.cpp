@@ -209,7 +209,8 @@ QString odbcValue(const QString &connect, const QString &key)
 }
 
 // Cancels a backend's statement from a session of its own (the ODBC driver gives no cancel key).
-void cancelBackend(const ConnSettings &s, int pid)
+// `live` is looked at once the session is open: a statement that ended meanwhile is not cancelled.
+void cancelBackend(const ConnSettings &s, int pid, const std::atomic<bool> &live)
 {
     const bool odbc = s.kind == ConnSettings::Kind::Odbc;
     QString password = odbc ? odbcValue(s.odbcConnectString, QStringLiteral("password")) : s.password;
@@ -224,7 +225,7 @@ void cancelBackend(const ConnSettings &s, int pid)
     const char *values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
                             pass.constData(), "3", "analiza-cancel", nullptr};
     PGconn *conn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(conn) == CONNECTION_OK) {
+    if (PQstatus(conn) == CONNECTION_OK && live) {
         const QByteArray text = QByteArray::number(pid);
         const char *param[] = {text.constData()};
         PQclear(PQexecParams(conn, "select pg_cancel_backend($1::int)", 1, nullptr, param, nullptr, nullptr, 0));
@@ -473,13 +474,25 @@ void Worker::statement(Conn c, const QString &sql, const std::function<void(QSql
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_running = {c};
+        m_statementCancel = std::make_shared<StatementCancel>();
     }
     struct NotRunning {
         Worker *w;
         ~NotRunning()
         {
-            const std::lock_guard<std::mutex> hold(w->m_lock);
-            w->m_running.clear();
+            std::shared_ptr<StatementCancel> cancel;
+            {
+                const std::lock_guard<std::mutex> hold(w->m_lock);
+                w->m_running.clear();
+                cancel = std::move(w->m_statementCancel);
+            }
+            if (!cancel)
+                return;
+            cancel->live = false;
+            // a cancel on its way is let through before the connection runs anything else (its
+            // connection gives up after a few seconds)
+            std::unique_lock<std::mutex> wait(cancel->lock);
+            cancel->sent.wait_for(wait, std::chrono::seconds(10), [&] { return cancel->sending.isEmpty(); });
         }
     } notRunning{this};
     try {
@@ -530,14 +543,27 @@ void Worker::cancelRunning(bool abandon)
             continue;
         }
         // the cancel request is a connection of its own to the server: it is not waited for here
-        if (session.cancel) {
-            std::thread([cancel = session.cancel] {
-                char error[256];
-                PQcancel(cancel.get(), error, sizeof error);
-            }).detach();
-        } else if (session.backendPid) {
-            std::thread([s = settings.value(c), pid = session.backendPid] { cancelBackend(s, pid); }).detach();
+        const std::shared_ptr<StatementCancel> statement = m_statementCancel;
+        if (!statement || !statement->live || (!session.cancel && !session.backendPid))
+            continue;
+        {
+            const std::lock_guard<std::mutex> one(statement->lock);
+            if (statement->sending.contains(c))
+                continue; // the request on its way stops it, or the next retry asks again
+            statement->sending << c;
         }
+        std::thread([statement, c, cancel = session.cancel, s = settings.value(c), pid = session.backendPid] {
+            if (cancel) {
+                char error[256];
+                if (statement->live)
+                    PQcancel(cancel.get(), error, sizeof error);
+            } else {
+                cancelBackend(s, pid, statement->live);
+            }
+            const std::lock_guard<std::mutex> one(statement->lock);
+            statement->sending.removeAll(c);
+            statement->sent.notify_all();
+        }).detach();
     }
 }
 

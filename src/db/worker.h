@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <memory>
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 struct pg_conn;
@@ -73,6 +75,16 @@ private:
     std::mutex m_lock; // m_sessions and m_running, read by cancelRunning
     QMap<Conn, Session> m_sessions;
     QList<Conn> m_running;
+    // The cancel of the statement now running: one request at a time (each opens a connection of its
+    // own), none sent once the statement has ended, and the next statement waits for the one on its
+    // way, so a cancel never reaches the statement after the one it was meant for.
+    struct StatementCancel {
+        std::atomic<bool> live{true};
+        QList<Conn> sending; // the connections with a request on its way; under `lock`
+        std::mutex lock;
+        std::condition_variable sent;
+    };
+    std::shared_ptr<StatementCancel> m_statementCancel;
 };
 
 pg_conn *pgHandle(const QSqlDatabase &d);

@@ -7,6 +7,16 @@ DatasetSpec table(const QString &name, const QString &selectSql)
     return {.selectSql = selectSql, .table = name, .keys = {name}};
 }
 
+DatasetSpec keyedTable(const QString &name, const QStringList &keys, const QString &selectSql, db::Conn conn)
+{
+    return {.conn = conn, .selectSql = selectSql, .table = name, .keys = keys};
+}
+
+NomenclatureColumn column(const QString &field, const QString &caption)
+{
+    return {.field = field, .caption = caption.isEmpty() ? field : caption};
+}
+
 DatasetSpec readOnlyQuery(const QString &selectSql, db::Conn conn)
 {
     return {.conn = conn, .selectSql = selectSql, .readOnly = true};

@@ -22,8 +22,15 @@ namespace ui {
 // insert and update reads the whole row back.
 DatasetSpec table(const QString &name, const QString &selectSql);
 
+// An editable table keyed otherwise than by the column named like it.
+DatasetSpec keyedTable(const QString &name, const QStringList &keys, const QString &selectSql,
+                       db::Conn conn = db::Conn::pgConn);
+
 // A query only read, never written.
 DatasetSpec readOnlyQuery(const QString &selectSql, db::Conn conn = db::Conn::pgConn);
+
+// A plain column over `field`, captioned by `caption` or else by the field's own name.
+NomenclatureColumn column(const QString &field, const QString &caption = {});
 
 // The "Inactiv" column over `discontinued`.
 NomenclatureColumn inactiv();

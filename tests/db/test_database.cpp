@@ -186,6 +186,26 @@ TEST_F(DataModule, ServerErrorsCarryTheServersText)
     EXPECT_EQ(dm->query(Conn::pgConn, QStringLiteral("select 2")).toInt(0, 0), 2);
 }
 
+// Cancels asked for one after another while a statement runs (Escape, then the retries) stop that
+// statement; those still on their way once it has ended (each opens a connection of its own first)
+// never reach the statement the connection runs next.
+TEST_F(DataModule, ALateCancelDoesNotStopTheNextStatement)
+{
+    for (Conn c : {Conn::pgConn, Conn::conKUV}) {
+        dm->query(c, QStringLiteral("select 1"));
+        QTimer::singleShot(300, [this] {
+            for (int i = 0; i < 30; ++i)
+                dm->db().cancelRunning(false);
+        });
+        EXPECT_THROW(dm->query(c, QStringLiteral("select pg_sleep(5)")), db::DbError) << db::connName(c).toStdString();
+        try {
+            EXPECT_EQ(dm->query(c, QStringLiteral("select 3 from pg_sleep(1.5)")).toInt(0, 0), 3);
+        } catch (const db::DbError &e) {
+            ADD_FAILURE() << db::connName(c).toStdString() << ": " << e.message().toStdString();
+        }
+    }
+}
+
 // Two queries read at once: the second, sent ahead beside the first, is running on the server
 // while the first runs (the first sees it busy), and each gives the rows it gives alone, decimals
 // read exactly as on the first's connection.

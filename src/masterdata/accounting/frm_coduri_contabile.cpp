@@ -12,6 +12,7 @@
 namespace masterdata {
 
 using namespace Qt::StringLiterals;
+using ui::keyedTable;
 using ui::CloseGuardKind;
 using ui::DatasetSpec;
 using ui::EditableDataset;
@@ -30,11 +31,6 @@ NomenclatureColumn plain(const QString &field, int width = 0)
     return {.field = field, .caption = field, .width = width};
 }
 
-// A table keyed otherwise than by the column named like it.
-DatasetSpec keyedTable(const QString &name, const QStringList &keys, const QString &selectSql, db::Conn conn = db::Conn::pgConn)
-{
-    return {.conn = conn, .selectSql = selectSql, .table = name, .keys = keys};
-}
 
 NomenclatureSpec contaSpec()
 {

@@ -18,6 +18,8 @@
 namespace masterdata {
 
 using namespace Qt::StringLiterals;
+using ui::column;
+using ui::keyedTable;
 using ui::DatasetSpec;
 using ui::NomenclatureColumn;
 using ui::NomenclatureForm;
@@ -25,18 +27,6 @@ using ui::NomenclatureSpec;
 using ui::pickerColumn;
 
 namespace {
-
-NomenclatureColumn column(const QString &field, const QString &caption = {})
-{
-    return {.field = field, .caption = caption.isEmpty() ? field : caption};
-}
-
-DatasetSpec keyedTable(const QString &name, const QStringList &keys, const QString &selectSql)
-{
-    DatasetSpec data = ui::table(name, selectSql);
-    data.keys = keys;
-    return data;
-}
 
 // The partner column's button opens the partner list; its choice is the partner the list hands
 // over to the partner card.

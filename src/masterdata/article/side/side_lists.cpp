@@ -14,6 +14,8 @@
 namespace masterdata {
 
 using namespace Qt::StringLiterals;
+using ui::column;
+using ui::keyedTable;
 using ui::DatasetSpec;
 using ui::EditableDataset;
 using ui::NomenclatureColumn;
@@ -22,18 +24,6 @@ using ui::NomenclatureSpec;
 using ui::pickerColumn;
 
 namespace {
-
-NomenclatureColumn column(const QString &field, const QString &caption = {})
-{
-    return {.field = field, .caption = caption.isEmpty() ? field : caption};
-}
-
-DatasetSpec keyedTable(const QString &name, const QStringList &keys, const QString &selectSql)
-{
-    DatasetSpec data = ui::table(name, selectSql);
-    data.keys = keys;
-    return data;
-}
 
 // Until the card names an article the window reads none.
 void noArticleYet(NomenclatureForm &form, const QString &param = u"articol"_s)

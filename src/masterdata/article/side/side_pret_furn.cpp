@@ -13,17 +13,13 @@
 namespace masterdata {
 
 using namespace Qt::StringLiterals;
+using ui::column;
 using ui::EditableDataset;
 using ui::NomenclatureColumn;
 using ui::NomenclatureForm;
 using ui::NomenclatureSpec;
 
 namespace {
-
-NomenclatureColumn column(const QString &field, const QString &caption = {})
-{
-    return {.field = field, .caption = caption.isEmpty() ? field : caption};
-}
 
 // The lei price: the price itself in lei, otherwise rate × price; to cents, halves to the even
 // neighbour; an empty price or rate counts as 0.

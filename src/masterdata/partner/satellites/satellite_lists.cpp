@@ -20,6 +20,8 @@
 namespace masterdata {
 
 using namespace Qt::StringLiterals;
+using ui::column;
+using ui::keyedTable;
 using ui::DatasetSpec;
 using ui::EditableDataset;
 using ui::NomenclatureColumn;
@@ -42,18 +44,6 @@ QVariant cardPartener()
 }
 
 namespace {
-
-NomenclatureColumn column(const QString &field, const QString &caption = {})
-{
-    return {.field = field, .caption = caption.isEmpty() ? field : caption};
-}
-
-DatasetSpec keyedTable(const QString &name, const QStringList &keys, const QString &selectSql)
-{
-    DatasetSpec data = ui::table(name, selectSql);
-    data.keys = keys;
-    return data;
-}
 
 // The window's rows follow the card's partner from now on (once the card exists).
 void followPartnerCard(NomenclatureForm &form)
