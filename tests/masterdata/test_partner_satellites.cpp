@@ -489,23 +489,35 @@ TEST_F(PartnerSatellites, TheOtherInformationButtonsPutTheCardRowInEditAndCopyTh
     TfrmPartenerForma *c = cardOn(partner);
     c->button(u"Alte Informatii"_s)->click();
     auto *w = ui::FormRegistry::instance().get<masterdata::Tfrmpartener_AlteInformatii>(u"Tfrmpartener_AlteInformatii"_s);
-    EXPECT_EQ(w->binding().pickerButton(u"tip_benef_taxe"_s)->isEnabled(),
-              ui::FormRegistry::instance().has(u"TfrmTip_Benef_taxe"_s));
-    for (const char *field : {"gr_art_contare_client_default", "gr_art_contare_furnizor_default"}) {
+    EXPECT_TRUE(w->binding().pickerButton(u"tip_benef_taxe"_s)->isEnabled());
+    const struct {
+        const char *field, *pickerKey;
+        QString choice;
+    } buttons[] = {
+        {"gr_art_contare_client_default", "gr_art_contare", grupa},
+        {"gr_art_contare_furnizor_default", "gr_art_contare", grupa},
+        {"tip_benef_taxe", "tip_benef_taxe", u"Nerezident"_s},
+    };
+    for (const auto &b : buttons) {
+        const QString field = QLatin1String(b.field);
         whenModal([&](QDialog *d) {
             auto *picker = qobject_cast<NomenclatureForm *>(d);
             ASSERT_TRUE(picker);
-            testing_support::select(picker, u"gr_art_contare"_s, grupa);
+            testing_support::select(picker, QLatin1String(b.pickerKey), b.choice);
             picker->okButton()->click();
         });
-        w->binding().pickerButton(QLatin1String(field))->click();
-        EXPECT_EQ(c->dsPartener().state(), EditableDataset::State::Edit) << field;
-        EXPECT_EQ(c->dsPartener().field(QLatin1String(field)).toString(), grupa) << field;
-        EXPECT_EQ(lineEdit(w, QLatin1String(field))->text(), grupa) << field;
+        w->binding().pickerButton(field)->click();
+        EXPECT_EQ(c->dsPartener().state(), EditableDataset::State::Edit) << b.field;
+        EXPECT_EQ(c->dsPartener().field(field).toString(), b.choice) << b.field;
+        EXPECT_EQ(lineEdit(w, field)->text(), b.choice) << b.field;
+        EXPECT_TRUE(scalar(db.name(), u"select %1 from partener where partener = :p"_s.arg(field), {{u"p"_s, partner}}).isNull())
+            << b.field;
     }
     c->Commit();
     EXPECT_EQ(scalar(db.name(), u"select gr_art_contare_client_default || '/' || gr_art_contare_furnizor_default "
                                 "from partener where partener = :p"_s, {{u"p"_s, partner}}).toString(),
               grupa + u"/"_s + grupa);
+    EXPECT_EQ(scalar(db.name(), u"select tip_benef_taxe from partener where partener = :p"_s, {{u"p"_s, partner}}).toString(),
+              u"Nerezident"_s);
     EXPECT_EQ(h.sink->texts(), QStringList{});
 }
