@@ -30,6 +30,7 @@
 #include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
+#include "masterdata/orders/frm_com_int.h"
 #include "masterdata/partner/frm_partener_list.h"
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
 #include "masterdata/partner/frm_partener_forma.h"
@@ -61,6 +62,7 @@ void registerAllForms()
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
+    masterdata::registerInternalOrders();
     services::registerPartnerServiceForms();
     masterdata::registerPartnerSatellites();
     masterdata::registerPartnerReports();
