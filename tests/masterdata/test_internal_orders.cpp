@@ -100,7 +100,7 @@ protected:
     void SetUp() override
     {
         ConnectedTest::SetUp();
-        shell::gl().glData_co = QDateTime(accountingDate, QTime(0, 0));
+        shell::gl().glData_co = QDateTime(accountingDate, QTime(10, 30)); // the login moment: a date and a time
     }
     void TearDown() override
     {
