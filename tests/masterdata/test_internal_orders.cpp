@@ -387,3 +387,43 @@ TEST_F(InternalOrders, OperationTypesNeedTheRight)
     EXPECT_EQ(f->helpAddress(), QUrl(u"https://ajutor.example.com/rezervari/operatii"_s));
     EXPECT_EQ(f->lblHelp()->text().contains(u"help"_s), true);
 }
+
+// Each picker of the order list copies the chosen row's fields into the order's, and the order
+// stores them.
+TEST_F(InternalOrders, PickersCopyTheChosenRow)
+{
+    const struct {
+        const char *column, *picker;
+        QStringList from, to;
+    } pickers[] = {
+        {"gr_com_int", "TfrmGr_com_int", {u"gr_com_int"_s}, {u"gr_com_int"_s}},
+        {"conta_gest", "TfrmConta", {u"conts"_s, u"conta"_s}, {u"conts_gest"_s, u"conta_gest"_s}},
+        {"loc", "TfrmLoc", {u"loc"_s}, {u"loc"_s}},
+        {"moneda", "TfrmMoneda", {u"moneda"_s}, {u"moneda"_s}},
+        {"eu_punct_lucru", "TfrmEu_punct_lucru", {u"eu_punct_lucru"_s}, {u"eu_punct_lucru"_s}},
+    };
+    TfrmCom_int *f = orders();
+    search(f->search(), u"com_int"_s, u"Inceput"_s, u"REZ-PARIS-01"_s, false);
+    select(f, u"com_int"_s, u"REZ-PARIS-01"_s);
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.column);
+        auto chosen = std::make_shared<QStringList>();
+        whenModal([chosen, p](QDialog *d) {
+            auto *picker = qobject_cast<NomenclatureForm *>(d);
+            ASSERT_TRUE(picker);
+            ASSERT_FALSE(picker->grid()->engine().rows().empty());
+            const int last = picker->grid()->engine().rows().back();
+            picker->grid()->setCurrentSourceRow(last);
+            for (const QString &field : p.from)
+                *chosen << picker->dataset().field(field).toString();
+            picker->okButton()->click();
+        });
+        clickCellButton(f, QString::fromLatin1(p.column));
+        QStringList copied;
+        for (const QString &field : p.to)
+            copied << f->dataset().field(field).toString();
+        EXPECT_EQ(copied, *chosen);
+    }
+    ASSERT_TRUE(platform::guarded([f] { f->Commit(); })) << h.sink->texts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(f->dataset().isEditing());
+}
