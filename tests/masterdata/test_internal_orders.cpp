@@ -4,6 +4,7 @@
 #include "masterdata/partner/frm_partener_list.h"
 #include "shell/login_state.h"
 #include "platform/errors.h"
+#include "platform/shell.h"
 #include "form_helpers.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
@@ -65,6 +66,17 @@ public:
 private:
     QString m_name;
     QSqlDatabase m_db;
+};
+
+// The desktop shell's stand-in: records what it was asked to open.
+class RecordingShell : public platform::Shell {
+public:
+    QStringList opened;
+    int execute(QWidget *, const QString &verb, const QString &file, const QString &) override
+    {
+        opened << verb + u' ' + file;
+        return platform::shellcode::Success;
+    }
 };
 
 const QDate accountingDate(2025, 6, 15);
@@ -383,9 +395,13 @@ TEST_F(InternalOrders, OperationTypesNeedTheRight)
                                     "where operatie = 'Vouchere'"_s).toInt(),
                   right ? 5 : -7);
     }
+    // "help" opens the company's page for the window
+    auto recorder = std::make_shared<RecordingShell>();
+    auto previous = platform::setShell(recorder);
     auto *f = ui::FormRegistry::instance().get<TfrmToDoListTipOpRezervare>(u"TfrmToDoListTipOpRezervare"_s);
-    EXPECT_EQ(f->helpAddress(), QUrl(u"https://ajutor.example.com/rezervari/operatii"_s));
-    EXPECT_EQ(f->lblHelp()->text().contains(u"help"_s), true);
+    emit f->lblHelp()->linkActivated(u"help"_s);
+    platform::setShell(previous);
+    EXPECT_EQ(recorder->opened, QStringList{u"open https://ajutor.example.com/rezervari/operatii"_s});
 }
 
 // Each picker of the order list copies the chosen row's fields into the order's, and the order

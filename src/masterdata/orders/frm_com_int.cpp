@@ -46,10 +46,6 @@ QString orderSearchSql(const QString &columns, const QString &searched, bool ope
         openOnly ? u" and ((data_sf is null) or (data_sf >= :pDataCo))"_s : QString());
 }
 
-const char *const transportModesSql =
-    "select to_do_list_mod_transport from to_do_list_mod_transport where not discontinued "
-    "order by to_do_list_mod_transport";
-
 NomenclatureColumn col(const QString &field, const QString &caption, bool visible = true)
 {
     NomenclatureColumn c = column(field, caption);
@@ -122,9 +118,12 @@ NomenclatureSpec comIntSpec()
     };
 }
 
+// The parent-order picker lists only key and name.
+const QString supColumns = u"com_int, den_comanda"_s;
+
 NomenclatureSpec comIntSupSpec()
 {
-    ui::DatasetSpec data = ui::readOnlyQuery(orderSearchSql(u"com_int, den_comanda"_s, u"com_int"_s, false));
+    ui::DatasetSpec data = ui::readOnlyQuery(orderSearchSql(supColumns, u"com_int"_s, false));
     return {
         .className = u"TfrmCom_int_sup"_s,
         .caption = u"frmCom_int_sup"_s,
@@ -146,7 +145,8 @@ QPushButton *addButton(NomenclatureForm &f, const QString &caption, std::functio
 
 } // namespace
 
-OrderSearch::OrderSearch(NomenclatureForm &form, const QStringList &columns) : m_form(form), m_columns(columns)
+OrderSearch::OrderSearch(NomenclatureForm &form, const QString &listColumns, const QStringList &columns)
+    : m_form(form), m_listColumns(listColumns), m_columns(columns)
 {
     m_box = new QGroupBox(u" Comanda "_s, &form);
     m_box->setObjectName(u"gbComanda"_s);
@@ -190,9 +190,8 @@ bool OrderSearch::run()
     if (ds.isEditing())
         ds.post(); // a changed row is written before the list is read again
     const bool openOnly = m_status->itemIndex() == 1;
-    const QString columns = ds.isReadOnly() ? u"com_int, den_comanda"_s : u"*"_s;
     ds.close();
-    ds.setSelectSql(orderSearchSql(columns, searched, openOnly));
+    ds.setSelectSql(orderSearchSql(m_listColumns, searched, openOnly));
     ds.setParams({});
     ds.setParam(u"pattern"_s, searchPattern(m_text->text(), m_match->currentIndex()).toLower());
     if (openOnly)
@@ -202,7 +201,7 @@ bool OrderSearch::run()
 }
 
 TfrmCom_int::TfrmCom_int()
-    : NomenclatureForm(comIntSpec()), m_search(*this, {u"com_int"_s})
+    : NomenclatureForm(comIntSpec()), m_search(*this, u"*"_s, {u"com_int"_s})
 {
     connect(m_search.searchButton(), &QPushButton::clicked, this, [this] { platform::guarded([this] { cauta_com_int(); }); });
     connect(m_search.text(), &QLineEdit::returnPressed, this, [this] { platform::guarded([this] { cauta_com_int(); }); });
@@ -240,11 +239,7 @@ void TfrmCom_int::cauta_com_int()
 
 void TfrmCom_int::readTransportModes()
 {
-    const db::RowSet modes = db::dmKUV().query(dataset().spec().conn, QString::fromUtf8(transportModesSql));
-    QStringList choices;
-    for (int r = 0; r < modes.rowCount(); ++r)
-        choices << modes.value(r, 0).toString();
-    grid()->column(u"to_do_list_mod_transport"_s).choices = choices;
+    grid()->column(u"to_do_list_mod_transport"_s).choices = activeTransportModes(dataset().spec().conn);
 }
 
 void TfrmCom_int::CorectiiDestinatii()
@@ -253,7 +248,7 @@ void TfrmCom_int::CorectiiDestinatii()
 }
 
 TfrmCom_int_sup::TfrmCom_int_sup()
-    : NomenclatureForm(comIntSupSpec()), m_search(*this, {u"com_int"_s, u"den_comanda"_s})
+    : NomenclatureForm(comIntSupSpec()), m_search(*this, supColumns, {u"com_int"_s, u"den_comanda"_s})
 {
     connect(m_search.searchButton(), &QPushButton::clicked, this, [this] { platform::guarded([this] { cauta_com_int(); }); });
     connect(m_search.text(), &QLineEdit::returnPressed, this, [this] { platform::guarded([this] { cauta_com_int(); }); });

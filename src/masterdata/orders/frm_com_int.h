@@ -18,7 +18,8 @@ namespace masterdata {
 // or only those still open at the accounting date.
 class OrderSearch {
 public:
-    OrderSearch(ui::NomenclatureForm &form, const QStringList &columns);
+    // listColumns: what the list reads of each order; columns: the column box's items.
+    OrderSearch(ui::NomenclatureForm &form, const QString &listColumns, const QStringList &columns);
 
     QGroupBox *box() const { return m_box; }
     QComboBox *columnCombo() const { return m_column; }
@@ -33,6 +34,7 @@ public:
 
 private:
     ui::NomenclatureForm &m_form;
+    QString m_listColumns;
     QStringList m_columns;
     QGroupBox *m_box = nullptr;
     QComboBox *m_column = nullptr;

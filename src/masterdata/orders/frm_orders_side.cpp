@@ -3,12 +3,12 @@
 #include "db/dm_kuv.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/shell.h"
 #include "platform/wait_cursor.h"
 #include "shell/login_state.h"
 #include "ui/form_registry.h"
 #include "ui/nomenclature_decl.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +59,8 @@ const char *const transportModesSql =
 
 const char *const helpAddressSql = "select url_help_to_do_list from config_kuv limit 1";
 
+void fillWorkTable(NomenclatureForm &f);
+
 NomenclatureColumn fixed(const QString &field, const QString &caption)
 {
     NomenclatureColumn c = column(field, caption);
@@ -95,6 +97,8 @@ NomenclatureSpec corectieSpec()
                     column(u"oras_destinatie_corectat"_s, u"OrasCorectat"_s)},
         .inactiveFilter = false,
         .showRead = ui::ShowRead::OpenOnly,
+        // every showing starts from the orders' destinations as they are now
+        .beforeShowRead = [](NomenclatureForm &f) { fillWorkTable(f); },
         .setup =
             [](NomenclatureForm &f) {
                 f.dataset().beforePost = [](ui::EditableDataset &ds) {
@@ -106,6 +110,23 @@ NomenclatureSpec corectieSpec()
                 };
             },
     };
+}
+
+// The work table made afresh from the orders, then read.
+void fillWorkTable(NomenclatureForm &f)
+{
+    platform::WaitCursor hourglass;
+    ui::EditableDataset &ds = f.dataset();
+    const db::Conn conn = ds.spec().conn;
+    ds.close();
+    try {
+        db::dmKUV().exec(conn, QString::fromUtf8(dropCordestSql));
+    } catch (const platform::KuvError &) {
+        // a table that cannot be dropped fails the create below, with the server's reason
+    }
+    db::dmKUV().exec(conn, QString::fromUtf8(createCordestSql));
+    db::dmKUV().exec(conn, QString::fromUtf8(fillCordestSql));
+    ds.open();
 }
 
 QVariant currentOrder()
@@ -166,11 +187,7 @@ NomenclatureSpec tipOpSpec()
                 // the types change only for an operator with the right; a row in edit is kept as it is
                 if (!f.dataset().isEditing())
                     f.dataset().setReadOnly(!shell::gl().glda_nu_schimbare_pl);
-                const db::RowSet modes = db::dmKUV().query(f.dataset().spec().conn, QString::fromUtf8(transportModesSql));
-                QStringList choices;
-                for (int r = 0; r < modes.rowCount(); ++r)
-                    choices << modes.value(r, 0).toString();
-                f.grid()->column(u"to_do_list_mod_transport"_s).choices = choices;
+                f.grid()->column(u"to_do_list_mod_transport"_s).choices = activeTransportModes(f.dataset().spec().conn);
             },
     };
 }
@@ -187,18 +204,7 @@ TfrmCorectieDestinatie::TfrmCorectieDestinatie() : NomenclatureForm(corectieSpec
 
 void TfrmCorectieDestinatie::refill()
 {
-    platform::WaitCursor hourglass;
-    ui::EditableDataset &ds = dataset();
-    const db::Conn conn = ds.spec().conn;
-    ds.close();
-    try {
-        db::dmKUV().exec(conn, QString::fromUtf8(dropCordestSql));
-    } catch (const platform::KuvError &) {
-        // a table that cannot be dropped fails the create below, with the server's reason
-    }
-    db::dmKUV().exec(conn, QString::fromUtf8(createCordestSql));
-    db::dmKUV().exec(conn, QString::fromUtf8(fillCordestSql));
-    ds.open();
+    fillWorkTable(*this);
 }
 
 void TfrmCorectieDestinatie::Corecteaza()
@@ -222,7 +228,7 @@ TfrmToDoListTipOpRezervare::TfrmToDoListTipOpRezervare() : NomenclatureForm(tipO
                 platform::showMessage(QString::fromUtf8(noHelpAddressMessage));
                 return;
             }
-            QDesktopServices::openUrl(url);
+            platform::shell().execute(this, u"open"_s, url.toString());
         });
     });
 }
@@ -235,12 +241,22 @@ QUrl TfrmToDoListTipOpRezervare::helpAddress() const
     return QUrl(rows.value(0, 0).toString().trimmed());
 }
 
+QStringList activeTransportModes(db::Conn conn)
+{
+    const db::RowSet modes = db::dmKUV().query(conn, QString::fromUtf8(transportModesSql));
+    QStringList choices;
+    for (int r = 0; r < modes.rowCount(); ++r)
+        choices << modes.value(r, 0).toString();
+    return choices;
+}
+
 void showDestinationCorrection()
 {
     auto *w = ui::FormRegistry::instance().get<TfrmCorectieDestinatie>(u"TfrmCorectieDestinatie"_s);
     if (!w)
         throw platform::KuvError(u"Fereastra TfrmCorectieDestinatie nu exista"_s);
-    w->refill();
+    if (w->isVisible())
+        w->refill(); // a window already shown is filled again too
     ui::showWindow(w);
 }
 

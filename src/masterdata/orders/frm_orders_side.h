@@ -40,6 +40,9 @@ private:
     QLabel *m_help = nullptr;
 };
 
+// The transport modes not discontinued, by name: the drop-down of the order windows.
+QStringList activeTransportModes(db::Conn conn);
+
 // "Corectii Destinatii" of the order list: the work table made anew, the window shown.
 void showDestinationCorrection();
 
