@@ -31,6 +31,7 @@
 #include "masterdata/costing/frm_obiecte_urmarire.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
+#include "masterdata/orders/frm_com_int.h"
 #include "masterdata/partner/frm_partener_list.h"
 #include "masterdata/partner/frm_partener_nomenclatoare.h"
 #include "masterdata/partner/frm_partener_forma.h"
@@ -63,6 +64,7 @@ void registerAllForms()
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
     masterdata::registerCostingForms();
+    masterdata::registerInternalOrders();
     services::registerPartnerServiceForms();
     masterdata::registerPartnerSatellites();
     masterdata::registerPartnerReports();

@@ -250,7 +250,7 @@ TEST_F(Structure, APlaceMayBeItsOwnParent)
     loc->show();
     select(loc, u"loc"_s, u"BV Magazin"_s);
     EXPECT_TRUE(loc->grid()->cellButtonEnabled(u"loc_sup"_s));
-    EXPECT_FALSE(loc->grid()->cellButtonEnabled(u"com_int"_s)); // internal orders are not built here
+    EXPECT_TRUE(loc->grid()->cellButtonEnabled(u"com_int"_s)); // the internal orders pick the order
 
     whenModal([](QDialog *d) {
         select(static_cast<NomenclatureForm *>(d), u"loc"_s, u"CJ Magazin"_s);
