@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLocale>
+#include <QTime>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <memory>
@@ -213,7 +215,9 @@ struct FirstSheet {
     bool date1904 = false;
 };
 
-FirstSheet findFirstSheet(const Archive &archive)
+// The worksheet to read: the first of the workbook, or with `active` the one the workbook was
+// saved showing (its view's active tab; the first when it names none).
+FirstSheet findSheet(const Archive &archive, bool active)
 {
     FirstSheet first;
     QString relId;
@@ -221,6 +225,8 @@ FirstSheet findFirstSheet(const Archive &archive)
         const QString name = QStringLiteral("xl/workbook.xml");
         auto dev = archive.require(name);
         QXmlStreamReader xml(dev.get());
+        int wanted = 0;
+        int index = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -228,7 +234,11 @@ FirstSheet findFirstSheet(const Archive &archive)
             if (xml.name() == QLatin1String("workbookPr")) {
                 const auto v = xml.attributes().value(QLatin1String("date1904"));
                 first.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.name() == QLatin1String("workbookView") && active) {
+                wanted = std::max(0, xml.attributes().value(QLatin1String("activeTab")).toInt());
             } else if (xml.name() == QLatin1String("sheet")) {
+                if (index++ != wanted)
+                    continue;
                 first.name = xml.attributes().value(QLatin1String("name")).toString();
                 for (const QXmlStreamAttribute &a : xml.attributes())
                     if (a.name() == QLatin1String("id"))
@@ -303,10 +313,10 @@ void XlsxSheet::setRowInfo(int row, int level, bool hidden)
         m_rowInfo.insert(row, {level, hidden});
 }
 
-XlsxSheet readXlsxFirstSheet(const QString &path)
+static XlsxSheet readSheet(const QString &path, bool active)
 {
     const Archive archive(path);
-    const FirstSheet first = findFirstSheet(archive);
+    const FirstSheet first = findSheet(archive, active);
     const Styles styles = readStyles(archive);
     const std::vector<QString> strings = readSharedStrings(archive);
 
@@ -401,6 +411,54 @@ XlsxSheet readXlsxFirstSheet(const QString &path)
     }
     checkXml(xml, archive, first.part);
     return sheet;
+}
+
+XlsxSheet readXlsxFirstSheet(const QString &path)
+{
+    return readSheet(path, false);
+}
+
+XlsxSheet readXlsxActiveSheet(const QString &path)
+{
+    return readSheet(path, true);
+}
+
+QString xlsxCellText(const XlsxCell *cell)
+{
+    if (!cell)
+        return {};
+    switch (cell->type) {
+    case XlsxCell::Type::String:
+    case XlsxCell::Type::Error: {
+        const QString text = cell->value.toString();
+        return text.isEmpty() ? QString() : text;
+    }
+    case XlsxCell::Type::Boolean:
+        return cell->value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case XlsxCell::Type::Number: {
+        const double d = cell->value.toDouble();
+        if (d == 0)
+            return QStringLiteral("0");
+        // the shortest digits that give the number back, without exponent or grouping
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
+    }
+    case XlsxCell::Type::Date: {
+        const double serial = cell->value.toDouble();
+        qint64 days = qint64(std::floor(serial));
+        qint64 seconds = qRound64((serial - double(days)) * 86400.0);
+        if (seconds >= 86400) {
+            ++days;
+            seconds -= 86400;
+        }
+        const QTime time = QTime(0, 0).addSecs(int(seconds));
+        const QString clock = time.toString(time.second() ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+        if (days < 1) // the day before the first: a time of day only
+            return clock;
+        const QString date = dateTimeFromSerial(double(days)).date().toString(QStringLiteral("dd.MM.yyyy"));
+        return seconds ? date + QLatin1Char(' ') + clock : date;
+    }
+    }
+    return {};
 }
 
 QString incompleteXlsxPart(const QString &path)
