@@ -398,3 +398,25 @@ TEST_F(Imports, TheSampleFileOpensAtItsAddress)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Imports, BothWindowsOpenModelessAndAreKept)
+{
+    const struct {
+        const char16_t *className, *caption;
+    } windows[] = {{u"TfrmImportExcelCodLaProducator", u"frmImportExcelCodLaProducator"},
+                   {u"TfrmImportCurseAvioaneExcel", u"frmImportCurseAvioaneExcel"}};
+    for (const auto &w : windows) {
+        QWidget *shown = ui::FormRegistry::instance().show(QString::fromUtf16(w.className));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->windowTitle(), QString::fromUtf16(w.caption));
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_FALSE(shown->isModal());
+        shown->close();
+        EXPECT_EQ(ui::FormRegistry::instance().show(QString::fromUtf16(w.className)), shown);
+        shown->close();
+    }
+}
+
+} // namespace
