@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <vector>
 
 namespace formats {
 
@@ -59,6 +61,10 @@ XlsxSheet readXlsxActiveSheet(const QString &path);
 // dates "dd.mm.yyyy", times of day "hh:mm" (":ss" when the seconds are not zero), a date with a
 // time "dd.mm.yyyy hh:mm"; "TRUE"/"FALSE"; errors as stored ("#N/A").
 QString xlsxCellText(const XlsxCell *cell);
+
+// The active worksheet's cells as that text, row by row (a row holds up to its last cell), read
+// in one pass without keeping the cells: for sheets of many rows.
+std::vector<QStringList> readXlsxActiveSheetText(const QString &path);
 
 // The first XML part of an .xlsx package that is cut short (its root element not closed, or the
 // package unreadable); empty when every part is complete. A check for writers whose own file

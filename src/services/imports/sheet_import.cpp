@@ -94,22 +94,20 @@ ui::SheetTable readSheetFile(const QString &path)
 {
     if (QFileInfo(path).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) != 0)
         throw platform::KuvError(u"Se pot importa doar fisiere Excel (.xlsx): %1"_s.arg(QFileInfo(path).fileName()));
-    const formats::XlsxSheet sheet = formats::readXlsxActiveSheet(path);
-    int columns = 0;
-    for (int c = 0; c < sheet.columnCount(); ++c)
-        if (sheet.cell(0, c))
-            columns = c + 1;
+    std::vector<QStringList> cells = formats::readXlsxActiveSheetText(path);
     ui::SheetTable table;
-    for (int c = 0; c < columns; ++c) {
-        const QString text = formats::xlsxCellText(sheet.cell(0, c));
+    if (cells.empty())
+        return table;
+    for (const QString &text : cells[0])
         table.headers << (text.isNull() ? u""_s : text);
-    }
-    table.rows.reserve(size_t(std::max(0, sheet.rowCount() - 1)));
-    for (int r = 1; r < sheet.rowCount(); ++r) {
-        QStringList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << formats::xlsxCellText(sheet.cell(r, c));
+    const qsizetype columns = table.headers.size();
+    table.rows.reserve(cells.size() - 1);
+    for (size_t r = 1; r < cells.size(); ++r) {
+        QStringList &row = cells[r];
+        if (row.size() > columns)
+            row.resize(columns);
+        while (row.size() < columns)
+            row.append(QString());
         table.rows.push_back(std::move(row));
     }
     return table;
