@@ -49,6 +49,7 @@ TEST(XlsxCellText, EveryKindOfCellAsTheOperatorWroteIt)
     const std::vector<Case> cases = {
         {std::string("Cod Art (producator)"), u"Cod Art (producator)"_s, false},
         {std::string(" doi  spatii "), u" doi  spatii "_s, false},
+        {std::string("Pret & <TVA> \"x\" 'y' ăș"), u"Pret & <TVA> \"x\" 'y' ăș"_s, false},
         {4006381333931.0, u"4006381333931"_s, false},
         {12.5, u"12.5"_s, false},
         {-0.125, u"-0.125"_s, false},
@@ -69,18 +70,27 @@ TEST(XlsxCellText, EveryKindOfCellAsTheOperatorWroteIt)
     for (const Case &c : cases)
         rows[0].push_back(c.cell);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"celule.xlsx"_s);
-    ASSERT_TRUE(writeWorkbook(path, {{"Altceva", {{1.5}}}, {"Celule", rows}}, 1));
+    // the texts in the shared table and in the cells themselves; the cells kept, and the text read
+    // in one pass
+    for (const bool inlineStrings : {false, true}) {
+        const QString path = dir.filePath(inlineStrings ? u"inline.xlsx"_s : u"celule.xlsx"_s);
+        ASSERT_TRUE(writeWorkbook(path, {{"Altceva", {{1.5}}}, {"Celule", rows}}, 1, inlineStrings));
 
-    // the workstation's language never shows in the text
-    const QLocale previous;
-    QLocale::setDefault(QLocale(u"ro_RO"_s));
-    const formats::XlsxSheet sheet = formats::readXlsxActiveSheet(path);
-    QLocale::setDefault(previous);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const QString text = cellText(sheet, 0, int(i));
-        EXPECT_EQ(text, cases[i].text) << "cell " << i;
-        EXPECT_EQ(text.isNull(), cases[i].null) << "cell " << i;
+        // the workstation's language never shows in the text
+        const QLocale previous;
+        QLocale::setDefault(QLocale(u"ro_RO"_s));
+        const formats::XlsxSheet sheet = formats::readXlsxActiveSheet(path);
+        const std::vector<QStringList> texts = formats::readXlsxActiveSheetText(path);
+        QLocale::setDefault(previous);
+        ASSERT_EQ(texts.size(), 1u);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const QString text = cellText(sheet, 0, int(i));
+            EXPECT_EQ(text, cases[i].text) << "cell " << i << " inline " << inlineStrings;
+            EXPECT_EQ(text.isNull(), cases[i].null) << "cell " << i;
+            const QString fast = qsizetype(i) < texts[0].size() ? texts[0][qsizetype(i)] : QString();
+            EXPECT_EQ(fast, cases[i].text) << "cell " << i << " inline " << inlineStrings;
+            EXPECT_EQ(fast.isNull(), cases[i].null) << "cell " << i;
+        }
     }
 }
 

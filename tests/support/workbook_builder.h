@@ -29,9 +29,14 @@ struct SheetSpec {
 };
 
 // Writes the sheets in order; the sheet at `active` is the one the workbook opens on.
-inline bool writeWorkbook(const QString &path, const std::vector<SheetSpec> &sheets, size_t active)
+// With `inlineStrings` the texts are written in the cells themselves (the library's low-memory mode)
+// instead of the shared table.
+inline bool writeWorkbook(const QString &path, const std::vector<SheetSpec> &sheets, size_t active,
+                          bool inlineStrings = false)
 {
-    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_workbook_options options{};
+    options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook *book = workbook_new_opt(path.toUtf8().constData(), &options);
     if (!book)
         return false;
     for (size_t s = 0; s < sheets.size(); ++s) {
