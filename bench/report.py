@@ -141,6 +141,8 @@ def main():
             "psql \\copy of its query", "cleanup_search_copy_s", "<= 1.5x", at_most(1.5))
     compare("Stergere Preturi (Partener Articol): Sterge Preturi of 10,000 prices, to grid drawn", "cleanup_delete_s",
             "psql running the same single deletes", "cleanup_delete_psql_s", "<= 2x", at_most(2.0))
+    compare("Actualizare cod la producator: import of a 200,000-row, 5-column sheet, fresh process", "import_client_s",
+            "python3 openpyxl (read-only) + psycopg2 copy_expert", "import_python_s", "<= 0.33x", at_most(0.33))
     compare("Analiza Comparativa Vanzari (pe luni): first search in a fresh process, to grid drawn",
             "comparativ_first_search_s", "psql \\copy of its query", "comparativ_copy_s", "<= 1.5x", at_most(1.5))
     compare("Analiza Comparativa Vanzari (pe luni): server executing the query", "comparativ_server_s",

@@ -16,6 +16,7 @@
 namespace db {
 
 class Worker;
+class CopyRows;
 
 // The one thread that owns every connection. Callers on the user-interface thread wait for their
 // statement in a local event loop: windows repaint and timers run, and the operator's input
@@ -49,6 +50,13 @@ public:
     std::pair<RowSet, RowSet> queryBoth(Conn c, const QString &first, const QString &second, const Params &params);
     // A statement without a result; returns the rows affected (-1 when unknown).
     qint64 exec(Conn c, const QString &sql, const Params &params = {});
+
+    // COPY ... FROM STDIN on a native connection: sql names the table and its columns
+    // ("copy t (a, b) from stdin"), the rows are sent batch by batch, and after each batch
+    // progress(rows sent so far) runs on the caller's thread while it waits (windows repaint
+    // meanwhile). Every call of progress has run when this returns. Returns the rows loaded; a
+    // refused row fails the whole COPY and loads nothing.
+    qint64 copyIn(Conn c, const QString &sql, const CopyRows &rows, const std::function<void(qint64)> &progress = {});
 
     // Closes every connection and stops the thread.
     void shutdown();

@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLocale>
+#include <QTime>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <zip.h>
@@ -74,6 +79,38 @@ public:
         return e;
     }
     const QString &path() const { return m_path; }
+
+    // The whole entry, read in one go; empty when absent (or empty).
+    QByteArray bytes(const QString &name) const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const QByteArray key = name.toUtf8();
+        if (zip_stat(m_zip, key.constData(), ZIP_FL_NOCASE, &st) != 0)
+            return {};
+        zip_file_t *f = zip_fopen(m_zip, key.constData(), ZIP_FL_NOCASE);
+        if (!f)
+            return {};
+        QByteArray all;
+        if (st.valid & ZIP_STAT_SIZE)
+            all.resize(qsizetype(st.size));
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == all.size())
+                all.resize(std::max<qsizetype>(all.size() * 2, 1 << 16));
+            const zip_int64_t n = zip_fread(f, all.data() + filled, zip_uint64_t(all.size() - filled));
+            if (n < 0) {
+                zip_fclose(f);
+                throw KuvError(QStringLiteral("Fisierul \"%1\" nu poate fi citit: %2").arg(m_path, name));
+            }
+            if (n == 0)
+                break;
+            filled += qsizetype(n);
+        }
+        zip_fclose(f);
+        all.truncate(filled);
+        return all;
+    }
 
 private:
     QString m_path;
@@ -213,7 +250,9 @@ struct FirstSheet {
     bool date1904 = false;
 };
 
-FirstSheet findFirstSheet(const Archive &archive)
+// The worksheet to read: the first of the workbook, or with `active` the one the workbook was
+// saved showing (its view's active tab; the first when it names none).
+FirstSheet findSheet(const Archive &archive, bool active)
 {
     FirstSheet first;
     QString relId;
@@ -221,6 +260,8 @@ FirstSheet findFirstSheet(const Archive &archive)
         const QString name = QStringLiteral("xl/workbook.xml");
         auto dev = archive.require(name);
         QXmlStreamReader xml(dev.get());
+        int wanted = 0;
+        int index = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -228,7 +269,11 @@ FirstSheet findFirstSheet(const Archive &archive)
             if (xml.name() == QLatin1String("workbookPr")) {
                 const auto v = xml.attributes().value(QLatin1String("date1904"));
                 first.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.name() == QLatin1String("workbookView") && active) {
+                wanted = std::max(0, xml.attributes().value(QLatin1String("activeTab")).toInt());
             } else if (xml.name() == QLatin1String("sheet")) {
+                if (index++ != wanted)
+                    continue;
                 first.name = xml.attributes().value(QLatin1String("name")).toString();
                 for (const QXmlStreamAttribute &a : xml.attributes())
                     if (a.name() == QLatin1String("id"))
@@ -303,10 +348,10 @@ void XlsxSheet::setRowInfo(int row, int level, bool hidden)
         m_rowInfo.insert(row, {level, hidden});
 }
 
-XlsxSheet readXlsxFirstSheet(const QString &path)
+static XlsxSheet readSheet(const QString &path, bool active)
 {
     const Archive archive(path);
-    const FirstSheet first = findFirstSheet(archive);
+    const FirstSheet first = findSheet(archive, active);
     const Styles styles = readStyles(archive);
     const std::vector<QString> strings = readSharedStrings(archive);
 
@@ -401,6 +446,369 @@ XlsxSheet readXlsxFirstSheet(const QString &path)
     }
     checkXml(xml, archive, first.part);
     return sheet;
+}
+
+namespace {
+
+// The shortest digits that give the number back, without exponent or grouping.
+QString numberText(double d)
+{
+    if (d == 0)
+        return QStringLiteral("0");
+    return QString::number(d, 'f', QLocale::FloatingPointShortest);
+}
+
+// A day number as "dd.mm.yyyy", its time of day as "hh:mm" (":ss" when not zero), both when both.
+QString serialText(double serial)
+{
+    qint64 days = qint64(std::floor(serial));
+    qint64 seconds = qRound64((serial - double(days)) * 86400.0);
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    const QString clock = time.toString(time.second() ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+    if (days < 1) // the day before the first: a time of day only
+        return clock;
+    const QDate day = days < 61 ? kSerialBaseEarly.addDays(days) : kSerialBase.addDays(days);
+    QString date = QStringLiteral("%1.%2.%3")
+                       .arg(day.day(), 2, 10, QLatin1Char('0'))
+                       .arg(day.month(), 2, 10, QLatin1Char('0'))
+                       .arg(day.year(), 4, 10, QLatin1Char('0'));
+    return seconds ? date + QLatin1Char(' ') + clock : date;
+}
+
+} // namespace
+
+XlsxSheet readXlsxFirstSheet(const QString &path)
+{
+    return readSheet(path, false);
+}
+
+XlsxSheet readXlsxActiveSheet(const QString &path)
+{
+    return readSheet(path, true);
+}
+
+QString xlsxCellText(const XlsxCell *cell)
+{
+    if (!cell)
+        return {};
+    switch (cell->type) {
+    case XlsxCell::Type::String:
+    case XlsxCell::Type::Error: {
+        const QString text = cell->value.toString();
+        return text.isEmpty() ? QString() : text;
+    }
+    case XlsxCell::Type::Boolean:
+        return cell->value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case XlsxCell::Type::Number:
+        return numberText(cell->value.toDouble());
+    case XlsxCell::Type::Date:
+        return serialText(cell->value.toDouble());
+    }
+    return {};
+}
+
+namespace {
+
+// The whole of a zip entry.
+QByteArray entryBytes(const Archive &archive, const QString &name, bool required)
+{
+    QByteArray all = archive.bytes(name);
+    if (all.isEmpty() && required)
+        archive.require(name); // says which part is missing
+    return all;
+}
+
+// Element text with the XML references resolved.
+QString xmlText(const char *b, const char *e)
+{
+    const char *amp = static_cast<const char *>(std::memchr(b, '&', size_t(e - b)));
+    if (!amp)
+        return QString::fromUtf8(b, e - b);
+    QByteArray out;
+    out.reserve(e - b);
+    while (b < e) {
+        if (*b != '&') {
+            out += *b++;
+            continue;
+        }
+        const char *semi = static_cast<const char *>(std::memchr(b, ';', size_t(e - b)));
+        if (!semi) {
+            out.append(b, e - b);
+            break;
+        }
+        const QByteArray name(b + 1, semi - b - 1);
+        if (name == "amp") out += '&';
+        else if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "quot") out += '"';
+        else if (name == "apos") out += '\'';
+        else if (name.startsWith('#')) {
+            bool ok = false;
+            const uint code = name.startsWith("#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            if (ok) {
+                const char32_t c = code;
+                out += QString::fromUcs4(&c, 1).toUtf8();
+            }
+        } else {
+            out.append(b, semi - b + 1);
+        }
+        b = semi + 1;
+    }
+    return QString::fromUtf8(out);
+}
+
+// A tag's attribute value (between its quotes); false when the tag has none.
+bool attribute(const char *tag, const char *end, const char *name, const char **vb, const char **ve)
+{
+    const size_t n = std::strlen(name);
+    for (const char *p = tag + 1; p + n + 2 < end; ++p) {
+        if ((p[-1] == ' ' || p[-1] == '\t' || p[-1] == '\n' || p[-1] == '\r') && std::memcmp(p, name, n) == 0
+            && p[n] == '=' && (p[n + 1] == '"' || p[n + 1] == '\'')) {
+            const char quote = p[n + 1];
+            *vb = p + n + 2;
+            const char *q = static_cast<const char *>(std::memchr(*vb, quote, size_t(end - *vb)));
+            if (!q)
+                return false;
+            *ve = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool startsTag(const char *p, const char *end, const char *name)
+{
+    const size_t n = std::strlen(name);
+    return p + n + 1 < end && std::memcmp(p + 1, name, n) == 0
+           && (p[n + 1] == ' ' || p[n + 1] == '>' || p[n + 1] == '/' || p[n + 1] == '\t' || p[n + 1] == '\n'
+               || p[n + 1] == '\r');
+}
+
+// The texts of the <t> elements between b and e, leaving out phonetic runs.
+QString runsText(const char *b, const char *e)
+{
+    QString text;
+    const char *p = b;
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(e - p))))) {
+        if (startsTag(p, e, "rPh")) {
+            const char *close = std::search(p, e, "</rPh>", "</rPh>" + 6);
+            p = close == e ? e : close + 6;
+            continue;
+        }
+        if (startsTag(p, e, "t")) {
+            const char *gt = static_cast<const char *>(std::memchr(p, '>', size_t(e - p)));
+            if (!gt)
+                break;
+            if (gt[-1] == '/') {
+                p = gt + 1;
+                continue;
+            }
+            const char *close = std::search(gt + 1, e, "</t>", "</t>" + 4);
+            text += xmlText(gt + 1, close);
+            p = close == e ? e : close + 4;
+            continue;
+        }
+        ++p;
+        if (p >= e)
+            break;
+    }
+    return text;
+}
+
+std::vector<QString> sharedStringsFast(const Archive &archive)
+{
+    std::vector<QString> strings;
+    const QByteArray xml = entryBytes(archive, QStringLiteral("xl/sharedStrings.xml"), false);
+    const char *p = xml.constData();
+    const char *end = p + xml.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        if (!startsTag(p, end, "si")) {
+            ++p;
+            continue;
+        }
+        const char *gt = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+        if (!gt)
+            break;
+        if (gt[-1] == '/') {
+            strings.emplace_back();
+            p = gt + 1;
+            continue;
+        }
+        const char *close = std::search(gt + 1, end, "</si>", "</si>" + 5);
+        strings.push_back(runsText(gt + 1, close));
+        p = close == end ? end : close + 5;
+    }
+    return strings;
+}
+
+// A decimal integer written between b and e (0 when there is none).
+qint64 integerOf(const char *b, const char *e)
+{
+    qint64 n = 0;
+    while (b < e && (*b == ' ' || *b == '\t' || *b == '\n' || *b == '\r'))
+        ++b;
+    for (; b < e && *b >= '0' && *b <= '9'; ++b)
+        n = n * 10 + (*b - '0');
+    return n;
+}
+
+bool sameText(const char *b, const char *e, const char *text)
+{
+    const size_t n = std::strlen(text);
+    return size_t(e - b) == n && std::memcmp(b, text, n) == 0;
+}
+
+bool referenceOf(const char *b, const char *e, int *row, int *column)
+{
+    int c = 0;
+    const char *p = b;
+    while (p < e && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) {
+        c = c * 26 + ((*p & ~0x20) - 'A' + 1);
+        ++p;
+    }
+    int r = 0;
+    const char *digits = p;
+    while (p < e && *p >= '0' && *p <= '9')
+        r = r * 10 + (*p++ - '0');
+    if (c == 0 || p == digits || p != e || r == 0)
+        return false;
+    *row = r - 1;
+    *column = c - 1;
+    return true;
+}
+
+} // namespace
+
+std::vector<QStringList> readXlsxActiveSheetText(const QString &path)
+{
+    const Archive archive(path);
+    const FirstSheet first = findSheet(archive, true);
+    const Styles styles = readStyles(archive);
+    const std::vector<QString> strings = sharedStringsFast(archive);
+    const QByteArray xml = entryBytes(archive, first.part, true);
+
+    std::vector<QStringList> rows;
+    qsizetype previousWidth = 0; // rows are mostly as wide as the one before
+    auto put = [&](int r, int c, QString text) {
+        if (text.isEmpty())
+            return;
+        if (size_t(r) >= rows.size()) {
+            if (!rows.empty())
+                previousWidth = rows.back().size();
+            rows.resize(size_t(r) + 1);
+        }
+        QStringList &row = rows[size_t(r)];
+        if (row.isEmpty())
+            row.reserve(std::max(qsizetype(c) + 1, previousWidth));
+        while (row.size() <= c)
+            row.append(QString());
+        row[c] = std::move(text);
+    };
+    const char *p = xml.constData();
+    const char *end = p + xml.size();
+    int row = -1;
+    int column = -1;
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        const bool isRow = startsTag(p, end, "row");
+        const bool isCell = !isRow && startsTag(p, end, "c");
+        if (!isRow && !isCell) {
+            ++p;
+            continue;
+        }
+        const char *gt = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+        if (!gt)
+            throw KuvError(QStringLiteral("Fisierul \"%1\" are o foaie incompleta").arg(path));
+        const char *vb = nullptr;
+        const char *ve = nullptr;
+        if (isRow) {
+            const int r = attribute(p, gt, "r", &vb, &ve) ? int(integerOf(vb, ve)) : 0;
+            row = r > 0 ? r - 1 : row + 1;
+            column = -1;
+            p = gt + 1;
+            continue;
+        }
+        int r = row;
+        int c = column + 1;
+        if (attribute(p, gt, "r", &vb, &ve) && !referenceOf(vb, ve, &r, &c))
+            throw KuvError(QStringLiteral("Fisierul \"%1\" are o referinta de celula eronata: %2")
+                               .arg(path, QString::fromUtf8(vb, ve - vb)));
+        row = r;
+        column = c;
+        const char *typeBegin = "";
+        const char *typeEnd = typeBegin;
+        if (attribute(p, gt, "t", &vb, &ve)) {
+            typeBegin = vb;
+            typeEnd = ve;
+        }
+        auto type = [&](const char *t) { return sameText(typeBegin, typeEnd, t); };
+        const qsizetype style = attribute(p, gt, "s", &vb, &ve) ? qsizetype(integerOf(vb, ve)) : 0;
+        if (gt[-1] == '/') {
+            p = gt + 1;
+            continue;
+        }
+        const char *close = std::search(gt + 1, end, "</c>", "</c>" + 4);
+        p = close == end ? end : close + 4;
+        // the value: <v>, or the runs of an inline string
+        const char *v = gt + 1;
+        const char *valueBegin = nullptr;
+        const char *valueEnd = nullptr;
+        bool inlineRuns = false;
+        while ((v = static_cast<const char *>(std::memchr(v, '<', size_t(close - v))))) {
+            if (startsTag(v, close, "v")) {
+                const char *vgt = static_cast<const char *>(std::memchr(v, '>', size_t(close - v)));
+                if (!vgt || vgt[-1] == '/')
+                    break;
+                valueBegin = vgt + 1;
+                valueEnd = std::search(valueBegin, close, "</v>", "</v>" + 4);
+                break;
+            }
+            if (startsTag(v, close, "is")) {
+                valueBegin = v;
+                valueEnd = close;
+                inlineRuns = true;
+                break;
+            }
+            ++v;
+        }
+        if (!valueBegin)
+            continue;
+        if (inlineRuns) {
+            put(r, c, runsText(valueBegin, valueEnd));
+            continue;
+        }
+        if (type("s")) {
+            const qsizetype i = qsizetype(integerOf(valueBegin, valueEnd));
+            if (i < 0 || size_t(i) >= strings.size())
+                throw KuvError(QStringLiteral("Fisierul \"%1\" trimite la un text inexistent (%2)").arg(path).arg(i));
+            put(r, c, strings[size_t(i)]);
+        } else if (type("inlineStr") || type("str") || type("e")) {
+            put(r, c, xmlText(valueBegin, valueEnd));
+        } else if (type("b")) {
+            const QByteArray raw = QByteArray(valueBegin, valueEnd - valueBegin).trimmed();
+            put(r, c, raw == "1" || raw == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        } else if (type("d")) {
+            const QString raw = xmlText(valueBegin, valueEnd);
+            QDateTime dt = QDateTime::fromString(raw, Qt::ISODateWithMs);
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
+            put(r, c, serialText(serialFromDateTime(dt)));
+        } else {
+            double number = 0;
+            const auto [ptr, ec] = std::from_chars(valueBegin, valueEnd, number);
+            if (ec != std::errc() || ptr != valueEnd)
+                throw KuvError(QStringLiteral("Fisierul \"%1\" are un numar eronat: %2")
+                                   .arg(path, QString::fromUtf8(valueBegin, valueEnd - valueBegin)));
+            const bool date = style >= 0 && size_t(style) < styles.dates.size() && styles.dates[size_t(style)];
+            if (date && first.date1904)
+                number += 1462;
+            put(r, c, date ? serialText(number) : numberText(number));
+        }
+    }
+    return rows;
 }
 
 QString incompleteXlsxPart(const QString &path)

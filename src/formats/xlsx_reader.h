@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <vector>
 
 namespace formats {
 
@@ -51,6 +53,18 @@ private:
 // dates (a number whose format is a date or time format). Raises KuvError when the file cannot be
 // opened or is not a spreadsheet.
 XlsxSheet readXlsxFirstSheet(const QString &path);
+// The same for the worksheet the workbook was saved showing (its active tab).
+XlsxSheet readXlsxActiveSheet(const QString &path);
+
+// A cell as text, whatever the workstation's locale: null for an empty cell (or an empty text);
+// texts as stored; numbers with "." and without exponent or grouping (4006381333931, 12.5);
+// dates "dd.mm.yyyy", times of day "hh:mm" (":ss" when the seconds are not zero), a date with a
+// time "dd.mm.yyyy hh:mm"; "TRUE"/"FALSE"; errors as stored ("#N/A").
+QString xlsxCellText(const XlsxCell *cell);
+
+// The active worksheet's cells as that text, row by row (a row holds up to its last cell), read
+// in one pass without keeping the cells: for sheets of many rows.
+std::vector<QStringList> readXlsxActiveSheetText(const QString &path);
 
 // The first XML part of an .xlsx package that is cut short (its root element not closed, or the
 // package unreadable); empty when every part is complete. A check for writers whose own file
