@@ -28,6 +28,7 @@
 #include "masterdata/article/side/article_side.h"
 #include "masterdata/banks/frm_banks.h"
 #include "masterdata/classification/frm_clasificare.h"
+#include "masterdata/costing_run/postcalc_run.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/partner/frm_partener_list.h"
@@ -61,6 +62,7 @@ void registerAllForms()
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
+    masterdata::costing::registerCostingRun();
     services::registerPartnerServiceForms();
     masterdata::registerPartnerSatellites();
     masterdata::registerPartnerReports();
