@@ -2,12 +2,18 @@
 // partner and the cost object's parts, its failures, two programs running at once, the errors.
 #include "analyses/base/analysis_form.h"
 #include "db/dm_kuv.h"
+#include "masterdata/costing_run/postcalc_modif.h"
 #include "masterdata/costing_run/postcalc_run.h"
+#include "form_helpers.h"
 #include "shell/login_state.h"
 #include "test_support.h"
 #include "ui/data_grid.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/grid_display_model.h"
+#include "ui/nomenclature_decl.h"
+#include "ui/nomenclature_form.h"
+#include "ui/record_binding.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,11 +21,15 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 using masterdata::costing::TfrmPostc_erori;
+using masterdata::costing::TfrmPostc_modif;
+using masterdata::costing::Tfrmpostc_modif_mifix;
 using masterdata::costing::Tfrmpostc_rulaj;
 using testing_support::scalar;
 using testing_support::sql;
@@ -59,6 +69,44 @@ private:
     QString m_name;
     QSqlDatabase m_db;
 };
+
+// The internal orders' picker as the correction windows use it: a list of orders to choose from.
+void registerOrderPicker()
+{
+    ui::registerNomenclature({.className = u"TfrmCom_int"_s,
+                              .caption = u"ComInt"_s,
+                              .data = ui::table(u"com_int"_s, u"select * from com_int order by com_int"_s),
+                              .columns = {{.field = u"com_int"_s}, {.field = u"loc"_s}},
+                              .inactiveFilter = false});
+}
+
+// Chooses a row of the next picker by its key and answers "Ok".
+void pickNext(const QString &field, const QString &value)
+{
+    testing_support::whenModalOf<ui::NomenclatureForm>([field, value](ui::NomenclatureForm *p) {
+        testing_support::select(p, field, value);
+        p->okButton()->click();
+    });
+}
+
+// A click on a cell of a grid's data row, as the operator's mouse gives it.
+void clickCell(ui::DataGrid *grid, int sourceRow, const QString &field, bool onButton = false)
+{
+    const QModelIndex cell = grid->model()->indexOfPosition(grid->engine().positionOf(sourceRow), grid->columnIndex(field));
+    grid->view()->scrollTo(cell);
+    QApplication::processEvents();
+    const QRect r = grid->view()->visualRect(cell);
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                      onButton ? QPoint(r.right() - 5, r.center().y()) : r.center());
+}
+
+int rowWhere(const db::RowSet &rows, const QString &field, const QString &value, int scv = -1)
+{
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.text(r, field) == value && (scv < 0 || rows.toInt(r, u"scv"_s) == scv))
+            return r;
+    return -1;
+}
 
 // Each row of a result as "nr_doc/scv/scv_det/nr_inv", sorted.
 QStringList lineKeys(const db::RowSet &rows)
@@ -257,4 +305,103 @@ TEST_F(Postcalc, TheErrorsNeedARunAndListTheMonthsFaults)
     faults.sort();
     EXPECT_EQ(faults, (QStringList{u"BC23-02/Comanda inchisa inainte de document; Fara grupa cheltuieli/venituri"_s,
                                    u"BC23-02/Comanda inchisa inainte de document; Fara grupa cheltuieli/venituri"_s}));
+}
+
+TEST_F(Postcalc, ALineMovedToAnotherOrderGoesThereWithTheOrdersLocationAtTheNextRun)
+{
+    registerOrderPicker();
+    Tfrmpostc_rulaj *f = form();
+    run(f, {2023, 2, 1});
+    const int line = rowWhere(f->rows(), u"nr_doc"_s, u"P23-02"_s, 1);
+    ASSERT_GE(line, 0);
+    ASSERT_EQ(f->rows().text(line, u"com_int"_s), u"POSTC-A"_s);
+
+    bool answered = false;
+    testing_support::whenModalOf<TfrmPostc_modif>([&](TfrmPostc_modif *d) {
+        answered = true;
+        EXPECT_EQ(d->dsdoc()->field(u"nr_doc"_s).toString(), u"P23-02"_s);
+        ASSERT_EQ(d->dsdoc_poz()->field(u"scv"_s).toInt(), 1);
+        pickNext(u"com_int"_s, u"POSTC-B"_s);
+        clickCell(d->gridPoz(), d->dsdoc_poz()->current(), u"com_int"_s, true);
+        EXPECT_EQ(d->dsdoc_poz()->field(u"com_int"_s).toString(), u"POSTC-B"_s);
+        EXPECT_EQ(d->dsdoc_poz()->field(u"loc"_s).toString(), u"B1 Depozit ţesături"_s);
+        EXPECT_EQ(scalar(db.name(), u"select com_int from doc_poz where nr_doc = 'P23-02' and scv = 1"_s), QVariant())
+            << "nothing stored before the post";
+        // a pending change holds the window
+        h.sink->shown.clear();
+        d->reject();
+        EXPECT_EQ(h.sink->texts(), QStringList{u"Apasati Commit sau RollBack.."_s});
+        EXPECT_TRUE(d->isVisible());
+        d->btnPost()->click();
+        d->reject();
+    });
+    clickCell(f->grid(), line, u"valoare_lei"_s);
+    ASSERT_TRUE(answered) << "a click on a cell opens the document's correction";
+
+    run(f, {2023, 2, 1});
+    const int moved = rowWhere(f->rows(), u"nr_doc"_s, u"P23-02"_s, 1);
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(f->rows().text(moved, u"com_int"_s), u"POSTC-B"_s);
+    EXPECT_EQ(f->rows().text(moved, u"loc"_s), u"B1 Depozit ţesături"_s);
+    EXPECT_EQ(f->rows().toDouble(moved, u"valoare_lei"_s), 100);
+}
+
+TEST_F(Postcalc, AnEntryIsCorrectedWhereItWasRead)
+{
+    Tfrmpostc_rulaj *f = form();
+    run(f, {2023, 2, 1});
+    const int line = rowWhere(f->rows(), u"nr_doc"_s, u"BC23-02"_s, 1);
+    ASSERT_GE(line, 0);
+    auto *d = ui::FormRegistry::instance().get<TfrmPostc_modif>(u"TfrmPostc_modif"_s);
+    d->openDocument(f->rows().value(line, u"data_doc"_s), f->rows().value(line, u"tip_doc"_s),
+                    f->rows().value(line, u"nr_doc"_s), f->rows().value(line, u"scv"_s));
+    ui::EditableDataset *entries = d->dsdoc_contare();
+    ASSERT_EQ(entries->rowCount(), 2);
+    // the second of two identical-looking entries: only it changes
+    entries->setCurrent(1);
+    const double value = entries->field(u"valoare_lei"_s).toDouble();
+    entries->setField(u"gr_chelt_ven_postc"_s, u"REGIE"_s);
+    d->btnPost()->click();
+    EXPECT_FALSE(entries->isEditing());
+    EXPECT_EQ(scalar(db.name(), u"select string_agg(coalesce(gr_chelt_ven_postc, '-') || ':' || valoare_lei, ',' "
+                                u"order by valoare_lei) from doc_contare where nr_doc = 'BC23-02'"_s).toString(),
+              value == 50 ? u"REGIE:50.00,-:150.00"_s : u"-:50.00,REGIE:150.00"_s);
+}
+
+TEST_F(Postcalc, AnAssetsRowOpensTheAssetAndItsHistory)
+{
+    registerOrderPicker();
+    sql(db.name(), u"update mifix set amortizare_lunara = 250 where nr_inv = 100000000000123"_s);
+    Tfrmpostc_rulaj *f = form();
+    run(f, {2023, 2, 1});
+    const int asset = rowWhere(f->rows(), u"nr_inv"_s, u"100000000000123"_s);
+    ASSERT_GE(asset, 0);
+
+    bool answered = false;
+    testing_support::whenModalOf<Tfrmpostc_modif_mifix>([&](Tfrmpostc_modif_mifix *d) {
+        answered = true;
+        EXPECT_EQ(d->dsmifix()->field(u"den_mif"_s).toString(), u"Rafturi metalice depozit"_s);
+        EXPECT_EQ(d->dsmif_postc()->rowCount(), 3);
+        // an order chosen for the asset leaves its location
+        pickNext(u"com_int"_s, u"POSTC-B"_s);
+        d->header()->pickInto(u"com_int"_s);
+        EXPECT_EQ(d->dsmifix()->field(u"com_int"_s).toString(), u"POSTC-B"_s);
+        EXPECT_EQ(d->dsmifix()->field(u"loc_chelt_postcalc"_s).toString(), u"B1 Logistică"_s);
+        d->btnPost()->click();
+        // a history row left without its location: the server says why, the row stays in edit
+        d->dsmif_postc()->setCurrent(0);
+        d->dsmif_postc()->setField(u"loc"_s, QVariant());
+        h.sink->shown.clear();
+        d->btnPostHistory()->click();
+        ASSERT_EQ(h.sink->shown.size(), 1u);
+        EXPECT_TRUE(h.sink->shown[0].text.contains(u"loc"_s)) << h.sink->shown[0].text.toStdString();
+        EXPECT_TRUE(d->dsmif_postc()->isEditing());
+        d->dsmif_postc()->cancel();
+        d->reject();
+    });
+    clickCell(f->grid(), asset, u"com_int"_s);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(scalar(db.name(), u"select com_int || '/' || loc_chelt_postcalc from mifix where nr_inv = 100000000000123"_s)
+                  .toString(),
+              u"POSTC-B/B1 Logistică"_s);
 }

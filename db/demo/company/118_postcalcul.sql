@@ -1,49 +1,47 @@
--- Demo post-calculation: internal orders of 2024, a supplier invoice in January, and in February a
+-- Demo post-calculation: internal orders of 2023, a supplier invoice in January, and in February a
 -- supplier invoice (a line spread over two orders, a line on a cost object) and a consumption note
--- without a partner whose first line has two accounting entries; a fixed asset's depreciation
--- moved to two orders from February.
+-- without a partner whose first line has two accounting entries; a fixed asset's cost history,
+-- shared by two orders from February.
 set client_encoding = 'UTF8';
 
 insert into com_int (com_int, den_comanda, data_incep, data_sf, loc, da_nu_regie, da_nu_in_postcalcul) values
-    ('POSTC-A', 'Distribuție București 2024', date '2024-01-01', null, 'B1 Logistică', false, true),
-    ('POSTC-B', 'Depozit ţesături 2024', date '2024-01-01', null, 'B1 Depozit ţesături', false, true),
-    ('POSTC-VECHE', 'Campanie încheiată', date '2023-10-01', date '2024-01-31', 'B1 Vânzări angro', false, true);
+    ('POSTC-A', 'Distribuție București 2023', date '2023-01-01', null, 'B1 Logistică', false, true),
+    ('POSTC-B', 'Depozit ţesături 2023', date '2023-01-01', null, 'B1 Depozit ţesături', false, true),
+    ('POSTC-VECHE', 'Campanie încheiată', date '2022-10-01', date '2023-01-31', 'B1 Vânzări angro', false, true);
 
 insert into doc (data_doc, tip_doc, nr_doc, partener, eu_punct_lucru, com_int, loc, gr_chelt_ven_postc, emitent,
                  reprezentind) values
-    (date '2024-01-20', 'FactFI', 'P24-01', 'ALFA COMERȚ SRL', 'Sediu București', 'POSTC-A', 'B1 Logistică',
+    (date '2023-01-20', 'FactFI', 'P23-01', 'ALFA COMERȚ SRL', 'Sediu București', 'POSTC-A', 'B1 Logistică',
      'LOGISTICA', 'KUV', 'Ambalaje ianuarie'),
-    (date '2024-02-15', 'FactFI', 'P24-02', 'ALFA COMERȚ SRL', 'Sediu București', 'POSTC-A', 'B1 Logistică',
+    (date '2023-02-15', 'FactFI', 'P23-02', 'ALFA COMERȚ SRL', 'Sediu București', 'POSTC-A', 'B1 Logistică',
      'LOGISTICA', 'KUV', 'Servicii februarie'),
-    (date '2024-02-10', 'BonCons', 'BC24-02', null, 'Sediu București', 'POSTC-VECHE', 'B1 Vânzări angro',
+    (date '2023-02-10', 'BonCons', 'BC23-02', null, 'Sediu București', 'POSTC-VECHE', 'B1 Vânzări angro',
      null, 'KUV', 'Consum materiale');
 
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, conts, conta, nr_obiect) values
-    (date '2024-01-20', 'FactFI', 'P24-01', 1, 'Zahăr tos Gusturi românești 1 kg', 10, 50, '6022', '6022.01', null),
-    (date '2024-02-15', 'FactFI', 'P24-02', 1, 'Zahăr tos Gusturi românești 1 kg', 2, 50, '6022', '6022.01', null),
-    (date '2024-02-15', 'FactFI', 'P24-02', 2, 'Zahăr tos Gusturi românești 5 kg', 1, 300, '613', '613.01', 'B-101-KUV'),
-    (date '2024-02-15', 'FactFI', 'P24-02', 3, 'Zahăr tos Gusturi românești 25 kg', 1, 1000, '628', '628.01', null),
-    (date '2024-02-10', 'BonCons', 'BC24-02', 1, 'Făină albă 000 Bărăgan 1 kg', 4, 50, '6022', '6022.01', null),
-    (date '2024-02-10', 'BonCons', 'BC24-02', 2, 'Făină albă 000 Bărăgan 5 kg', 1, 80, '6022', '6022.01', null);
+    (date '2023-01-20', 'FactFI', 'P23-01', 1, 'Zahăr tos Gusturi românești 1 kg', 10, 50, '6022', '6022.01', null),
+    (date '2023-02-15', 'FactFI', 'P23-02', 1, 'Zahăr tos Gusturi românești 1 kg', 2, 50, '6022', '6022.01', null),
+    (date '2023-02-15', 'FactFI', 'P23-02', 2, 'Zahăr tos Gusturi românești 5 kg', 1, 300, '613', '613.01', 'B-101-KUV'),
+    (date '2023-02-15', 'FactFI', 'P23-02', 3, 'Zahăr tos Gusturi românești 25 kg', 1, 1000, '628', '628.01', null),
+    (date '2023-02-10', 'BonCons', 'BC23-02', 1, 'Făină albă 000 Bărăgan 1 kg', 4, 50, '6022', '6022.01', null),
+    (date '2023-02-10', 'BonCons', 'BC23-02', 2, 'Făină albă 000 Bărăgan 5 kg', 1, 80, '6022', '6022.01', null);
 
 insert into doc_poz_det_postc (data_doc, tip_doc, nr_doc, scv, scv_det, val_mon, com_int, loc, gr_chelt_ven_postc,
                                nr_obiect, proc) values
-    (date '2024-02-15', 'FactFI', 'P24-02', 3, 1, 600, 'POSTC-A', 'B1 Logistică', 'LOGISTICA', null, 60),
-    (date '2024-02-15', 'FactFI', 'P24-02', 3, 2, 400, 'POSTC-B', 'B1 Depozit ţesături', 'LOGISTICA', null, 40);
+    (date '2023-02-15', 'FactFI', 'P23-02', 3, 1, 600, 'POSTC-A', 'B1 Logistică', 'LOGISTICA', null, 60),
+    (date '2023-02-15', 'FactFI', 'P23-02', 3, 2, 400, 'POSTC-B', 'B1 Depozit ţesături', 'LOGISTICA', null, 40);
 
 insert into doc_contare (data_doc, tip_doc, nr_doc, scv, explicatie, valoare_lei, partener, conts_db, conta_db,
                          conts_cr, conta_cr, com_int, loc, gr_chelt_ven_postc, nr_obiect) values
-    (date '2024-02-10', 'BonCons', 'BC24-02', 1, 'Consum materiale', 150, 'Brașov Trans SRL', '6022', '6022.01',
+    (date '2023-02-10', 'BonCons', 'BC23-02', 1, 'Consum materiale', 150, 'Brașov Trans SRL', '6022', '6022.01',
      '302', '302', 'POSTC-VECHE', 'B1 Vânzări angro', null, null),
-    (date '2024-02-10', 'BonCons', 'BC24-02', 1, 'Consum materiale', 50, 'Brașov Trans SRL', '6022', '6022.01',
+    (date '2023-02-10', 'BonCons', 'BC23-02', 1, 'Consum materiale', 50, 'Brașov Trans SRL', '6022', '6022.01',
      '302', '302', 'POSTC-VECHE', 'B1 Vânzări angro', null, null),
-    (date '2024-02-15', 'FactFI', 'P24-02', 1, 'Servicii februarie', 100, 'ALFA COMERȚ SRL', '6022', '6022.01',
+    (date '2023-02-15', 'FactFI', 'P23-02', 1, 'Servicii februarie', 100, 'ALFA COMERȚ SRL', '6022', '6022.01',
      '401', '401', 'POSTC-A', 'B1 Logistică', 'LOGISTICA', null);
 
-update mifix set amortizare_lunara = 250, conts_amortizare = '6811', conta_amortizare = '6811'
- where nr_inv = 100000000000123;
 
 insert into mif_postc (nr_inv, data_aplicare, loc, gr_chelt_ven_postc, com_int, proc_cota_amortizare) values
-    (100000000000123, date '2023-12-01', 'B1 Logistică', 'LOGISTICA', 'POSTC-A', 100),
-    (100000000000123, date '2024-02-01', 'B1 Logistică', 'LOGISTICA', 'POSTC-A', 60),
-    (100000000000123, date '2024-02-01', 'B1 Depozit ţesături', 'LOGISTICA', 'POSTC-B', 40);
+    (100000000000123, date '2022-12-01', 'B1 Logistică', 'LOGISTICA', 'POSTC-A', 100),
+    (100000000000123, date '2023-02-01', 'B1 Logistică', 'LOGISTICA', 'POSTC-A', 60),
+    (100000000000123, date '2023-02-01', 'B1 Depozit ţesături', 'LOGISTICA', 'POSTC-B', 40);

@@ -1,16 +1,19 @@
 #include "masterdata/costing_run/postcalc_run.h"
 
 #include "db/dm_kuv.h"
+#include "masterdata/costing_run/postcalc_modif.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "shell/login_state.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/grid_display_model.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTreeView>
 
 namespace masterdata::costing {
 
@@ -105,6 +108,13 @@ Tfrmpostc_rulaj::Tfrmpostc_rulaj(QWidget *parent) : AnalysisForm(rulajSpec(), pa
     m_erori = new QPushButton(QStringLiteral("Erori postcalcul"), this);
     topRow()->addWidget(m_erori);
     connect(m_erori, &QPushButton::clicked, this, [this] { platform::guarded([this] { ErroriPostcalcul(); }); });
+    connect(grid()->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (!index.isValid() || grid()->model()->line(index).kind != ui::GridLine::Data)
+            return;
+        const int row = grid()->currentSourceRow();
+        if (row >= 0)
+            platform::guarded([this, row] { openCorrection(row); });
+    });
 }
 
 void Tfrmpostc_rulaj::showEvent(QShowEvent *event)
@@ -152,6 +162,23 @@ void Tfrmpostc_rulaj::ErroriPostcalcul()
     ui::FormRegistry::instance().show(QStringLiteral("TfrmPostc_erori"));
 }
 
+void Tfrmpostc_rulaj::openCorrection(int sourceRow)
+{
+    // A document's row corrects the document, an asset's row the asset.
+    const QVariant nrInv = rows().value(sourceRow, QStringLiteral("nr_inv"));
+    if (nrInv.isNull()) {
+        auto *w = ui::FormRegistry::instance().get<TfrmPostc_modif>(QStringLiteral("TfrmPostc_modif"));
+        w->openDocument(rows().value(sourceRow, QStringLiteral("data_doc")),
+                        rows().value(sourceRow, QStringLiteral("tip_doc")),
+                        rows().value(sourceRow, QStringLiteral("nr_doc")), rows().value(sourceRow, QStringLiteral("scv")));
+        w->exec();
+    } else {
+        auto *w = ui::FormRegistry::instance().get<Tfrmpostc_modif_mifix>(QStringLiteral("Tfrmpostc_modif_mifix"));
+        w->openAsset(nrInv.toString());
+        w->exec();
+    }
+}
+
 TfrmPostc_erori::TfrmPostc_erori(QWidget *parent) : AnalysisForm(erroriSpec(), parent)
 {
     setObjectName(QStringLiteral("frmPostc_erori"));
@@ -166,6 +193,8 @@ void registerCostingRun()
 {
     ui::registerForm<Tfrmpostc_rulaj>(QStringLiteral("Tfrmpostc_rulaj"));
     ui::registerForm<TfrmPostc_erori>(QStringLiteral("TfrmPostc_erori"));
+    ui::registerForm<TfrmPostc_modif>(QStringLiteral("TfrmPostc_modif"));
+    ui::registerForm<Tfrmpostc_modif_mifix>(QStringLiteral("Tfrmpostc_modif_mifix"));
 }
 
 } // namespace masterdata::costing

@@ -7,7 +7,7 @@ class QPushButton;
 namespace masterdata::costing {
 
 // The post-calculation run of a month and its result: the month's spread entries stored as the
-// company's last run, and their errors.
+// company's last run, their errors, and the correction of the document or asset behind a row.
 class Tfrmpostc_rulaj : public analyses::AnalysisForm {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
     QPushButton *btnErori() const { return m_erori; }
     // "Erori postcalcul"
     void ErroriPostcalcul();
+    // A click on a data cell: the correction window of the row, modal.
+    void openCorrection(int sourceRow);
 
 protected:
     void showEvent(QShowEvent *event) override;
