@@ -170,7 +170,9 @@ select d.data_doc, d.tip_doc, d.nr_doc, 1, 'Zahăr tos Gusturi românești 1 kg'
     EXPECT_EQ(shown, (QStringList{u"chelt_ven"_s, u"com_int"_s, u"loc"_s, u"gr_chelt_ven_postc"_s,
                                   u"tip_obiect_urm_chelt"_s, u"valoare_lei"_s, u"partener_dedus"_s, u"data_doc"_s}));
     EXPECT_EQ(f->grid()->captionOf(u"partener_dedus"_s), u"partener"_s);
-    EXPECT_EQ(f->grid()->footerText(f->grid()->columnIndex(u"valoare_lei"_s)), u"20.00"_s);
+    EXPECT_EQ(f->grid()->footerValue(f->grid()->columnIndex(u"valoare_lei"_s)).toDouble(), 20);
+    EXPECT_EQ(f->grid()->column(u"valoare_lei"_s).footerFormat, u",0.00;-,0.00"_s);
+    EXPECT_EQ(f->grid()->column(u"valoare_lei"_s).groupFooterFormat, u",0.00;-,0.00"_s);
 }
 
 TEST_F(Postcalc, TheMonthBoxTakesThePostCalculationDateOnEveryShow)
@@ -227,16 +229,16 @@ TEST_F(Postcalc, ALineIsSpreadByItsDistributionAndAnAssetByItsLatestHistory)
     sql(db.name(), u"update mifix set amortizare_lunara = 250 where nr_inv = 100000000000123"_s);
     Tfrmpostc_rulaj *f = form();
     run(f, {2023, 2, 1});
-    const db::RowSet rows = stored(u"nr_doc = 'P23-02' and scv = 3 or nr_inv is not null order by com_int, nr_inv"_s);
-    ASSERT_EQ(rows.rowCount(), 4);
-    const QStringList expected{u"POSTC-A|B1 Logistică|600.00"_s, u"POSTC-A|B1 Logistică|150.00"_s,
-                               u"POSTC-B|B1 Depozit ţesături|400.00"_s, u"POSTC-B|B1 Depozit ţesături|100.00"_s};
+    // the line's 1,000 by its distribution's 60 % and 40 %, the asset's 250 by February's history
+    const db::RowSet rows = stored(u"nr_doc = 'P23-02' and scv = 3 or nr_inv is not null"_s);
     QStringList got;
     for (int r = 0; r < rows.rowCount(); ++r)
-        got << rows.text(r, u"com_int"_s) + u'|' + rows.text(r, u"loc"_s) + u'|'
+        got << rows.text(r, u"nr_inv"_s) + u'|' + rows.text(r, u"com_int"_s) + u'|' + rows.text(r, u"loc"_s) + u'|'
                    + QString::number(rows.toDouble(r, u"valoare_lei"_s), 'f', 2);
-    EXPECT_EQ(got, expected);
-    EXPECT_EQ(rows.text(1, u"nr_inv"_s), u"100000000000123"_s);
+    got.sort();
+    EXPECT_EQ(got, (QStringList{u"100000000000123|POSTC-A|B1 Logistică|150.00"_s,
+                                u"100000000000123|POSTC-B|B1 Depozit ţesături|100.00"_s,
+                                u"|POSTC-A|B1 Logistică|600.00"_s, u"|POSTC-B|B1 Depozit ţesături|400.00"_s}));
 }
 
 TEST_F(Postcalc, AFailingRunKeepsThePreviousResultAndStopsTheBar)
@@ -325,7 +327,7 @@ TEST_F(Postcalc, ALineMovedToAnotherOrderGoesThereWithTheOrdersLocationAtTheNext
         clickCell(d->gridPoz(), d->dsdoc_poz()->current(), u"com_int"_s, true);
         EXPECT_EQ(d->dsdoc_poz()->field(u"com_int"_s).toString(), u"POSTC-B"_s);
         EXPECT_EQ(d->dsdoc_poz()->field(u"loc"_s).toString(), u"B1 Depozit ţesături"_s);
-        EXPECT_EQ(scalar(db.name(), u"select com_int from doc_poz where nr_doc = 'P23-02' and scv = 1"_s), QVariant())
+        EXPECT_TRUE(scalar(db.name(), u"select com_int from doc_poz where nr_doc = 'P23-02' and scv = 1"_s).isNull())
             << "nothing stored before the post";
         // a pending change holds the window
         h.sink->shown.clear();
