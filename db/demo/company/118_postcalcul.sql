@@ -41,6 +41,14 @@ insert into doc_contare (data_doc, tip_doc, nr_doc, scv, explicatie, valoare_lei
      '401', '401', 'POSTC-A', 'B1 Logistică', 'LOGISTICA', null);
 
 
+-- the documents' totals are their lines'; nothing received has left the stock; consumption at cost
+update doc d set val_mon = l.v, val_mon_marfa = l.v
+  from (select data_doc, tip_doc, nr_doc, sum(round(cant * pret, 2)) as v from doc_poz
+         where nr_doc in ('P23-01', 'P23-02', 'BC23-02') group by 1, 2, 3) l
+ where (d.data_doc, d.tip_doc, d.nr_doc) = (l.data_doc, l.tip_doc, l.nr_doc);
+update doc_poz set cant_sold = cant where tip_doc = 'FactFI' and nr_doc in ('P23-01', 'P23-02');
+update doc_poz set pret_stoc = pret where nr_doc = 'BC23-02';
+
 insert into mif_postc (nr_inv, data_aplicare, loc, gr_chelt_ven_postc, com_int, proc_cota_amortizare) values
     (100000000000123, date '2022-12-01', 'B1 Logistică', 'LOGISTICA', 'POSTC-A', 100),
     (100000000000123, date '2023-02-01', 'B1 Logistică', 'LOGISTICA', 'POSTC-A', 60),
