@@ -30,6 +30,7 @@
 #include "masterdata/banks/frm_banks.h"
 #include "masterdata/classification/frm_clasificare.h"
 #include "masterdata/costing/frm_obiecte_urmarire.h"
+#include "masterdata/costing_run/postcalc_run.h"
 #include "masterdata/geo/frm_geo.h"
 #include "masterdata/money/frm_moneda.h"
 #include "masterdata/orders/frm_com_int.h"
@@ -67,6 +68,7 @@ void registerAllForms()
     masterdata::registerCostingForms();
     masterdata::registerInternalOrders();
     services::imports::registerSheetImports();
+    masterdata::costing::registerCostingRun();
     services::registerPartnerServiceForms();
     masterdata::registerPartnerSatellites();
     masterdata::registerPartnerReports();
