@@ -10,6 +10,7 @@
 #include "shell/frm_menu_analiza.h"
 #include "shell/login_state.h"
 #include "shell/startup.h"
+#include "other_client.h"
 #include "test_support.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
@@ -33,6 +34,8 @@ using analyses::sales::TfrmFacturiNelistateNeoperateInStoc;
 using db::Conn;
 using testing_support::scalar;
 using testing_support::sql;
+
+using testing_support::OtherClient;
 
 namespace {
 
@@ -131,38 +134,6 @@ struct FixedClock {
     ~FixedClock() { platform::setClock({}); }
 };
 
-// Another client program on the same database: a session of its own with its own name.
-class OtherClient {
-public:
-    explicit OtherClient(const QString &database)
-        : m_name(QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::Id128).left(10))
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        m_db.setHostName(testing_support::pg().host);
-        m_db.setPort(testing_support::pg().port.toInt());
-        m_db.setDatabaseName(database);
-        m_db.setUserName(QStringLiteral("kuv"));
-        m_db.setPassword(QStringLiteral("tizvab"));
-        EXPECT_TRUE(m_db.open()) << m_db.lastError().text().toStdString();
-        exec(QStringLiteral("set application_name = '%1'").arg(m_name));
-    }
-    ~OtherClient()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlQuery exec(const QString &statement)
-    {
-        QSqlQuery q(m_db);
-        EXPECT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
-        return q;
-    }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 class RecordingShell : public platform::Shell {
 public:

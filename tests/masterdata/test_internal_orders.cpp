@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "form_helpers.h"
+#include "other_client.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "ui/radio_group.h"
@@ -34,39 +35,9 @@ using testing_support::whenModal;
 using testing_support::whenModalOf;
 using ui::NomenclatureForm;
 
+using testing_support::OtherClient;
+
 namespace {
-
-// Another client program on the same database: a session of its own.
-class OtherClient {
-public:
-    explicit OtherClient(const QString &database)
-        : m_name(u"other-"_s + QUuid::createUuid().toString(QUuid::Id128).left(10))
-    {
-        m_db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
-        m_db.setHostName(testing_support::pg().host);
-        m_db.setPort(testing_support::pg().port.toInt());
-        m_db.setDatabaseName(database);
-        m_db.setUserName(u"kuv"_s);
-        m_db.setPassword(u"tizvab"_s);
-        EXPECT_TRUE(m_db.open()) << m_db.lastError().text().toStdString();
-    }
-    ~OtherClient()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlQuery exec(const QString &statement)
-    {
-        QSqlQuery q(m_db);
-        EXPECT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
-        return q;
-    }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 // The desktop shell's stand-in: records what it was asked to open.
 class RecordingShell : public platform::Shell {

@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "shell/login_state.h"
 #include "form_helpers.h"
+#include "other_client.h"
 #include "test_support.h"
 #include "ui/data_grid.h"
 #include "ui/form_registry.h"
@@ -35,40 +36,9 @@ using ui::EditableDataset;
 using ui::NomenclatureForm;
 using namespace Qt::StringLiterals;
 
+using testing_support::OtherClient;
+
 namespace {
-
-// Another client program on the same database: a session of its own under its own name.
-class OtherClient {
-public:
-    explicit OtherClient(const QString &database)
-        : m_name(u"other-"_s + QUuid::createUuid().toString(QUuid::Id128).left(10))
-    {
-        m_db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
-        m_db.setHostName(testing_support::pg().host);
-        m_db.setPort(testing_support::pg().port.toInt());
-        m_db.setDatabaseName(database);
-        m_db.setUserName(u"kuv"_s);
-        m_db.setPassword(u"tizvab"_s);
-        EXPECT_TRUE(m_db.open()) << m_db.lastError().text().toStdString();
-        exec(u"set application_name = '%1'"_s.arg(m_name));
-    }
-    ~OtherClient()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlQuery exec(const QString &statement)
-    {
-        QSqlQuery q(m_db);
-        EXPECT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
-        return q;
-    }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 // The save dialog answered with a fixed name; what it was offered is kept.
 struct SaveAs {

@@ -4,6 +4,7 @@
 #include "db/dm_kuv.h"
 #include "platform/shell.h"
 #include "services/imports/sheet_import.h"
+#include "other_client.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "workbook_builder.h"
@@ -25,38 +26,9 @@ using services::imports::SheetImportWindow;
 using services::imports::TfrmImportCurseAvioaneExcel;
 using services::imports::TfrmImportExcelCodLaProducator;
 
+using testing_support::OtherClient;
+
 namespace {
-
-// Another client program on the same database: a session of its own.
-class OtherClient {
-public:
-    explicit OtherClient(const QString &database)
-        : m_name(u"other-"_s + QUuid::createUuid().toString(QUuid::Id128).left(10))
-    {
-        m_db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
-        m_db.setHostName(pg().host);
-        m_db.setPort(pg().port.toInt());
-        m_db.setDatabaseName(database);
-        m_db.setUserName(u"kuv"_s);
-        m_db.setPassword(u"tizvab"_s);
-        EXPECT_TRUE(m_db.open()) << m_db.lastError().text().toStdString();
-    }
-    ~OtherClient()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    void exec(const QString &statement)
-    {
-        QSqlQuery q(m_db);
-        EXPECT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
-    }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 class RecordingShell : public platform::Shell {
 public:
