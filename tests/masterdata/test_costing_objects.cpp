@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::clickCellButton;
+using testing_support::answerWith;
 using testing_support::rowOf;
 using testing_support::scalar;
 using testing_support::select;
@@ -32,16 +33,6 @@ NomenclatureForm *form(const QString &cls)
     return ui::FormRegistry::instance().get<NomenclatureForm>(cls);
 }
 
-// Chooses the row whose field holds the value in the picker that opens next, and clicks its Ok.
-void answerWith(const QString &field, const QString &value)
-{
-    whenModal([field, value](QDialog *d) {
-        auto *picker = qobject_cast<NomenclatureForm *>(d);
-        ASSERT_TRUE(picker);
-        select(picker, field, value);
-        picker->okButton()->click();
-    });
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using testing_support::answerWith;
 using testing_support::rowOf;
 using testing_support::scalar;
 using testing_support::select;
@@ -27,15 +28,6 @@ NomenclatureForm *form(const QString &cls)
     return ui::FormRegistry::instance().get<NomenclatureForm>(cls);
 }
 
-// Chooses the row whose field holds the value in the picker that opens next, and clicks its Ok.
-void answerWith(const QString &field, const QString &value)
-{
-    whenModal([field, value](QDialog *d) {
-        auto *picker = static_cast<NomenclatureForm *>(d);
-        select(picker, field, value);
-        picker->okButton()->click();
-    });
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -112,6 +113,17 @@ inline void select(ui::NomenclatureForm *f, const QString &field, const QString 
     ASSERT_GE(r, 0) << value.toStdString();
     f->grid()->setCurrentSourceRow(r);
     ASSERT_EQ(f->dataset().current(), r);
+}
+
+// Chooses the row whose field holds the value in the picker that opens next, and clicks its Ok.
+inline void answerWith(const QString &field, const QString &value)
+{
+    whenModal([field, value](QDialog *d) {
+        auto *picker = qobject_cast<ui::NomenclatureForm *>(d);
+        ASSERT_TRUE(picker);
+        select(picker, field, value);
+        picker->okButton()->click();
+    });
 }
 
 // The values of a column in the rows the grid shows, in the order shown.
