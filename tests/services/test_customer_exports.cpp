@@ -5,6 +5,7 @@
 #include "platform/folders.h"
 #include "services/exports/customer_exports.h"
 #include "shell/login_state.h"
+#include "shell/menu_dispatch.h"
 #include "test_support.h"
 #include "ui/data_grid.h"
 #include "ui/date_edit.h"
@@ -283,4 +284,21 @@ TEST_F(CustomerExports, TheJobLogShowsEachJobsRowsFromTheDateNewestFirst)
     f->edDataInceput()->setDate(QDate(2019, 3, 6));
     ui::FormRegistry::instance().show(u"TfrmVoveruLogCron"_s);
     EXPECT_EQ(f->edDataInceput()->date(), QDate(2019, 3, 1));
+}
+
+TEST_F(CustomerExports, TheMenuOpensBothExports)
+{
+    const QStringList unbuilt = shell::unbuiltMenuIds();
+    const struct {
+        const char *id, *cls;
+    } rows[] = {{"ExportVanzariZilnice", "TfrmRizadeJsonVanzariZilnice"},
+                {"Export XML cu vanzari la Dizeruzu", "TfrmExportXML_Dizeruzu"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_FALSE(unbuilt.contains(QLatin1String(r.id)));
+        EXPECT_EQ(shell::formClassForMenuId(QLatin1String(r.id)), QLatin1String(r.cls));
+        QWidget *w = ui::FormRegistry::instance().get(QLatin1String(r.cls));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QString::fromLatin1(r.cls).mid(1));
+    }
 }
