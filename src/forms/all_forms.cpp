@@ -18,6 +18,7 @@
 #include "analyses/sales/sales_forms.h"
 #include "analyses/stock/stock_forms.h"
 #include "masterdata/accounting/frm_coduri_contabile.h"
+#include "services/exports/customer_exports.h"
 #include "services/imports/sheet_import.h"
 #include "masterdata/article/cana/frm_actualizare_cana.h"
 #include "masterdata/article/frm_articol_list.h"
@@ -65,6 +66,7 @@ void registerAllForms()
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
+    services::exports::registerCustomerExports();
     masterdata::registerCostingForms();
     masterdata::registerInternalOrders();
     services::imports::registerSheetImports();
