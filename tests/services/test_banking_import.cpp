@@ -51,8 +51,12 @@ QByteArray envelope12(const QByteArray &body)
            + body + "</soap:Body></soap:Envelope>";
 }
 
+// Full: the schema, then the data part holding the data set; NoDataSet: an empty data part;
+// SchemaOnly: no data part.
+enum class Layout { Full, NoDataSet, SchemaOnly };
+
 // The answer of a report operation: the result holds the data set's schema, then its data.
-QByteArray reportAnswer(const QString &op, const QList<Row> &rows, bool withDataSet = true)
+QByteArray reportAnswer(const QString &op, const QList<Row> &rows, Layout layout = Layout::Full)
 {
     QByteArray data;
     for (const Row &r : rows) {
@@ -64,14 +68,17 @@ QByteArray reportAnswer(const QString &op, const QList<Row> &rows, bool withData
                         + ">";
         data += "</Table>";
     }
+    QByteArray dataPart;
+    if (layout != Layout::SchemaOnly)
+        dataPart = "<diffgr:diffgram xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\" "
+                   "xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\">"
+                   + (layout == Layout::Full ? "<NewDataSet xmlns=\"\">" + data + "</NewDataSet>" : QByteArray())
+                   + "</diffgr:diffgram>";
     const QByteArray o = op.toUtf8();
     return envelope12("<" + o + "Response xmlns=\"" + wsdlNs + "\"><" + o
                       + "Result><xs:schema id=\"NewDataSet\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
                         "<xs:element name=\"NewDataSet\"/></xs:schema>"
-                        "<diffgr:diffgram xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\" "
-                        "xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\">"
-                      + (withDataSet ? "<NewDataSet xmlns=\"\">" + data + "</NewDataSet>" : QByteArray())
-                      + "</diffgr:diffgram></" + o + "Result></" + o + "Response>");
+                      + dataPart + "</" + o + "Result></" + o + "Response>");
 }
 
 QByteArray faultAnswer()
@@ -139,7 +146,10 @@ protected:
 
 TEST_F(BankingImport, BothReportsOfTheEndDateFillTheTableR38First)
 {
+    QList<soap::CallOptions> options;
+    procs.HttprioStima().setBeforeExecute([&](const soap::Exchange &e, const QString &) { options << e.options; });
     procs.StimaGetR38R39(june30, QStringLiteral("stima_r"));
+    EXPECT_EQ(options, (QList<soap::CallOptions>(2, {600'000, 600'000})));
 
     ASSERT_EQ(server.requests().size(), 2u);
     const QDateTime midnight(june30, QTime(0, 0), Qt::LocalTime);
@@ -202,7 +212,10 @@ TEST_F(BankingImport, AFailedRunKeepsThePreviousTable)
     const QList<Case> cases{
         {"R39 fault", reportAnswer("Get_R38", r38), faultAnswer(), true, {}},
         {"R38 fault", faultAnswer(), reportAnswer("Get_R39", r39), true, {}},
-        {"no data set", reportAnswer("Get_R38", r38), reportAnswer("Get_R39", r39, false), false, QStringLiteral("NewDataSet")},
+        {"no data set", reportAnswer("Get_R38", r38), reportAnswer("Get_R39", r39, Layout::NoDataSet), false,
+         QStringLiteral("NewDataSet")},
+        {"no data part", reportAnswer("Get_R38", r38, Layout::SchemaOnly), reportAnswer("Get_R39", r39), false,
+         QStringLiteral("Get_R38Result")},
         {"text amount", reportAnswer("Get_R38", r38), withAmount(QStringLiteral("abc")), true, {}},
         {"empty amount", reportAnswer("Get_R38", r38), withAmount(QString()), true, {}},
         {"missing amount", reportAnswer("Get_R38", r38), withAmount(std::nullopt), true, {}},

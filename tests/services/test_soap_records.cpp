@@ -302,20 +302,20 @@ TEST_F(SoapRecords, ADataSetIsKeptAsSent)
         "\n  <xs:schema id=\"NewDataSet\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
         "<xs:element name=\"NewDataSet\" msdata:IsDataSet='true' xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\"/>"
         "</xs:schema><!-- rows --><diffgr:diffgram xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\">"
-        "<NewDataSet xmlns=\"\"><Z><nr>1</nr><total>10.50</total><obs>A &amp; B &#537; <![CDATA[<x>]]></obs><e/></Z>"
+        "<NewDataSet xmlns=\"\"><Z><nr>1</nr><total>10.50</total><obs>A &amp; B &#537; \xc4\x83 <![CDATA[<x>]]></obs><e/></Z>"
         "</NewDataSet></diffgr:diffgram>\n";
     server.setResponder([content](const FakeHttpServer::Request &) {
         FakeHttpServer::Answer a;
         a.contentType = "application/soap+xml; charset=utf-8";
         a.body = envelope12("<GETErpZReportResponse xmlns=\"http://test.erp/\"><GETErpZReportResult><isOK>false</isOK>"
-                            "<error>Agent necunoscut</error><dataSet>"
+                            "<error>Agent necunoscut \xc8\x98</error><dataSet>"
                             + content + "</dataSet></GETErpZReportResult></GETErpZReportResponse>");
         return a;
     });
     ServiceERPSoap erp(client, address(), options);
     const Export_ e = erp.GETErpZReport("w", "x", QDateTime(), QDateTime(), "A1");
     EXPECT_FALSE(e.isOK);
-    EXPECT_EQ(*e.error, QStringLiteral("Agent necunoscut"));
+    EXPECT_EQ(*e.error, QString::fromUtf8("Agent necunoscut \xc8\x98"));
     ASSERT_TRUE(e.dataSet.ptr());
     EXPECT_EQ(e.dataSet->schema.xml, QString::fromUtf8(content));
 
