@@ -329,6 +329,18 @@ TEST_F(SoapRecords, ADataSetIsKeptAsSent)
     ASSERT_TRUE(exported);
     EXPECT_EQ(soap::Decoder(serviceErpBinding(), *doc).value<Export_>(*exported).dataSet->schema.xml,
               QString::fromUtf8(content));
+
+    // the record's type is "Export" on the wire; a nil data set reads as nil
+    soap::Request encoded(wsKuvOnrcBinding(), QStringLiteral("x"));
+    encoded.add(QStringLiteral("export"), Export_{});
+    EXPECT_TRUE(describeBody(encoded.envelope(), aliases).startsWith(QStringLiteral("{o}x@env:encodingStyle=")));
+    EXPECT_TRUE(describeBody(encoded.envelope(), aliases).contains(QStringLiteral("{export<o:Export>{isOK<xsd:boolean>=false}}")))
+        << describeBody(encoded.envelope(), aliases).toStdString();
+    const auto nilDoc = soap::Document::parse(envelope12(
+        "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><isOK>true</isOK><dataSet xsi:nil=\"true\"/></r>"));
+    const Export_ nilSet = soap::Decoder(serviceErpBinding(), *nilDoc).value<Export_>(*nilDoc->bodyElement());
+    EXPECT_TRUE(nilSet.isOK);
+    EXPECT_TRUE(nilSet.dataSet.isNil());
 }
 
 TEST_F(SoapRecords, AServiceWithoutItsNamespaceSendsNothing)
