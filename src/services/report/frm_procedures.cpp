@@ -98,6 +98,8 @@ TfrmProcedures::TfrmProcedures(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmProcedures"));
     OpenFile = [](QWidget *parent) { return QFileDialog::getOpenFileName(parent); };
+    m_HttprioStima.setAfterExecute(
+        [this](const soap::Exchange &exchange, const QString &text) { HttprioStimaAfterExecute(exchange.operation, text); });
 }
 
 TfrmProcedures::~TfrmProcedures() = default;

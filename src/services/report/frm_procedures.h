@@ -88,6 +88,22 @@ public:
     // pNumeFisier (under a temporary name, then renamed); true once written.
     bool fisierBilantScurt(int pAn, const QString &pPerioada, const QString &pNumeFisier);
 
+    // The banking reports R38 and R39 up to pDataEnd into the table pNumeTabelaTemp (a plain
+    // identifier, checked before anything is called), replaced on every run. Both reports are
+    // fetched before the table is touched; the table is replaced in one transaction, so a fault, a
+    // failed call or insert, or an answer of another layout keeps the previous table. An answer of
+    // another layout is shown in a message box; everything else is raised.
+    void StimaGetR38R39(const QDate &pDataEnd, const QString &pNumeTabelaTemp);
+    // Inserts the rows of one raw answer (its text) into the table, dated pDataEnd. Raises
+    // StimaStructureError for an answer of another layout; a fault answer inserts nothing.
+    void FGCR_Stima_UmplereTabelaTemp(const QString &pXmlDoc, const QString &pNumeTabelaTemp, const QDate &pDataEnd);
+    // The banking client's after-execute hook: keeps the raw answer of Get_R38 and Get_R39.
+    void HttprioStimaAfterExecute(const QString &MethodName, const QString &SOAPResponse);
+    soap::Client &HttprioStima() { return m_HttprioStima; }
+    // The raw answers of the last calls.
+    QString XMLDocStimaR38;
+    QString XMLDocStimaR39;
+
     // The open-file dialog of fncPreluareFisierTabDelimited: the chosen file, empty on cancel.
     std::function<QString(QWidget *parent)> OpenFile;
 
@@ -97,7 +113,18 @@ private:
 
     soap::Client m_HTTPRIO1;
     soap::Client m_HTTPRIOPrintDoc;
+    soap::Client m_HttprioStima;
 };
+
+// A banking report answer whose layout is not the one read; the message names the node where the
+// expected element is missing.
+class StimaStructureError : public platform::KuvError {
+public:
+    using KuvError::KuvError;
+};
+
+// The banking import's time-out for each call.
+inline constexpr int stimaTimeoutMs = 600'000;
 
 // The one instance, created on first use and kept until the process ends.
 TfrmProcedures &frmProcedures();

@@ -1,5 +1,8 @@
 #include "services/soap/soap.h"
 
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -47,7 +50,10 @@ void writeText(QXmlStreamWriter &w, const QString &text)
 
 class EnvelopeWriter {
 public:
-    EnvelopeWriter(const Binding &binding, QByteArray *out) : m_binding(binding), m_w(out) {}
+    EnvelopeWriter(const Binding &binding, QByteArray *out) : m_binding(binding), m_buffer(out), m_w(&m_buffer)
+    {
+        m_buffer.open(QIODevice::WriteOnly);
+    }
 
     void write(const Element &body)
     {
@@ -132,10 +138,15 @@ private:
             writeText(m_w, e.text);
         for (const Element &c : e.children)
             writeElement(c, false);
+        if (!e.raw.isEmpty()) {
+            m_w.writeCharacters(QString()); // closes the start tag
+            m_buffer.write(e.raw.toUtf8());
+        }
         m_w.writeEndElement();
     }
 
     const Binding &m_binding;
+    QBuffer m_buffer;
     QXmlStreamWriter m_w;
     QHash<QString, QString> m_prefixes;
     QList<std::pair<QString, QString>> m_order;
@@ -321,9 +332,35 @@ QList<const Node *> Node::childrenNamed(QStringView localName) const
     return out;
 }
 
+// The answer's text: a byte-order mark, else the XML declaration's encoding, else UTF-8.
+static QString decodeAnswer(const QByteArray &xml)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(xml)) {
+        QStringDecoder decoder(*bom);
+        return decoder.decode(xml);
+    }
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(xml.left(256)));
+    const QByteArray name = m.hasMatch() ? m.captured(1).toLatin1() : QByteArray("UTF-8");
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        throw SoapError(QStringLiteral("Raspunsul are o codificare necunoscuta: %1").arg(QString::fromLatin1(name)));
+    QString text = decoder.decode(xml);
+    if (decoder.hasError())
+        throw SoapError(QStringLiteral("Raspunsul nu este XML valid: caractere care nu sunt %1").arg(QString::fromLatin1(name)));
+    return text;
+}
+
 std::shared_ptr<const Document> Document::parse(const QByteArray &xml)
 {
+    return parseText(decodeAnswer(xml));
+}
+
+std::shared_ptr<const Document> Document::parseText(const QString &xml)
+{
     auto doc = std::make_shared<Document>();
+    doc->m_source = xml;
     QXmlStreamReader r(xml);
     std::vector<Node *> open;
     QList<QHash<QString, QString>> scopes; // prefix -> namespace, per open element
@@ -353,6 +390,8 @@ std::shared_ptr<const Document> Document::parse(const QByteArray &xml)
             scopes.append(scope);
 
             n->name = {r.namespaceUri().toString(), r.name().toString()};
+            n->prefix = r.prefix().toString();
+            n->contentBegin = n->contentEnd = r.characterOffset();
             for (const QXmlStreamAttribute &a : r.attributes()) {
                 const QStringView name = a.name();
                 const QString value = a.value().toString().trimmed();
@@ -373,10 +412,16 @@ std::shared_ptr<const Document> Document::parse(const QByteArray &xml)
             open.push_back(n);
             break;
         }
-        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::EndElement: {
+            // The reader stands after the end tag; an empty element has none.
+            Node *n = open.back();
+            const qsizetype after = r.characterOffset();
+            if (after != n->contentBegin)
+                n->contentEnd = std::max(n->contentBegin, qsizetype(xml.lastIndexOf(QLatin1String("</"), after - 2)));
             open.pop_back();
             scopes.removeLast();
             break;
+        }
         case QXmlStreamReader::Characters:
             if (!open.empty())
                 open.back()->text += r.text();

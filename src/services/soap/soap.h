@@ -7,7 +7,11 @@
 //     static constexpr const char *soapType = "accessClass";
 //     static constexpr auto soapFields = std::make_tuple(soap::field("user", &accessClass::user), ...);
 // whose fields are scalars (QString, bool, int, qint64, double, QDate, QDateTime, QByteArray),
-// other records, QLists of those, or soap::Optional<> of any of them.
+// other records, QLists of those, soap::Optional<> of any of them, soap::Object<> of a record (which
+// may be the record's own type) or one soap::RawXml.
+//
+// A derived record lists its base's fields first:
+//     static constexpr auto soapFields = soap::extend<base>(soap::field("role", &derived::role), ...);
 
 #include "platform/errors.h"
 
@@ -136,6 +140,79 @@ constexpr FieldDecl<Record, T> field(const char *name, T Record::*member)
     return {name, member};
 }
 
+// A record field owned by its record: unset (not written), nil or a record. It may hold the
+// record's own type (a company's branches are companies); copies are deep.
+template <typename T>
+class Object {
+public:
+    Object() = default;
+    Object(const T &value) : m_value(std::make_unique<T>(value)) {}
+    Object(const Object &o) : m_value(o.m_value ? std::make_unique<T>(*o.m_value) : nullptr), m_nil(o.m_nil) {}
+    Object(Object &&) noexcept = default;
+    Object &operator=(const Object &o)
+    {
+        if (this != &o) {
+            m_value = o.m_value ? std::make_unique<T>(*o.m_value) : nullptr;
+            m_nil = o.m_nil;
+        }
+        return *this;
+    }
+    Object &operator=(Object &&) noexcept = default;
+    Object &operator=(const T &value)
+    {
+        m_value = std::make_unique<T>(value);
+        m_nil = false;
+        return *this;
+    }
+    void setNil()
+    {
+        m_value.reset();
+        m_nil = true;
+    }
+    void clear()
+    {
+        m_value.reset();
+        m_nil = false;
+    }
+    bool specified() const { return m_value || m_nil; }
+    bool isNil() const { return m_nil; }
+    // The record, created empty on first use.
+    T &get()
+    {
+        if (!m_value) {
+            m_value = std::make_unique<T>();
+            m_nil = false;
+        }
+        return *m_value;
+    }
+    // Null while unset or nil.
+    const T *operator->() const { return m_value.get(); }
+    const T *ptr() const { return m_value.get(); }
+
+private:
+    std::unique_ptr<T> m_value;
+    bool m_nil = false;
+};
+
+// The whole content of a record's element as it stands (elements, text, prefixes), written back
+// unchanged. A record with such a field has no other.
+struct RawXml {
+    QString xml;
+    bool operator==(const RawXml &) const = default;
+};
+
+template <typename T>
+struct IsObject : std::false_type {};
+template <typename T>
+struct IsObject<Object<T>> : std::true_type {};
+
+// The fields of a derived record: the base's first, then its own.
+template <typename Base, typename... Fields>
+constexpr auto extend(Fields... own)
+{
+    return std::tuple_cat(Base::soapFields, std::make_tuple(own...));
+}
+
 template <typename T>
 concept SoapRecord = requires {
     { T::soapType } -> std::convertible_to<const char *>;
@@ -221,6 +298,7 @@ struct Element {
     QName arrayItemType;
     qsizetype arraySize = -1;
     std::vector<Element> children;
+    QString raw; // written as it stands after the children
 };
 
 class Encoder {
@@ -242,6 +320,17 @@ public:
                 return;
             }
             add(parent, name, value.value());
+        } else if constexpr (IsObject<T>::value) {
+            if (!value.specified())
+                return;
+            if (value.isNil()) {
+                Element e;
+                e.name = childName(name);
+                e.nil = true;
+                parent.children.push_back(std::move(e));
+                return;
+            }
+            add(parent, name, *value.ptr());
         } else if constexpr (IsList<T>::value) {
             using Item = typename T::value_type;
             if (encoded()) {
@@ -263,8 +352,7 @@ public:
             if (encoded())
                 e.xsiType = typeOf<T>();
             if constexpr (SoapRecord<T>) {
-                std::apply([&](const auto &...f) { (add(e, QString::fromLatin1(f.name), value.*(f.member)), ...); },
-                           T::soapFields);
+                std::apply([&](const auto &...f) { (addField(e, f.name, value.*(f.member)), ...); }, T::soapFields);
             } else {
                 e.text = Xsd<T>::write(value);
             }
@@ -273,10 +361,21 @@ public:
     }
 
     template <typename T>
+    void addField(Element &e, const char *name, const T &value) const
+    {
+        if constexpr (std::is_same_v<T, RawXml>)
+            e.raw += value.xml;
+        else
+            add(e, QString::fromLatin1(name), value);
+    }
+
+    template <typename T>
     QName typeOf() const
     {
         if constexpr (IsOptional<T>::value)
             return typeOf<std::remove_cvref_t<decltype(std::declval<T>().value())>>();
+        else if constexpr (IsObject<T>::value)
+            return typeOf<std::remove_cvref_t<decltype(*std::declval<T>().ptr())>>();
         else if constexpr (SoapRecord<T>)
             return {m_binding.ns, QString::fromLatin1(T::soapType)};
         else if constexpr (IsList<T>::value)
@@ -328,12 +427,19 @@ private:
 
 struct Node {
     QName name;
+    QString prefix; // as written
     QName xsiType; // resolved against the namespaces in scope
     bool nil = false;
     QString id;   // encoded multi-reference target
     QString href; // encoded reference, without the '#'
     QString text; // character data directly inside
     std::vector<Node> children;
+    // Where the content (between the start and the end tag) stands in the document's text.
+    qsizetype contentBegin = 0;
+    qsizetype contentEnd = 0;
+
+    // "prefix:name", or the name without a prefix.
+    QString qualifiedName() const { return prefix.isEmpty() ? name.name : prefix + QLatin1Char(':') + name.name; }
 
     // The first child of that local name, whatever its namespace.
     const Node *child(QStringView localName) const;
@@ -351,6 +457,11 @@ class Document {
 public:
     // Raises SoapError when the text is not well-formed XML or nests deeper than maxAnswerDepth.
     static std::shared_ptr<const Document> parse(const QByteArray &xml);
+    // The same for text already decoded (an encoding declaration inside is not looked at).
+    static std::shared_ptr<const Document> parseText(const QString &xml);
+
+    // The element's content as it stands in the document.
+    QString innerXml(const Node &node) const { return m_source.mid(node.contentBegin, node.contentEnd - node.contentBegin); }
 
     const Node &root() const { return m_root; }
     // The element a reference points to (itself when it is none; raises on a dangling reference).
@@ -360,6 +471,7 @@ public:
     const Node *bodyElement() const;
 
 private:
+    QString m_source;
     Node m_root;
     QHash<QString, const Node *> m_ids;
 };
@@ -395,6 +507,15 @@ public:
                     out.setNil();
                 else
                     out = value<std::remove_cvref_t<decltype(out.value())>>(target);
+            } else if constexpr (IsObject<T>::value) {
+                out.clear();
+                if (!n)
+                    return;
+                const Node &target = m_document.resolve(*n);
+                if (target.nil)
+                    out.setNil();
+                else
+                    out = value<std::remove_cvref_t<decltype(*out.ptr())>>(target);
             } else {
                 out = n ? value<T>(m_document.resolve(*n)) : T{};
             }
@@ -408,8 +529,7 @@ public:
             return T{};
         if constexpr (SoapRecord<T>) {
             T record{};
-            std::apply([&](const auto &...f) { (field(n, QString::fromLatin1(f.name), record.*(f.member)), ...); },
-                       T::soapFields);
+            std::apply([&](const auto &...f) { (readField(n, f.name, record.*(f.member)), ...); }, T::soapFields);
             return record;
         } else if constexpr (IsList<T>::value) {
             T list;
@@ -422,6 +542,15 @@ public:
     }
 
 private:
+    template <typename T>
+    void readField(const Node &n, const char *name, T &out) const
+    {
+        if constexpr (std::is_same_v<T, RawXml>)
+            out.xml = m_document.innerXml(n);
+        else
+            field(n, QString::fromLatin1(name), out);
+    }
+
     bool encoded() const { return m_binding.style == Style::RpcEncoded; }
     const Binding &m_binding;
     const Document &m_document;
