@@ -164,7 +164,7 @@ TEST_F(ReportSelectors, TickedPartnersRestrictTheListingWhateverTheirNames)
         ui::EditableDataset &ds = w->dataset();
         ds.setCurrent(0);
         const QString before = ds.field(u"partener"_s).toString();
-        ds.setField(u"partener"_s, u"altul"_s);
+        EXPECT_THROW(ds.setField(u"partener"_s, u"altul"_s), platform::SilentAbort);
         EXPECT_EQ(ds.field(u"partener"_s).toString(), before);
         EXPECT_FALSE(ds.spec().canInsert);
         // the quick filter: LIKE on the typed text
@@ -173,7 +173,7 @@ TEST_F(ReportSelectors, TickedPartnersRestrictTheListingWhateverTheirNames)
         // "Selectie multipla": every partner matching the text without regard to case, then the ticked ones
         w->filterEdit()->setText(u"o'h"_s);
         w->btnSelectieMultipla()->click();
-        EXPECT_EQ(shownKeys(w), QStringList{u"O'Hara"_s});
+        EXPECT_EQ(sorted(shownKeys(w)), sorted({u"O'Hara"_s, u"O'Hara Consulting SRL"_s}));
         w->filterEdit()->setText(QString());
         tickAndAccept(w, {u"x') or (1=1"_s, u"a_b%"_s});
     });
@@ -210,8 +210,9 @@ TEST_F(ReportSelectors, PartnerGroupsFollowTheReportRule)
         ASSERT_TRUE(CreateSql(*dm, q));
         for (const QString &o : c.offered)
             EXPECT_TRUE(offered.contains(o)) << o.toStdString();
-        if (QString::fromLatin1(c.report) == u"CLVanzari"_s)
+        if (QString::fromLatin1(c.report) == u"CLVanzari"_s) {
             EXPECT_EQ(sorted(offered), sorted({u"a_b%"_s, u"ALFA COMERȚ SRL"_s, u"x') or (1=1"_s}));
+        }
         EXPECT_EQ(listed(), c.listed);
     }
 }
@@ -307,7 +308,9 @@ TEST_F(ReportSelectors, TwoClientsBuildingAtOnceKeepTheirOwnTicks)
 {
     OtherClient other(db.name());
     whenModalOf<TfrmPartener_select>([&](TfrmPartener_select *w) {
-        // meanwhile the other program makes and ticks its own list
+        // meanwhile the other program ticks every partner of the list it can see, then makes its own
+        other.exec(u"do $$ begin if to_regclass('temp_partener_listare') is not null then "
+                   "update temp_partener_listare set da_nu_listare = true; end if; end $$"_s);
         other.exec(u"create temporary table temp_partener_listare as "
                    "select partener, true as da_nu_listare from partener"_s);
         tickAndAccept(w, {u"a_b%"_s});
