@@ -182,6 +182,14 @@ TEST_F(ReportSelectors, TickedPartnersRestrictTheListingWhateverTheirNames)
     ASSERT_TRUE(CreateSql(*dm, q));
     EXPECT_EQ(listed(), (QStringList{u"O'Hara"_s, u"x') or (1=1"_s, u"a_b%"_s}));
     EXPECT_EQ(shell::gl().glRpt_filtrat, u"(F)"_s);
+    // the ticked partners as one text, each quoted by the server
+    TfrmPartener_select *w = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *s = qobject_cast<TfrmPartener_select *>(t))
+            w = s;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(sorted(w->vPartener.split(u',')),
+              sorted({u"'O''Hara'"_s, u"'O''Hara Consulting SRL'"_s, u"'x'') or (1=1'"_s, u"'a_b%'"_s}));
 }
 
 TEST_F(ReportSelectors, PartnerGroupsFollowTheReportRule)
