@@ -49,6 +49,9 @@ struct LoginState {
     bool glda_nu_schimbare_pl = false;
     bool glda_nu_acces_limita_creditare = false;
     bool glda_nu_traducere_articol = false;
+
+    // "(F)" once a report query was built with choices from the selectors (the listing is filtered).
+    QString glRpt_filtrat;
 };
 
 LoginState &gl();
