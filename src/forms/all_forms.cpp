@@ -1,5 +1,6 @@
 #include "forms/all_forms.h"
 
+#include "analyses/accounting/frm_contare_modif.h"
 #include "analyses/audit/audit_forms.h"
 #include "analyses/base/analysis_registry.h"
 #include "analyses/bi/frm_business_intelligence.h"
@@ -65,6 +66,7 @@ void registerAllForms()
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
+    analyses::accounting::registerContareModif();
     masterdata::registerCostingForms();
     masterdata::registerInternalOrders();
     services::imports::registerSheetImports();
