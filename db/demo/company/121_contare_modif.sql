@@ -4,9 +4,9 @@
 set client_encoding = 'UTF8';
 
 insert into doc (data_doc, tip_doc, nr_doc, partener, eu_punct_lucru, loc, emitent, reprezentind, conts_doc, conta_doc,
-                 conts_doc_tva, conta_doc_tva) values
+                 conts_doc_tva, conta_doc_tva, val_mon, val_mon_marfa, val_mon_tva) values
     (date '2023-03-14', 'FactFN', 'CM23-03', 'ALFA COMERȚ SRL', 'Sediu București', 'B1 Logistică', 'KUV',
-     'Marfă martie', '401', '401.01', '4426', '4426');
+     'Marfă martie', '401', '401.01', '4426', '4426', 166.60, 140, 26.60);
 
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva, conts, conta, lot, data_expirare,
                      locatie_magazie) values

@@ -158,7 +158,7 @@ TfrmContare_modif::TfrmContare_modif(QWidget *parent) : CorrectionDialog(parent)
     gridNavigator(m_poz);
     layout->addWidget(m_gridContare, 1);
     gridNavigator(m_contare);
-    resize(1300, 700);
+    resize(1300, 640);
 }
 
 void TfrmContare_modif::openDocument(const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
