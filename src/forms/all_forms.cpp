@@ -1,5 +1,6 @@
 #include "forms/all_forms.h"
 
+#include "analyses/accounting/frm_contare_modif.h"
 #include "analyses/audit/audit_forms.h"
 #include "analyses/base/analysis_registry.h"
 #include "analyses/bi/frm_business_intelligence.h"
@@ -67,6 +68,7 @@ void registerAllForms()
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
     services::exports::registerCustomerExports();
+    analyses::accounting::registerContareModif();
     masterdata::registerCostingForms();
     masterdata::registerInternalOrders();
     services::imports::registerSheetImports();

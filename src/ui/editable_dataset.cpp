@@ -325,6 +325,8 @@ void EditableDataset::setField(const QString &name, const QVariant &value)
         throw platform::KuvError(QStringLiteral("Field '%1' not found").arg(name));
     if (m_state == State::Inactive)
         throw platform::KuvError(QStringLiteral("Dataset not open"));
+    if (m_spec.readOnlyColumns.contains(m_columns[c]))
+        throw platform::KuvError(QStringLiteral("Field '%1' cannot be modified").arg(m_columns[c]));
     const QVariant typed = converted(c, value);
     if (beforeFieldChange)
         beforeFieldChange(*this, m_columns[c], typed);
@@ -389,13 +391,13 @@ void EditableDataset::post()
     db::Params params;
     for (int c = 0; c < m_columns.size(); ++c) {
         const bool changed = m_state == State::Insert ? !(row[c].isNull() || !row[c].isValid()) : !sameFieldValue(row[c], m_original[c]);
-        if (!changed || isVersionColumn(c))
+        if (!changed || !isWritten(c))
             continue;
         const QString p = QStringLiteral("p%1").arg(c);
         params[p] = row[c].isValid() ? row[c] : QVariant(QMetaType::fromType<QString>());
-        columns << quoted(m_columns[c]);
+        columns << quoted(tableColumn(c));
         values << QLatin1Char(':') + p;
-        sets << quoted(m_columns[c]) + QStringLiteral(" = :") + p;
+        sets << quoted(tableColumn(c)) + QStringLiteral(" = :") + p;
     }
     db::RowSet back;
     if (m_state == State::Insert) {
@@ -428,10 +430,10 @@ void EditableDataset::post()
             throw platform::KuvError(QStringLiteral("Tabela %1 nu are cheie").arg(m_spec.table));
         if (m_spec.optimistic)
             for (int c = 0; c < m_columns.size(); ++c) {
-                if (isVersionColumn(c) || sameFieldValue(row[c], m_original[c]))
+                if (!isWritten(c) || sameFieldValue(row[c], m_original[c]))
                     continue;
                 const QString p = QStringLiteral("o%1").arg(c);
-                where << quoted(m_columns[c]) + QStringLiteral(" is not distinct from :") + p;
+                where << quoted(tableColumn(c)) + QStringLiteral(" is not distinct from :") + p;
                 params[p] = m_original[c].isValid() ? m_original[c] : QVariant(QMetaType::fromType<QString>());
             }
         const QString sql = QStringLiteral("update %1 set %2 where %3 returning %4")
@@ -517,6 +519,16 @@ bool EditableDataset::isVersionColumn(int col) const
         && (m_columns[col] == QLatin1String("ctid") || m_columns[col] == QLatin1String("xmin"));
 }
 
+bool EditableDataset::isWritten(int col) const
+{
+    return !isVersionColumn(col) && !m_spec.readOnlyColumns.contains(m_columns[col]);
+}
+
+QString EditableDataset::tableColumn(int col) const
+{
+    return m_spec.writtenAs.value(m_columns[col], m_columns[col]);
+}
+
 QString EditableDataset::versionCondition(const QVector<QVariant> &row, db::Params &params) const
 {
     const int ctid = indexOf(QStringLiteral("ctid"));
@@ -530,8 +542,12 @@ QString EditableDataset::versionCondition(const QVector<QVariant> &row, db::Para
 
 QString EditableDataset::returnedColumns() const
 {
-    // a row written by version is read back with where it is now and its new version
-    return m_spec.identity.byVersion ? QStringLiteral("ctid::text as ctid, xmin::text as xmin, *") : QStringLiteral("*");
+    // a row written by version is read back with where it is now and its new version; a column read
+    // under another name comes back under that name
+    QString returned = m_spec.identity.byVersion ? QStringLiteral("ctid::text as ctid, xmin::text as xmin, *") : QStringLiteral("*");
+    for (auto it = m_spec.writtenAs.cbegin(); it != m_spec.writtenAs.cend(); ++it)
+        returned += QStringLiteral(", ") + quoted(it.value()) + QStringLiteral(" as ") + quoted(it.key());
+    return returned;
 }
 
 bool EditableDataset::isNull(int row, int col) const
@@ -593,9 +609,10 @@ QString EditableDataset::text(int row, int col) const
     return cell(row, col).toString();
 }
 
-bool EditableDataset::isEditable(int, int) const
+bool EditableDataset::isEditable(int, int col) const
 {
-    return !m_spec.readOnly && !m_spec.table.isEmpty();
+    return !m_spec.readOnly && !m_spec.table.isEmpty()
+        && (col < 0 || col >= m_columns.size() || !m_spec.readOnlyColumns.contains(m_columns[col]));
 }
 
 bool EditableDataset::setValue(int row, int col, const QVariant &value)

@@ -5,6 +5,7 @@
 #include "ui/grid_source.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
@@ -48,6 +49,11 @@ struct DatasetSpec {
     // other columns of the same row are kept on both sides. Every dataset that writes works so
     // unless it is told otherwise.
     bool optimistic = true;
+    // Columns the query reads under another name (`data_expirare as data_tina`): each select name
+    // with the table column it is written to and read back from.
+    QMap<QString, QString> writtenAs;
+    // Columns read and shown but never changed: not editable, never part of an insert or update.
+    QStringList readOnlyColumns;
 };
 
 // The refusal of an optimistic write.
@@ -176,6 +182,9 @@ private:
     static QString quoted(const QString &identifier);
     // Row identity by version: the condition finding a row as it was read, and what writes read back.
     bool isVersionColumn(int col) const;
+    // Whether a column reaches an insert or update, and the table column it is written to.
+    bool isWritten(int col) const;
+    QString tableColumn(int col) const;
     QString versionCondition(const QVector<QVariant> &row, db::Params &params) const;
     QString returnedColumns() const;
 

@@ -121,3 +121,91 @@ TEST_F(RowVersion, ARowChangedOrDeletedSinceIsNeverWrittenOver)
         EXPECT_EQ(stored(2), QStringLiteral("la fel|<null>|<null>")) << c.meanwhile;
     }
 }
+
+// A table whose columns the query reads under other names, with columns that are only shown.
+class ColumnNames : public testing_support::ConnectedTest {
+protected:
+    void SetUp() override
+    {
+        ConnectedTest::SetUp();
+        sql(db.name(), QStringLiteral("create table lot_poz (scv int primary key, data_expirare date, locatie_magazie text, "
+                                      "cant numeric(18,4) not null default 1, pret numeric(18,6))"));
+        sql(db.name(), QStringLiteral("insert into lot_poz values (1, '2026-03-01', 'raft 1', 4, 2.5)"));
+    }
+    ui::DatasetSpec spec(bool byVersion = false)
+    {
+        ui::DatasetSpec s;
+        s.selectSql = QStringLiteral("select %1scv, cant, pret, data_expirare as data_tina, locatie_magazie as decont_tina "
+                                     "from lot_poz order by scv")
+                          .arg(byVersion ? QStringLiteral("ctid::text as ctid, xmin::text as xmin, ") : QString());
+        s.table = QStringLiteral("lot_poz");
+        if (byVersion)
+            s.identity.byVersion = true;
+        else
+            s.keys = {QStringLiteral("scv")};
+        s.writtenAs = {{QStringLiteral("data_tina"), QStringLiteral("data_expirare")},
+                       {QStringLiteral("decont_tina"), QStringLiteral("locatie_magazie")}};
+        s.readOnlyColumns = {QStringLiteral("cant"), QStringLiteral("pret")};
+        return s;
+    }
+    QString stored(int scv)
+    {
+        const db::RowSet rs = sql(db.name(), QStringLiteral(
+            "select coalesce(data_expirare::text, '<null>') || '|' || coalesce(locatie_magazie, '<null>') || '|' || cant "
+            "|| '|' || coalesce(pret::text, '<null>') from lot_poz where scv = cast(:s as int)"), {{"s", scv}});
+        return rs.isEmpty() ? QStringLiteral("<none>") : rs.text(0, 0);
+    }
+};
+
+TEST_F(ColumnNames, AColumnReadUnderAnotherNameIsWrittenToItsOwnAndReadBackUnderTheSelectName)
+{
+    for (const bool byVersion : {false, true}) {
+        sql(db.name(), QStringLiteral("update lot_poz set data_expirare = '2026-03-01', locatie_magazie = 'raft 1'"));
+        sql(db.name(), QStringLiteral("delete from lot_poz where scv <> 1"));
+        EditableDataset ds(spec(byVersion));
+        ds.open();
+        ds.setField(QStringLiteral("data_tina"), QDate(2027, 1, 31));
+        ds.setField(QStringLiteral("decont_tina"), QStringLiteral("raft 9"));
+        ds.post();
+        EXPECT_EQ(stored(1), QStringLiteral("2027-01-31|raft 9|4.0000|2.500000")) << byVersion;
+        // read back after the write under the names the query gives
+        sql(db.name(), QStringLiteral("update lot_poz set locatie_magazie = 'mutat' where scv = 1"));
+        ds.setField(QStringLiteral("data_tina"), QDate(2027, 2, 1));
+        if (byVersion) {
+            // the row changed since it was read: refused, not written over
+            EXPECT_THROW(ds.post(), platform::KuvError);
+            ds.cancel();
+        } else {
+            ds.post();
+            EXPECT_EQ(ds.field(QStringLiteral("decont_tina")).toString(), QStringLiteral("mutat"));
+            EXPECT_EQ(ds.field(QStringLiteral("data_tina")).toDate(), QDate(2027, 2, 1));
+        }
+
+        // a new row: the renamed columns go to their own, the shown-only ones take the table's defaults
+        ds.append();
+        ds.setField(QStringLiteral("scv"), 2);
+        ds.setField(QStringLiteral("decont_tina"), QStringLiteral("raft 2"));
+        ds.post();
+        EXPECT_EQ(stored(2), QStringLiteral("<null>|raft 2|1.0000|<null>")) << byVersion;
+        EXPECT_EQ(ds.field(QStringLiteral("decont_tina")).toString(), QStringLiteral("raft 2"));
+        EXPECT_EQ(ds.field(QStringLiteral("cant")).toDouble(), 1.0);
+    }
+}
+
+TEST_F(ColumnNames, AColumnOnlyShownCannotBeChangedNorWritten)
+{
+    EditableDataset ds(spec());
+    ds.open();
+    const int cant = ds.indexOf(QStringLiteral("cant"));
+    EXPECT_FALSE(ds.isEditable(0, cant));
+    EXPECT_TRUE(ds.isEditable(0, ds.indexOf(QStringLiteral("decont_tina"))));
+    EXPECT_FALSE(ds.setValue(0, cant, 9));
+    EXPECT_THROW(ds.setField(QStringLiteral("pret"), 9), platform::KuvError);
+    EXPECT_EQ(ds.state(), EditableDataset::State::Browse);
+    // another user's change of a shown-only column neither blocks a write nor is written over
+    sql(db.name(), QStringLiteral("update lot_poz set cant = 7 where scv = 1"));
+    ds.setField(QStringLiteral("decont_tina"), QStringLiteral("raft 3"));
+    ds.post();
+    EXPECT_EQ(stored(1), QStringLiteral("2026-03-01|raft 3|7.0000|2.500000"));
+    EXPECT_EQ(ds.field(QStringLiteral("cant")).toDouble(), 7.0);
+}
