@@ -98,9 +98,11 @@ TfrmProcedures::TfrmProcedures(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmProcedures"));
     OpenFile = [](QWidget *parent) { return QFileDialog::getOpenFileName(parent); };
+    for (soap::Client *client : {&m_HTTPRIO1, &m_HTTPRIOPrintDoc}) {
+        client->setBeforeExecute([this](const soap::Exchange &e, const QString &t) { HTTPRIO1BeforeExecute(e, t); });
+        client->setAfterExecute([this](const soap::Exchange &e, const QString &t) { HTTPRIO1AfterExecute(e, t); });
+    }
 }
-
-TfrmProcedures::~TfrmProcedures() = default;
 
 QString TfrmProcedures::handOver(const QString &file, const QString &verb, const QString &parameters, int copies,
                                  bool reportRefusals)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 
@@ -88,6 +89,18 @@ public:
     // pNumeFisier (under a temporary name, then renamed); true once written.
     bool fisierBilantScurt(int pAn, const QString &pPerioada, const QString &pNumeFisier);
 
+    // Tells the treasury system about a receipt or payment that settles its invoices (an insert,
+    // or a cancel when nothing of the kind is settled) and logs each document sent in
+    // doc_web_service. Empty when nothing was sent or the last document was accepted, else the
+    // message; database errors reach the caller.
+    QString docFinUpdInsTina(const QDate &data_doc, const QString &tip_doc, const QString &nr_doc);
+    // The workers of docFinUpdInsTina (receipts, payments) for the document it has read.
+    QString fncIncasare();
+    QString fncPlati();
+    // The hooks of both clients: the raw request and answer of a treasury call go to the log.
+    void HTTPRIO1BeforeExecute(const soap::Exchange &exchange, const QString &SOAPRequest);
+    void HTTPRIO1AfterExecute(const soap::Exchange &exchange, const QString &SOAPResponse);
+
     // The open-file dialog of fncPreluareFisierTabDelimited: the chosen file, empty on cancel.
     std::function<QString(QWidget *parent)> OpenFile;
 
@@ -95,9 +108,24 @@ private:
     QString handOver(const QString &file, const QString &verb, const QString &parameters, int copies,
                      bool reportRefusals);
 
+    QString tinaWorker(bool receipt);
+    void logTina(const QString &kind, const QString &text);
+
     soap::Client m_HTTPRIO1;
     soap::Client m_HTTPRIOPrintDoc;
+
+    // The document of the current treasury export, what docFinUpdInsTina read for it, and the
+    // sign mode ("pozitiv" or "negativ").
+    QDate lclDataDoc;
+    QString lclTipDoc;
+    QString lclNrDoc;
+    QString sw_semn;
+    struct TinaData;
+    std::shared_ptr<TinaData> m_tina;
 };
+
+// The treasury calls' time-out (connecting and sending; the longest silence while answering).
+inline constexpr int tinaTimeoutMs = 120'000;
 
 // The one instance, created on first use and kept until the process ends.
 TfrmProcedures &frmProcedures();
