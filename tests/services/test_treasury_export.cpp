@@ -83,7 +83,7 @@ QStringList under(const Call &c, const QString &prefix)
 
 FakeHttpServer::Answer treasuryAnswer(const QString &operation, const QByteArray &code, const QByteArray &message)
 {
-    const QByteArray body = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                             "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
                             "<ns1:" + operation.toLatin1() + "Response xmlns:ns1=\"urn:KuvTinaImport\"><return>"
                             "<errorCode>" + code + "</errorCode><message>" + message + "</message></return></ns1:" +
@@ -173,8 +173,30 @@ TEST_F(Treasury, ReceiptSettlingOneTreasuryInvoiceIsSentWithItsPartnerAndInvoice
                            u"item/dueDate=2024-03-31"_s, u"item/totalValue=100"_s, u"item/currency=RON"_s}));
     EXPECT_EQ(logRows(), QStringList{u"OP_INC|17|docIncasareInsert|Tina|"_s});
     EXPECT_EQ(trafficKinds(), (QStringList{u"C17"_s, u"R17"_s}));
-    // the logged answer is the decoded text
-    EXPECT_TRUE(scalar(db.name(), u"select cerere from log_tina where tip_cerere = 'R'"_s).toString().contains(u"Document înregistrat"_s));
+    // the logged answer is the decoded text, its lines joined by CR LF
+    const QString answer = scalar(db.name(), u"select cerere from log_tina where tip_cerere = 'R'"_s).toString();
+    EXPECT_TRUE(answer.contains(u"Document înregistrat"_s)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"?>\r\n<SOAP-ENV:Envelope"_s)) << answer.toStdString();
+}
+
+TEST_F(Treasury, OnlyTheTreasurysAddressesAreLogged)
+{
+    const struct {
+        const char *path;
+        QStringList traffic;
+    } cases[] = {
+        {"/tina/plugins/import.php", {u"C17"_s, u"R17"_s}},
+        {"/tina/import.php", {u"R17"_s}},
+        {"/import.php", {}},
+    };
+    for (const auto &c : cases) {
+        sql(db.name(), u"delete from log_tina"_s);
+        FakeHttpServer server;
+        acceptAll(server);
+        pointAt(server.baseUrl() + QString::fromLatin1(c.path));
+        EXPECT_EQ(f.docFinUpdInsTina(QDate(2024, 3, 5), u"OP_INC"_s, u"17"_s), QString()) << c.path;
+        EXPECT_EQ(trafficKinds(), c.traffic) << c.path;
+    }
 }
 
 TEST_F(Treasury, TheRoutesAndShapesOfTheDocuments)
@@ -197,11 +219,11 @@ TEST_F(Treasury, TheRoutesAndShapesOfTheDocuments)
     } cases[] = {
         {QDate(2024, 11, 20), "OP_INC", "18", "",
          {u"docIncasareInsert:2024-11-20OP_INC18:18:100:paymentOrder"_s, u"docIncasareInsert:2024-11-20OP_INC180:180:-30:paymentOrder"_s},
-         {u"9001=100"_s, u"9002=-30"_s},
+         {u"9001=100 RON"_s, u"9002=-30 RON"_s},
          {u"OP_INC|18|docIncasareInsert|Tina|"_s, u"OP_INC|18|docIncasareInsert|Tina|"_s}},
-        {QDate(2024, 3, 10), "OP_INC", "22", "", {u"docPlataInsert:2024-03-10OP_INC22:22:-100:paymentOrder"_s}, {u"9003=-100"_s},
+        {QDate(2024, 3, 10), "OP_INC", "22", "", {u"docPlataInsert:2024-03-10OP_INC22:22:-100:paymentOrder"_s}, {u"9003=-100 EUR"_s},
          {u"OP_INC|22|docPlataInsert|Tina|"_s}},
-        {QDate(2024, 3, 7), "OP_PL", "20", "", {u"docPlataInsert:2024-03-7OP_PL20:20:250:paymentOrder"_s}, {u"9003=250"_s},
+        {QDate(2024, 3, 7), "OP_PL", "20", "", {u"docPlataInsert:2024-03-7OP_PL20:20:250:paymentOrder"_s}, {u"9003=250 EUR"_s},
          {u"OP_PL|20|docPlataInsert|Tina|"_s}},
         {QDate(2024, 3, 11), "OP_INC", "23", "", {u"docPlataCancel:2024-03-11OP_INC23"_s, u"docPlataCancel:2024-03-11OP_INC230"_s}, {},
          {u"OP_INC|23|docPlataInsert|Tina|"_s, u"OP_INC|23|docPlataInsert|Tina|"_s}},
@@ -239,7 +261,7 @@ TEST_F(Treasury, TheRoutesAndShapesOfTheDocuments)
             const QStringList inv = under(call, receipt ? u"clInvoices"_s : u"fnInvoices"_s);
             QStringList t;
             for (int k = 0; k + 5 < inv.size(); k += 6)
-                t << inv[k].section(u'=', 1) + u'=' + inv[k + 4].section(u'=', 1);
+                t << inv[k].section(u'=', 1) + u'=' + inv[k + 4].section(u'=', 1) + u' ' + inv[k + 5].section(u'=', 1);
             totals << t.join(u',');
         }
         EXPECT_EQ(operations, c.operations) << name;
