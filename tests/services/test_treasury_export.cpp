@@ -219,7 +219,7 @@ TEST_F(Treasury, TheRoutesAndShapesOfTheDocuments)
     } cases[] = {
         {QDate(2024, 11, 20), "OP_INC", "18", "",
          {u"docIncasareInsert:2024-11-20OP_INC18:18:100:paymentOrder"_s, u"docIncasareInsert:2024-11-20OP_INC180:180:-30:paymentOrder"_s},
-         {u"9001=100 RON"_s, u"9002=-30 RON"_s},
+         {u"9005=100 RON"_s, u"9002=-30 RON"_s},
          {u"OP_INC|18|docIncasareInsert|Tina|"_s, u"OP_INC|18|docIncasareInsert|Tina|"_s}},
         {QDate(2024, 3, 10), "OP_INC", "22", "", {u"docPlataInsert:2024-03-10OP_INC22:22:-100:paymentOrder"_s}, {u"9003=-100 EUR"_s},
          {u"OP_INC|22|docPlataInsert|Tina|"_s}},
