@@ -26,6 +26,8 @@ int capped(int ms)
     return ms <= 0 ? cap : std::min(ms, cap);
 }
 
+} // namespace
+
 QSslConfiguration tlsConfiguration()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -39,6 +41,8 @@ QSslConfiguration tlsConfiguration()
     }
     return tls;
 }
+
+namespace {
 
 bool isTlsFailure(QNetworkReply::NetworkError e)
 {
@@ -61,6 +65,18 @@ QByteArray Reply::charset() const
             return p.mid(8).trimmed().replace('"', "").toLower();
     }
     return {};
+}
+
+QUrl withQuery(QUrl url, const QList<std::pair<QString, QString>> &items)
+{
+    QByteArray query;
+    for (const auto &[name, value] : items) {
+        if (!query.isEmpty())
+            query += '&';
+        query += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
 }
 
 void setCaCertificatesFile(const QString &path)

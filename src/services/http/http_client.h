@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <memory>
 #include <utility>
@@ -64,6 +65,14 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// The TLS settings of every HTTPS request: the system's store plus the configured authority.
+// Raises HttpError when the configured file holds no certificate.
+QSslConfiguration tlsConfiguration();
+
+// The address with a query of these names and values, in order: each value percent-encoded once
+// as UTF-8, every character but letters, digits and "-._~" ("&", "+", "%", "=" and blanks too).
+QUrl withQuery(QUrl url, const QList<std::pair<QString, QString>> &items);
 
 // A certificate authority (PEM file) trusted beside the system's store; empty: the store only.
 void setCaCertificatesFile(const QString &path);

@@ -17,6 +17,11 @@ QString xlsxFileName(const QString &fileName)
     return stem + QStringLiteral(".xlsx");
 }
 
+TfrmProc::TfrmProc()
+{
+    m_codPostal.setObjectName(QStringLiteral("dsouMemDataCodPostal"));
+}
+
 TfrmProc &frmProc()
 {
     static TfrmProc instance;

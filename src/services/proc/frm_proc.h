@@ -4,12 +4,11 @@
 // outside-service operations it offers two general routines: a dataset written out as a
 // spreadsheet, and one row appended to the database action log.
 
+#include "ui/grid_source.h"
+
 #include <QDate>
 #include <QString>
-
-namespace ui {
-class GridSource;
-}
+#include <QStringList>
 
 namespace services {
 
@@ -34,8 +33,33 @@ public:
     void InsertActiuneBD(const QString &actiune, const QString &emitent, const QString &eu_punct_lucru,
                          const QString &obs, const QDate &data_doc, const QString &tip_doc, const QString &nr_doc);
 
+    // Asks the tax agency's VAT-payer service about the codes on that date in one request:
+    // `[{"cui":123,"data":"2024-03-01"},...]`. Starts with ok false and both texts empty; then
+    // errMsg is "fara mesaj", and on an answer with a success status raspuns_Anaf is its body and ok
+    // true (the agency's own errors included). An empty list or a code not all digits, a failed
+    // request or another status sets errMsg and raises it; nothing is sent for a bad list.
+    void get_by_cif_anaf(const QStringList &cifList, const QDate &dataInterogare, bool &ok, QString &errMsg,
+                         QString &raspuns_Anaf);
+
+    // Searches the address service for the postal codes of a street, locality and county and
+    // replaces dxMemDataCodPostal with the answer (ordered by locality, then address; every value
+    // cut to 20 characters; sector empty). A failed request, another status or an answer that is
+    // not an array of objects raises and keeps the rows as they were.
+    void openapi_cauta_cod_postal(const QString &judet, const QString &localitate, const QString &strada);
+    // The in-memory table (cod_postal, judet, localitate, sector, adresa) and the source of grids.
+    const db::RowSet &dxMemDataCodPostal() const { return m_codPostal.rows(); }
+    ui::RowSetSource &dsouMemDataCodPostal() { return m_codPostal; }
+
+    // The hosts of the two services ("https://host[:port]"; set by the workstation's settings) and
+    // the time-outs of their requests.
+    QString anafVatBase = QStringLiteral("https://webservicesp.anaf.ro");
+    QString postalBase;
+    int anafVatTimeoutMs = 30'000;
+    int postalTimeoutMs = 30'000;
+
 private:
-    TfrmProc() = default;
+    TfrmProc();
+    ui::RowSetSource m_codPostal;
     friend TfrmProc &frmProc();
 };
 

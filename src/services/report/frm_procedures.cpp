@@ -100,9 +100,11 @@ TfrmProcedures::TfrmProcedures(QWidget *parent) : QWidget(parent)
     OpenFile = [](QWidget *parent) { return QFileDialog::getOpenFileName(parent); };
     m_HttprioStima.setAfterExecute(
         [this](const soap::Exchange &exchange, const QString &text) { HttprioStimaAfterExecute(exchange.operation, text); });
+    for (soap::Client *client : {&m_HTTPRIO1, &m_HTTPRIOPrintDoc}) {
+        client->setBeforeExecute([this](const soap::Exchange &e, const QString &t) { HTTPRIO1BeforeExecute(e, t); });
+        client->setAfterExecute([this](const soap::Exchange &e, const QString &t) { HTTPRIO1AfterExecute(e, t); });
+    }
 }
-
-TfrmProcedures::~TfrmProcedures() = default;
 
 QString TfrmProcedures::handOver(const QString &file, const QString &verb, const QString &parameters, int copies,
                                  bool reportRefusals)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 
@@ -103,6 +104,17 @@ public:
     // The raw answers of the last calls.
     QString XMLDocStimaR38;
     QString XMLDocStimaR39;
+    // Tells the treasury system about a receipt or payment that settles its invoices (an insert,
+    // or a cancel when nothing of the kind is settled) and logs each document sent in
+    // doc_web_service. Empty when nothing was sent or the last document was accepted, else the
+    // message; database errors reach the caller.
+    QString docFinUpdInsTina(const QDate &data_doc, const QString &tip_doc, const QString &nr_doc);
+    // The workers of docFinUpdInsTina (receipts, payments) for the document it has read.
+    QString fncIncasare();
+    QString fncPlati();
+    // The hooks of both clients: the raw request and answer of a treasury call go to the log.
+    void HTTPRIO1BeforeExecute(const soap::Exchange &exchange, const QString &SOAPRequest);
+    void HTTPRIO1AfterExecute(const soap::Exchange &exchange, const QString &SOAPResponse);
 
     // The open-file dialog of fncPreluareFisierTabDelimited: the chosen file, empty on cancel.
     std::function<QString(QWidget *parent)> OpenFile;
@@ -111,9 +123,21 @@ private:
     QString handOver(const QString &file, const QString &verb, const QString &parameters, int copies,
                      bool reportRefusals);
 
+    QString tinaWorker(bool receipt);
+    void logTina(const QString &kind, const QString &text);
+
     soap::Client m_HTTPRIO1;
     soap::Client m_HTTPRIOPrintDoc;
     soap::Client m_HttprioStima;
+
+    // The document of the current treasury export, what docFinUpdInsTina read for it, and the
+    // sign mode ("pozitiv" or "negativ").
+    QDate lclDataDoc;
+    QString lclTipDoc;
+    QString lclNrDoc;
+    QString sw_semn;
+    struct TinaData;
+    std::shared_ptr<TinaData> m_tina;
 };
 
 // A banking report answer whose layout is not the one read; the message names the node where the
@@ -125,6 +149,9 @@ public:
 
 // The banking import's time-out for each call.
 inline constexpr int stimaTimeoutMs = 600'000;
+
+// The treasury calls' time-out (connecting and sending; the longest silence while answering).
+inline constexpr int tinaTimeoutMs = 120'000;
 
 // The one instance, created on first use and kept until the process ends.
 TfrmProcedures &frmProcedures();

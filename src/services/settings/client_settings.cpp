@@ -2,13 +2,16 @@
 
 #include "services/http/http_client.h"
 #include "services/lookup/cui_open_api.h"
+#include "services/proc/frm_proc.h"
 
 namespace services {
 
 ClientSettings clientSettingsFromEnvironment()
 {
     return {.caFile = qEnvironmentVariable("KUV_CA_FILE").trimmed(),
-            .openApiBase = qEnvironmentVariable("KUV_OPENAPI_BASE").trimmed()};
+            .openApiBase = qEnvironmentVariable("KUV_OPENAPI_BASE").trimmed(),
+            .anafVatBase = qEnvironmentVariable("KUV_ANAF_VAT_BASE").trimmed(),
+            .postalBase = qEnvironmentVariable("KUV_POSTAL_BASE").trimmed()};
 }
 
 void applyClientSettings(const ClientSettings &settings)
@@ -22,6 +25,10 @@ void applyClientSettings(const ClientSettings &settings)
             base.chop(1);
         lookup::openApiBase() = base;
     }
+    if (!settings.anafVatBase.isEmpty())
+        frmProc().anafVatBase = settings.anafVatBase;
+    if (!settings.postalBase.isEmpty())
+        frmProc().postalBase = settings.postalBase;
 }
 
 } // namespace services

@@ -292,11 +292,58 @@ Request::Request(Binding binding, QString operation) : m_binding(std::move(bindi
     m_body.name = {m_binding.ns, m_operation};
 }
 
+bool isLatin1(const QByteArray &charset)
+{
+    const QByteArray c = charset.trimmed().toLower();
+    return c == "iso-8859-1" || c == "latin1" || c == "iso8859-1";
+}
+
 QByteArray Request::envelope() const
 {
     QByteArray out;
     EnvelopeWriter(m_binding, &out).write(m_body);
-    return out;
+    if (!isLatin1(m_binding.charset))
+        return out;
+    // Rewritten from UTF-8: the declaration names the character set, and what ISO-8859-1 cannot
+    // hold travels as a numeric character reference (the writer leaves no such character in a name).
+    QString text = QString::fromUtf8(out);
+    const qsizetype declEnd = text.startsWith(QLatin1String("<?xml")) ? text.indexOf(QLatin1String("?>")) + 2 : 0;
+    QByteArray latin = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    latin.reserve(out.size() + 64);
+    for (qsizetype i = declEnd; i < text.size(); ++i) {
+        const char32_t u = text.at(i).unicode();
+        if (u < 0x100) {
+            latin += char(u);
+            continue;
+        }
+        char32_t code = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        latin += "&#" + QByteArray::number(uint(code)) + ';';
+    }
+    return latin;
+}
+
+QString decodeXmlText(const QByteArray &xml, const QByteArray &charset)
+{
+    QByteArray name = charset.trimmed();
+    if (name.isEmpty() && xml.startsWith("<?xml")) {
+        const qsizetype end = xml.indexOf("?>");
+        const QByteArray decl = xml.left(end < 0 ? 0 : end);
+        const qsizetype at = decl.indexOf("encoding=");
+        if (at >= 0 && at + 10 < decl.size()) {
+            const char quote = decl.at(at + 9);
+            const qsizetype close = decl.indexOf(quote, at + 10);
+            if (close > at)
+                name = decl.mid(at + 10, close - at - 10);
+        }
+    }
+    if (!name.isEmpty()) {
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(xml);
+    }
+    return QString::fromUtf8(xml);
 }
 
 // ---------------------------------------------------------------------------------------------

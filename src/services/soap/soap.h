@@ -91,6 +91,9 @@ struct Binding {
     bool qualified = false;
     // Called for every fault before the generic SoapFault is raised; raises the binding's own class.
     std::function<void(const Fault &)> raiseFault;
+    // The character set of the request (declaration, bytes and Content-Type): "utf-8" or
+    // "ISO-8859-1"; characters outside ISO-8859-1 then travel as numeric references.
+    QByteArray charset = "utf-8";
 };
 
 // An optional field: written only once assigned (a value or nil); read as unset when missing.
@@ -413,7 +416,7 @@ public:
     // The SOAPAction of the call (1.1 header, 1.2 content-type parameter); empty by default.
     QString soapAction;
 
-    // The whole envelope, UTF-8.
+    // The whole envelope in the binding's character set.
     QByteArray envelope() const;
 
 private:
@@ -578,6 +581,12 @@ private:
     std::shared_ptr<const Document> m_document;
     const Node *m_element;
 };
+
+// The text of an XML message: in the charset given (an HTTP header's), else the one its
+// declaration names, else UTF-8.
+QString decodeXmlText(const QByteArray &xml, const QByteArray &charset = {});
+// Whether the binding writes ISO-8859-1.
+bool isLatin1(const QByteArray &charset);
 
 // The answer's text as a response: raises the binding's fault class or SoapFault for a fault,
 // SoapError when it is no SOAP message.

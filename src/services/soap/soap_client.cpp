@@ -1,5 +1,7 @@
 #include "services/soap/soap_client.h"
 
+#include "services/http/http_client.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,16 +57,20 @@ Response Client::invoke(const QUrl &address, const Request &request, const CallO
     const Exchange exchange{address, request.operation(), options};
     const Binding &binding = request.binding();
     const QByteArray body = request.envelope();
+    const QByteArray charset = isLatin1(binding.charset) ? QByteArrayLiteral("ISO-8859-1") : QByteArrayLiteral("utf-8");
     if (m_before)
-        m_before(exchange, QString::fromUtf8(body));
+        m_before(exchange, decodeXmlText(body, charset));
 
     QNetworkRequest http(address);
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // HTTPS trusts what the HTTP client trusts: the system's store and the configured authority.
+    if (address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        http.setSslConfiguration(::http::tlsConfiguration());
     if (binding.version == Version::Soap11) {
-        http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+        http.setHeader(QNetworkRequest::ContentTypeHeader, "text/xml; charset=" + charset);
         http.setRawHeader("SOAPAction", '"' + request.soapAction.toUtf8() + '"');
     } else {
-        QByteArray type = QByteArrayLiteral("application/soap+xml; charset=utf-8");
+        QByteArray type = "application/soap+xml; charset=" + charset;
         if (!request.soapAction.isEmpty())
             type += "; action=\"" + request.soapAction.toUtf8() + '"';
         http.setHeader(QNetworkRequest::ContentTypeHeader, type);
@@ -125,8 +131,14 @@ Response Client::invoke(const QUrl &address, const Request &request, const CallO
                              QStringLiteral("Serviciul web %1 nu poate fi contactat: %2").arg(where, reply->errorString()));
 
     const QByteArray answer = reply->readAll();
-    if (m_after)
-        m_after(exchange, QString::fromUtf8(answer));
+    if (m_after) {
+        const QByteArray contentType = reply->rawHeader("Content-Type");
+        QByteArray answerCharset;
+        for (const QByteArray &part : contentType.split(';'))
+            if (part.trimmed().toLower().startsWith("charset="))
+                answerCharset = part.trimmed().mid(8).replace('"', "");
+        m_after(exchange, decodeXmlText(answer, answerCharset));
+    }
 
     const int code = status.toInt();
     if (code >= 200 && code < 300)
