@@ -1,5 +1,6 @@
 #include "forms/all_forms.h"
 
+#include "analyses/accounting/contare_doc_form.h"
 #include "analyses/audit/audit_forms.h"
 #include "analyses/base/analysis_registry.h"
 #include "analyses/bi/frm_business_intelligence.h"
@@ -65,6 +66,7 @@ void registerAllForms()
     masterdata::registerBankForms();
     masterdata::registerClassificationForms();
     masterdata::registerPartnerArticlePriceCleanup();
+    analyses::accounting::registerContareDoc();
     masterdata::registerCostingForms();
     masterdata::registerInternalOrders();
     services::imports::registerSheetImports();

@@ -244,7 +244,7 @@ TEST_F(Menu, DispatchCreatesEachFormOnceByItsExactId)
 
     // Forms not built yet: nothing visible happens; the registry knows which ids are missing.
     const QStringList unbuilt = shell::unbuiltMenuIds();
-    EXPECT_EQ(unbuilt.size(), 95);
+    EXPECT_EQ(unbuilt.size(), 94);
     EXPECT_FALSE(unbuilt.contains(QStringLiteral("Analiza Vanzari")));
     EXPECT_TRUE(unbuilt.contains(QStringLiteral("Export XML cu vanzari la Dizeruzu")));
     h.sink->shown.clear();
