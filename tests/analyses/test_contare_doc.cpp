@@ -376,7 +376,9 @@ TEST_F(ContareDoc, CustomAssignmentByTheCompanysFiscalCode)
         EXPECT_EQ(f->btnContarePersonalizata()->isVisible(), c.shown) << c.code;
         h.sink->shown.clear();
         f->ContarePersonalizata();
-        EXPECT_EQ(calls(db.name()), c.function ? QStringList{QLatin1String(c.function)} : QStringList{}) << c.code;
+        // a function that raises leaves no record of its call: its transaction is rolled back
+        const bool raises = c.answer && QLatin1String(c.answer) != QLatin1String("true") && QLatin1String(c.answer) != QLatin1String("false");
+        EXPECT_EQ(calls(db.name()), c.function && !raises ? QStringList{QLatin1String(c.function)} : QStringList{}) << c.code;
         QStringList texts = h.sink->texts();
         if (c.message && texts.size() == 1 && !QLatin1String(c.message).startsWith(QLatin1String("S-a"))
             && texts.first().contains(QLatin1String(c.message)))

@@ -244,8 +244,9 @@ TEST_F(Menu, DispatchCreatesEachFormOnceByItsExactId)
 
     // Forms not built yet: nothing visible happens; the registry knows which ids are missing.
     const QStringList unbuilt = shell::unbuiltMenuIds();
-    EXPECT_EQ(unbuilt.size(), 94);
+    EXPECT_EQ(unbuilt.size(), 95);
     EXPECT_FALSE(unbuilt.contains(QStringLiteral("Analiza Vanzari")));
+    EXPECT_FALSE(unbuilt.contains(QStringLiteral("Analiza Contabila")));
     EXPECT_TRUE(unbuilt.contains(QStringLiteral("Export XML cu vanzari la Dizeruzu")));
     h.sink->shown.clear();
     click(*s.menu, findById(s.menu->tree(), QStringLiteral("Export XML cu vanzari la Dizeruzu")));
