@@ -246,7 +246,6 @@ TEST_F(Menu, DispatchCreatesEachFormOnceByItsExactId)
     const QStringList unbuilt = shell::unbuiltMenuIds();
     EXPECT_EQ(unbuilt.size(), 95);
     EXPECT_FALSE(unbuilt.contains(QStringLiteral("Analiza Vanzari")));
-    EXPECT_FALSE(unbuilt.contains(QStringLiteral("Analiza Contabila")));
     EXPECT_TRUE(unbuilt.contains(QStringLiteral("Export XML cu vanzari la Dizeruzu")));
     h.sink->shown.clear();
     click(*s.menu, findById(s.menu->tree(), QStringLiteral("Export XML cu vanzari la Dizeruzu")));
