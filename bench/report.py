@@ -137,6 +137,8 @@ def main():
             "orders_doc_first_search_s", "psql \\copy of its two queries", "orders_doc_copy_s", "<= 1.5x", at_most(1.5))
     compare("Analiza Incasari/Plati pe Comenzi (a year): first search in a fresh process, to grid drawn",
             "orders_incpl_first_search_s", "psql \\copy of its query", "orders_incpl_copy_s", "<= 1.5x", at_most(1.5))
+    compare("Contare Documente (a month): first search in a fresh process, to grid drawn",
+            "contare_first_search_s", "psql \\copy of its query", "contare_copy_s", "<= 1.5x", at_most(1.5))
     compare("Stergere Preturi (Partener Articol): Cauta in a fresh process, to grid drawn", "cleanup_search_s",
             "psql \\copy of its query", "cleanup_search_copy_s", "<= 1.5x", at_most(1.5))
     compare("Stergere Preturi (Partener Articol): Sterge Preturi of 10,000 prices, to grid drawn", "cleanup_delete_s",

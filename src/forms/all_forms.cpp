@@ -1,6 +1,7 @@
 #include "forms/all_forms.h"
 
 #include "analyses/accounting/frm_contare_modif.h"
+#include "analyses/accounting/contare_doc_form.h"
 #include "analyses/audit/audit_forms.h"
 #include "analyses/base/analysis_registry.h"
 #include "analyses/bi/frm_business_intelligence.h"
@@ -69,6 +70,7 @@ void registerAllForms()
     masterdata::registerPartnerArticlePriceCleanup();
     services::exports::registerCustomerExports();
     analyses::accounting::registerContareModif();
+    analyses::accounting::registerContareDoc();
     masterdata::registerCostingForms();
     masterdata::registerInternalOrders();
     services::imports::registerSheetImports();

@@ -511,6 +511,7 @@ void AnalysisForm::validate()
             throw platform::SilentAbort{};
         }
     }
+    checkSearch();
     if (!m_currency)
         return;
     if (m_currency->text().trimmed().isEmpty()) {

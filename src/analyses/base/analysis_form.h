@@ -292,6 +292,9 @@ protected:
     virtual db::Params queryParams() const;
     virtual void beforeSearch() {}
     virtual void afterSearch() {}
+    // A check of the form's own after the date boxes are read and before anything else; it
+    // refuses by showing its message and raising platform::SilentAbort.
+    virtual void checkSearch() {}
     // The search proper (data_list, query, grid); raises on failure.
     virtual void runSearch();
     // The main query's text (forms that choose it at each search override it).
