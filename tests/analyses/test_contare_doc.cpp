@@ -316,6 +316,23 @@ TEST_F(ContareDoc, AFailedReadingShowsItsTextAndClearsTheWarning)
     EXPECT_TRUE(h.sink->texts().first().contains(QStringLiteral("view_contab_det"))) << h.sink->texts().first().toStdString();
     EXPECT_TRUE(f->lblNelistate()->text().isEmpty());
     EXPECT_FALSE(f->Panel1()->isVisible());
+    EXPECT_EQ(f->grid()->engine().rows().size(), 0u);
+}
+
+// A failure of an earlier step (the deposits' history) shows its text and leaves the grid closed.
+TEST_F(ContareDoc, AFailedDepositStepLeavesTheGridClosed)
+{
+    TfrmContare_Doc *f = form();
+    f->Cauta();
+    ASSERT_GT(f->grid()->engine().rows().size(), 0u);
+    sql(db.name(), QStringLiteral("insert into depozit_bancar (moneda, data_scadenta) values ('Lei', '2032-01-20');"
+                                  "insert into depozit_bancar_fond (id_depozit, valoare) select id_depozit, 1 from depozit_bancar;"));
+    sql(db.name(), QStringLiteral("drop function o_gen_genereaza_depozite_ist_dob()"));
+    f->Cauta();
+    ASSERT_EQ(h.sink->texts().size(), 1);
+    EXPECT_TRUE(h.sink->texts().first().contains(QStringLiteral("o_gen_genereaza_depozite_ist_dob"))) << h.sink->texts().first().toStdString();
+    EXPECT_EQ(f->grid()->engine().rows().size(), 0u);
+    EXPECT_FALSE(f->Panel1()->isVisible());
 }
 
 // The default assignment fills the empty accounts from the document type and runs the second

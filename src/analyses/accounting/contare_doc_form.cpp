@@ -182,6 +182,10 @@ void TfrmContare_Doc::runSearch()
     const QDate end = dataSf()->date();
     const db::Params period{{QStringLiteral("data_incep"), start}, {QStringLiteral("data_sf"), end}};
 
+    // The entries are read again from nothing: a step that fails leaves the grid empty, never the
+    // rows of another period under this one.
+    loadRows(db::RowSet::Builder().finish());
+
     // The period first, on the connection the deposits' check reads it from.
     writeDataListRow(Conn::conKUV, {{QStringLiteral("data_incep"), start}, {QStringLiteral("data_sf"), end}});
 
