@@ -32,6 +32,11 @@ QString documentsFolder()
     return withSlash(docs.isEmpty() ? QDir::homePath() : docs);
 }
 
+QString helpRoot()
+{
+    return qEnvironmentVariable("KUV_AJUTOR", QStringLiteral("http://localhost/ajutor/"));
+}
+
 QString exportFolder()
 {
     const QString value = qEnvironmentVariable("KUV_EXPORT_DIR");

@@ -1,6 +1,8 @@
 #include "analyses/accounting/contare_doc_form.h"
 #include "db/dm_kuv.h"
+#include "platform/folders.h"
 #include "form_helpers.h"
+#include "recording_shell.h"
 #include "shell/login_state.h"
 #include "shell/menu_dispatch.h"
 #include "test_support.h"
@@ -349,6 +351,17 @@ TEST_F(ContareDoc, DefaultAssignmentFillsEmptyAccountsAndLeavesTheGrid)
               QStringLiteral("707/707.01"));
     EXPECT_EQ(calls(db.name()), QStringList{QStringLiteral("o_zizin_cont_upd 2032-01-01 2032-02-01")});
     EXPECT_EQ(column(f, "conta_coresp").last(), QString());
+}
+
+// "help" opens the window's page under the workstation's help address.
+TEST_F(ContareDoc, HelpOpensTheWindowsPage)
+{
+    TfrmContare_Doc *f = form();
+    auto recorder = std::make_shared<testing_support::RecordingShell>();
+    auto previous = platform::setShell(recorder);
+    emit f->lblHelp()->linkActivated(QStringLiteral("help"));
+    platform::setShell(previous);
+    EXPECT_EQ(recorder->calls, QStringList{QStringLiteral("open ") + platform::helpRoot() + QStringLiteral("TfrmContare_Doc.html")});
 }
 
 // The company's own assignment by its exact fiscal code; the button only for the listed codes.

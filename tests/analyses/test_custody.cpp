@@ -15,6 +15,7 @@
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
 #include "ui/frm_export_grid.h"
+#include "recording_shell.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +38,7 @@ using testing_support::sql;
 
 using testing_support::OtherClient;
 
+using testing_support::RecordingShell;
 namespace {
 
 using testing_support::findById;
@@ -134,16 +136,6 @@ struct FixedClock {
     ~FixedClock() { platform::setClock({}); }
 };
 
-
-class RecordingShell : public platform::Shell {
-public:
-    QStringList calls;
-    int execute(QWidget *, const QString &verb, const QString &file, const QString &) override
-    {
-        calls << verb + QLatin1Char(' ') + file;
-        return platform::shellcode::Success;
-    }
-};
 
 } // namespace
 

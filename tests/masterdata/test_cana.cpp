@@ -5,6 +5,7 @@
 #include "platform/shell.h"
 #include "test_support.h"
 #include "ui/form_registry.h"
+#include "recording_shell.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,7 @@ using namespace Qt::StringLiterals;
 using testing_support::scalar;
 using testing_support::sql;
 
+using testing_support::RecordingShell;
 namespace {
 
 const QString imported = u"S-a efectuat importul"_s;
@@ -29,16 +31,6 @@ QString workbook(const char *name)
 {
     return QStringLiteral(KUV_TEST_DATA "/cana/") + QString::fromUtf8(name);
 }
-
-class RecordingShell : public platform::Shell {
-public:
-    QStringList calls;
-    int execute(QWidget *, const QString &verb, const QString &file, const QString &) override
-    {
-        calls << verb + u' ' + file;
-        return platform::shellcode::Success;
-    }
-};
 
 QPushButton *button(QWidget *f, const QString &caption)
 {

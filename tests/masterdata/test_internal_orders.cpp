@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "ui/radio_group.h"
+#include "recording_shell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,18 +38,8 @@ using ui::NomenclatureForm;
 
 using testing_support::OtherClient;
 
+using testing_support::RecordingShell;
 namespace {
-
-// The desktop shell's stand-in: records what it was asked to open.
-class RecordingShell : public platform::Shell {
-public:
-    QStringList opened;
-    int execute(QWidget *, const QString &verb, const QString &file, const QString &) override
-    {
-        opened << verb + u' ' + file;
-        return platform::shellcode::Success;
-    }
-};
 
 const QDate accountingDate(2025, 6, 15);
 
@@ -372,7 +363,7 @@ TEST_F(InternalOrders, OperationTypesNeedTheRight)
     auto *f = ui::FormRegistry::instance().get<TfrmToDoListTipOpRezervare>(u"TfrmToDoListTipOpRezervare"_s);
     emit f->lblHelp()->linkActivated(u"help"_s);
     platform::setShell(previous);
-    EXPECT_EQ(recorder->opened, QStringList{u"open https://ajutor.example.com/rezervari/operatii"_s});
+    EXPECT_EQ(recorder->calls, QStringList{u"open https://ajutor.example.com/rezervari/operatii"_s});
 }
 
 // Each picker of the order list copies the chosen row's fields into the order's, and the order

@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "ui/form_registry.h"
 #include "workbook_builder.h"
+#include "recording_shell.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
@@ -28,17 +29,8 @@ using services::imports::TfrmImportExcelCodLaProducator;
 
 using testing_support::OtherClient;
 
+using testing_support::RecordingShell;
 namespace {
-
-class RecordingShell : public platform::Shell {
-public:
-    QStringList calls;
-    int execute(QWidget *, const QString &verb, const QString &file, const QString &) override
-    {
-        calls << verb + u' ' + file;
-        return platform::shellcode::Success;
-    }
-};
 
 const std::string decoyHeader = "nu din foaia aceasta";
 

@@ -3,7 +3,9 @@
 #include "analyses/accounting/contare_doc_queries.h"
 #include "db/dm_kuv.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
+#include "platform/shell.h"
 #include "platform/wait_cursor.h"
 #include "shell/login_state.h"
 #include "ui/date_edit.h"
@@ -126,6 +128,16 @@ TfrmContare_Doc::TfrmContare_Doc(QWidget *parent) : AnalysisForm(contareSpec(), 
     connect(m_custom, &QPushButton::clicked, this, &TfrmContare_Doc::ContarePersonalizata);
     connect(m_errors, &QPushButton::clicked, this, &TfrmContare_Doc::FiltruErori);
     connect(m_modif, &QPushButton::clicked, this, &TfrmContare_Doc::ModificareDocument);
+
+    // The window's help page, under the workstation's help address.
+    m_help = new QLabel(QStringLiteral("<a href=\"help\">help</a>"), this);
+    m_help->setObjectName(QStringLiteral("lblHelp"));
+    topRow()->addWidget(m_help);
+    connect(m_help, &QLabel::linkActivated, this, [this] {
+        platform::guarded([this] {
+            platform::shell().execute(this, QStringLiteral("open"), platform::helpRoot() + QStringLiteral("TfrmContare_Doc.html"));
+        });
+    });
 
     m_nelistate = new QLabel(this);
     m_nelistate->setObjectName(QStringLiteral("lblNelistate"));

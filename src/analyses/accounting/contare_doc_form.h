@@ -22,6 +22,7 @@ public:
     QPushButton *btnModificareDocument() const { return m_modif; }
     // The warning under the grid about invoices issued on the computer and never printed.
     QLabel *lblNelistate() const { return m_nelistate; }
+    QLabel *lblHelp() const { return m_help; }
 
     void AtribuireConturiImplicite();
     void ContarePersonalizata();
@@ -46,6 +47,7 @@ private:
     QPushButton *m_errors = nullptr;
     QPushButton *m_modif = nullptr;
     QLabel *m_nelistate = nullptr;
+    QLabel *m_help = nullptr;
 };
 
 // The currencies and dates of the bank deposits of the month for which no rate is recorded.

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/wait_cursor.h"
@@ -283,10 +284,7 @@ const AnalysisSpec holdingSpec = {
 
 QString &helpAddressStore()
 {
-    static QString address = [] {
-        const QString root = qEnvironmentVariable("KUV_AJUTOR", QStringLiteral("http://localhost/ajutor/"));
-        return root + QStringLiteral("TfrmAnalizaAdaosHolding.html");
-    }();
+    static QString address = platform::helpRoot() + QStringLiteral("TfrmAnalizaAdaosHolding.html");
     return address;
 }
 

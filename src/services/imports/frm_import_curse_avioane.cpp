@@ -1,5 +1,6 @@
 #include "db/dm_kuv.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "services/imports/sheet_import.h"
@@ -25,8 +26,7 @@ const QStringList &flightColumns()
 
 QString &modelAddressStore()
 {
-    static QString address = qEnvironmentVariable("KUV_AJUTOR", u"http://localhost/ajutor/"_s)
-                             + u"ModelImportCurseAvioane.csv"_s;
+    static QString address = platform::helpRoot() + u"ModelImportCurseAvioane.csv"_s;
     return address;
 }
 
