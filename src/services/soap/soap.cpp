@@ -280,6 +280,60 @@ QByteArray Xsd<QByteArray>::read(const QString &text)
     return *decoded;
 }
 
+QString Xsd<quint8>::write(quint8 v)
+{
+    return QString::number(v);
+}
+
+quint8 Xsd<quint8>::read(const QString &text)
+{
+    bool ok = false;
+    const uint v = text.trimmed().toUInt(&ok);
+    if (!ok || v > 255)
+        throw badValue("unsignedByte", text);
+    return quint8(v);
+}
+
+bool Decimal::isDecimal(QStringView text)
+{
+    static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return form.match(text.toString()).hasMatch();
+}
+
+Decimal Decimal::fromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!isDecimal(t))
+        throw platform::KuvError(QStringLiteral("Valoare zecimala invalida: \"%1\"").arg(text));
+    Decimal d;
+    d.m_text = t;
+    return d;
+}
+
+Decimal Xsd<Decimal>::read(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!Decimal::isDecimal(t))
+        throw badValue("decimal", text);
+    return Decimal::fromText(t);
+}
+
+void throwUnknownEnumText(const char *type, const QString &text)
+{
+    throw SoapError(QStringLiteral("Valoare necunoscuta pentru %1 in raspuns: \"%2\"").arg(QLatin1String(type), text));
+}
+
+void throwEnumValueOutOfRange(const char *type, int value)
+{
+    throw SoapError(QStringLiteral("Valoarea %2 nu exista in %1").arg(QLatin1String(type)).arg(value));
+}
+
+void Decoder::throwUnexpectedItem(const Node &array, const Node &item, const QString &expected)
+{
+    throw SoapError(QStringLiteral("Raspunsul contine elementul %1 in lista %2 in loc de %3")
+                        .arg(item.name.name, array.name.name, expected));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 QString Encoder::encodingNs() const

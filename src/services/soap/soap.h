@@ -6,9 +6,14 @@
 // A record is a struct with
 //     static constexpr const char *soapType = "accessClass";
 //     static constexpr auto soapFields = std::make_tuple(soap::field("user", &accessClass::user), ...);
-// whose fields are scalars (QString, bool, int, qint64, double, QDate, QDateTime, QByteArray),
-// other records, QLists of those, soap::Optional<> of any of them, soap::Object<> of a record (which
-// may be the record's own type) or one soap::RawXml.
+// whose fields are scalars (QString, bool, int, qint64, quint8, double, soap::Decimal, QDate, QDateTime,
+// QByteArray, an enumeration declared with soapEnum), other records, QLists of those, soap::Array<>
+// of any of them (a wrapped array), soap::Optional<> or soap::Nillable<> of any of them,
+// soap::Object<> of a record (which may be the record's own type) or one soap::RawXml.
+//
+// An enumeration travels as its text; its first value is the default of an unset field:
+//     enum class Format { PDF, ZPL };
+//     constexpr auto soapEnum(Format) { return soap::enumeration("Format", {"PDF", "ZPL"}); }
 //
 // A derived record lists its base's fields first:
 //     static constexpr auto soapFields = soap::extend<base>(soap::field("role", &derived::role), ...);
@@ -21,6 +26,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -131,6 +137,83 @@ private:
     State m_state = State::Unset;
 };
 
+// A field always written: its value (T{} until assigned) or, once set so, xsi:nil; read as nil
+// only when the element says so.
+template <typename T>
+class Nillable {
+public:
+    Nillable() = default;
+    Nillable(T value) : m_value(std::move(value)) {}
+    Nillable &operator=(T value)
+    {
+        m_value = std::move(value);
+        m_nil = false;
+        return *this;
+    }
+    void setNil()
+    {
+        m_value = T{};
+        m_nil = true;
+    }
+    bool isNil() const { return m_nil; }
+    // T{} while nil.
+    const T &value() const { return m_value; }
+    const T &operator*() const { return m_value; }
+    const T *operator->() const { return &m_value; }
+
+private:
+    T m_value{};
+    bool m_nil = false;
+};
+
+// A wrapped array: one element holding the items, each named after the item type ("string",
+// "int", a record's type, "ArrayOf..." for an array of arrays).
+template <typename T>
+class Array : public QList<T> {
+public:
+    using QList<T>::QList;
+    Array() = default;
+    Array(const QList<T> &items) : QList<T>(items) {}
+};
+
+// xsd:decimal kept as its text, so that no digit is lost to binary floating point: written as it
+// was given and read as it arrived ("12.50" stays "12.50"); the separator is always ".".
+class Decimal {
+public:
+    Decimal() = default; // 0
+    Decimal(int value) : m_text(QString::number(value)) {}
+    Decimal(qint64 value) : m_text(QString::number(value)) {}
+    // Raises platform::KuvError when the text is not a plain decimal ("-12.5", ".5", "3").
+    static Decimal fromText(const QString &text);
+    static bool isDecimal(QStringView text);
+
+    const QString &text() const { return m_text; }
+    double toDouble() const { return m_text.toDouble(); }
+    bool operator==(const Decimal &) const = default;
+
+private:
+    QString m_text = QStringLiteral("0");
+};
+
+// The texts of an enumeration, in the order of its values.
+template <std::size_t N>
+struct EnumDecl {
+    const char *type;
+    std::array<const char *, N> texts;
+};
+
+template <std::size_t N>
+constexpr EnumDecl<N> enumeration(const char *type, const char *const (&texts)[N])
+{
+    EnumDecl<N> d{type, {}};
+    for (std::size_t i = 0; i < N; ++i)
+        d.texts[i] = texts[i];
+    return d;
+}
+
+template <typename T>
+concept SoapEnum = std::is_enum_v<T> && requires(T v) { soapEnum(v); };
+
 template <typename Record, typename T>
 struct FieldDecl {
     const char *name;
@@ -228,6 +311,16 @@ template <typename T>
 struct IsOptional<Optional<T>> : std::true_type {};
 
 template <typename T>
+struct IsNillable : std::false_type {};
+template <typename T>
+struct IsNillable<Nillable<T>> : std::true_type {};
+
+template <typename T>
+struct IsArray : std::false_type {};
+template <typename T>
+struct IsArray<Array<T>> : std::true_type {};
+
+template <typename T>
 struct IsList : std::false_type {};
 template <typename T>
 struct IsList<QList<T>> : std::true_type {};
@@ -287,6 +380,68 @@ struct Xsd<QByteArray> {
     static QByteArray read(const QString &text);
 };
 
+template <>
+struct Xsd<quint8> {
+    static constexpr const char *type = "unsignedByte";
+    static QString write(quint8 v);
+    static quint8 read(const QString &text);
+};
+template <>
+struct Xsd<Decimal> {
+    static constexpr const char *type = "decimal";
+    static QString write(const Decimal &v) { return v.text(); }
+    static Decimal read(const QString &text);
+};
+
+// Raises SoapError naming the enumeration and the text.
+[[noreturn]] void throwUnknownEnumText(const char *type, const QString &text);
+[[noreturn]] void throwEnumValueOutOfRange(const char *type, int value);
+
+template <SoapEnum T>
+struct Xsd<T> {
+    static constexpr auto decl = soapEnum(T{});
+    static constexpr const char *type = decl.type;
+    static QString write(T v)
+    {
+        const auto i = std::size_t(v);
+        if (i >= decl.texts.size())
+            throwEnumValueOutOfRange(decl.type, int(v));
+        return QString::fromLatin1(decl.texts[i]);
+    }
+    static T read(const QString &text)
+    {
+        const QString t = text.trimmed();
+        for (std::size_t i = 0; i < decl.texts.size(); ++i)
+            if (t == QLatin1String(decl.texts[i]))
+                return T(i);
+        throwUnknownEnumText(decl.type, text);
+    }
+};
+
+// The element name of an array's items and the array's own type name.
+template <typename T>
+QString arrayTypeName();
+
+template <typename T>
+QString itemName()
+{
+    if constexpr (SoapRecord<T>)
+        return QString::fromLatin1(T::soapType);
+    else if constexpr (IsArray<T>::value)
+        return arrayTypeName<typename T::value_type>();
+    else
+        return QString::fromLatin1(Xsd<T>::type);
+}
+
+template <typename T>
+QString arrayTypeName()
+{
+    QString item = itemName<T>();
+    if (!item.isEmpty())
+        item[0] = item[0].toUpper();
+    return QStringLiteral("ArrayOf") + item;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -334,6 +489,25 @@ public:
                 return;
             }
             add(parent, name, *value.ptr());
+        } else if constexpr (IsNillable<T>::value) {
+            if (value.isNil()) {
+                Element e;
+                e.name = childName(name);
+                e.nil = true;
+                parent.children.push_back(std::move(e));
+                return;
+            }
+            add(parent, name, value.value());
+        } else if constexpr (IsArray<T>::value) {
+            using Item = typename T::value_type;
+            Element array;
+            array.name = childName(name);
+            if (encoded())
+                array.xsiType = {m_binding.ns, arrayTypeName<Item>()};
+            const QString item = itemName<Item>();
+            for (const Item &i : value)
+                add(array, item, i);
+            parent.children.push_back(std::move(array));
         } else if constexpr (IsList<T>::value) {
             using Item = typename T::value_type;
             if (encoded()) {
@@ -379,8 +553,14 @@ public:
             return typeOf<std::remove_cvref_t<decltype(std::declval<T>().value())>>();
         else if constexpr (IsObject<T>::value)
             return typeOf<std::remove_cvref_t<decltype(*std::declval<T>().ptr())>>();
+        else if constexpr (IsNillable<T>::value)
+            return typeOf<std::remove_cvref_t<decltype(std::declval<T>().value())>>();
+        else if constexpr (IsArray<T>::value)
+            return {m_binding.ns, arrayTypeName<typename T::value_type>()};
         else if constexpr (SoapRecord<T>)
             return {m_binding.ns, QString::fromLatin1(T::soapType)};
+        else if constexpr (SoapEnum<T>)
+            return {m_binding.ns, QString::fromLatin1(Xsd<T>::type)};
         else if constexpr (IsList<T>::value)
             return {encodingNs(), QStringLiteral("Array")};
         else
@@ -519,6 +699,15 @@ public:
                     out.setNil();
                 else
                     out = value<std::remove_cvref_t<decltype(*out.ptr())>>(target);
+            } else if constexpr (IsNillable<T>::value) {
+                out = T();
+                if (!n)
+                    return;
+                const Node &target = m_document.resolve(*n);
+                if (target.nil)
+                    out.setNil();
+                else
+                    out = value<std::remove_cvref_t<decltype(out.value())>>(target);
             } else {
                 out = n ? value<T>(m_document.resolve(*n)) : T{};
             }
@@ -534,6 +723,16 @@ public:
             T record{};
             std::apply([&](const auto &...f) { (readField(n, f.name, record.*(f.member)), ...); }, T::soapFields);
             return record;
+        } else if constexpr (IsArray<T>::value) {
+            using Item = typename T::value_type;
+            T list;
+            const QString item = itemName<Item>();
+            for (const Node &c : n.children) {
+                if (c.name.name != item)
+                    throwUnexpectedItem(n, c, item);
+                list.append(value<Item>(m_document.resolve(c)));
+            }
+            return list;
         } else if constexpr (IsList<T>::value) {
             T list;
             for (const Node &item : n.children)
@@ -545,6 +744,8 @@ public:
     }
 
 private:
+    [[noreturn]] static void throwUnexpectedItem(const Node &array, const Node &item, const QString &expected);
+
     template <typename T>
     void readField(const Node &n, const char *name, T &out) const
     {
