@@ -33,6 +33,12 @@ public:
     void InsertActiuneBD(const QString &actiune, const QString &emitent, const QString &eu_punct_lucru,
                          const QString &obs, const QDate &data_doc, const QString &tip_doc, const QString &nr_doc);
 
+    // One field of a comma-separated file: the text between double quotes, each double quote in it
+    // doubled (`a"b` -> `"a""b"`, the empty text -> `""`).
+    static QString fncKUVsirCSV(const QString &pSir);
+    // The decimal digits "0" to "9" of the text, in order ("RO 12 345-6" -> "123456").
+    static QString ExtrageNumarDinSir(const QString &unSir);
+
     // Asks the tax agency's VAT-payer service about the codes on that date in one request:
     // `[{"cui":123,"data":"2024-03-01"},...]`. Starts with ok false and both texts empty; then
     // errMsg is "fara mesaj", and on an answer with a success status raspuns_Anaf is its body and ok
