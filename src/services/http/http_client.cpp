@@ -8,9 +8,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
+#include <QUuid>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <algorithm>
 
 namespace http {
 namespace {
@@ -77,6 +80,88 @@ QUrl withQuery(QUrl url, const QList<std::pair<QString, QString>> &items)
     }
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url;
+}
+
+MultipartForm::MultipartForm()
+    : m_boundary("----kuv" + QUuid::createUuid().toByteArray(QUuid::Id128))
+{
+}
+
+namespace {
+
+// A name inside a quoted header parameter: quotes and line ends cannot end the header early.
+QByteArray quotedParameter(const QString &text)
+{
+    QByteArray out = text.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + out + '"';
+}
+
+} // namespace
+
+void MultipartForm::addPart(const QByteArray &disposition, const QByteArray &contentType, const QByteArray &content)
+{
+    QByteArray part = "Content-Disposition: form-data; " + disposition + "\r\n";
+    if (!contentType.isEmpty())
+        part += "Content-Type: " + contentType + "\r\n";
+    part += "\r\n" + content + "\r\n";
+    m_parts << part;
+    const auto clashes = [this] {
+        return std::any_of(m_parts.cbegin(), m_parts.cend(), [this](const QByteArray &p) { return p.contains(m_boundary); });
+    };
+    while (clashes())
+        m_boundary = "----kuv" + QUuid::createUuid().toByteArray(QUuid::Id128);
+}
+
+void MultipartForm::addField(const QString &name, const QString &value)
+{
+    addPart("name=" + quotedParameter(name), {}, value.toUtf8());
+}
+
+void MultipartForm::addFile(const QString &name, const QString &fileName, const QByteArray &content,
+                            const QByteArray &contentType)
+{
+    addPart("name=" + quotedParameter(name) + "; filename=" + quotedParameter(fileName), contentType, content);
+}
+
+QByteArray MultipartForm::contentType() const
+{
+    return "multipart/form-data; boundary=" + m_boundary;
+}
+
+QByteArray MultipartForm::body() const
+{
+    QByteArray out;
+    for (const QByteArray &part : m_parts)
+        out += "--" + m_boundary + "\r\n" + part;
+    out += "--" + m_boundary + "--\r\n";
+    return out;
+}
+
+QByteArray formUrlEncoded(const QList<std::pair<QString, QString>> &items)
+{
+    const auto encode = [](const QString &text) {
+        return QUrl::toPercentEncoding(text, " ").replace(' ', '+');
+    };
+    QByteArray out;
+    for (const auto &[name, value] : items) {
+        if (!out.isEmpty())
+            out += '&';
+        out += encode(name) + '=' + encode(value);
+    }
+    return out;
+}
+
+QByteArray basicAuthorization(const QString &user, const QString &password)
+{
+    return "Basic " + (user + u':' + password).toUtf8().toBase64();
+}
+
+void saveBody(const QByteArray &body, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+        throw platform::KuvError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(fileName, file.errorString()));
 }
 
 void setCaCertificatesFile(const QString &path)

@@ -74,6 +74,33 @@ QSslConfiguration tlsConfiguration();
 // as UTF-8, every character but letters, digits and "-._~" ("&", "+", "%", "=" and blanks too).
 QUrl withQuery(QUrl url, const QList<std::pair<QString, QString>> &items);
 
+// A multipart/form-data body: the fields and files in the order they are added, texts as UTF-8.
+class MultipartForm {
+public:
+    MultipartForm(); // a boundary of its own, never found in the parts
+    void addField(const QString &name, const QString &value);
+    void addFile(const QString &name, const QString &fileName, const QByteArray &content,
+                 const QByteArray &contentType = "application/octet-stream");
+    // "multipart/form-data; boundary=..."
+    QByteArray contentType() const;
+    QByteArray body() const;
+
+private:
+    void addPart(const QByteArray &disposition, const QByteArray &contentType, const QByteArray &content);
+    QByteArray m_boundary;
+    QList<QByteArray> m_parts;
+};
+
+// An application/x-www-form-urlencoded body of these names and values, in order (UTF-8, blanks as "+").
+QByteArray formUrlEncoded(const QList<std::pair<QString, QString>> &items);
+
+// The "Authorization" header's value of basic authentication: "Basic " + base64 of user:password (UTF-8).
+QByteArray basicAuthorization(const QString &user, const QString &password);
+
+// Writes the answer's body to the file: into a staged file beside it, renamed over the old one
+// only once wholly written. Raises platform::KuvError with the file's name when it cannot be written.
+void saveBody(const QByteArray &body, const QString &fileName);
+
 // A certificate authority (PEM file) trusted beside the system's store; empty: the store only.
 void setCaCertificatesFile(const QString &path);
 QString caCertificatesFile();

@@ -33,6 +33,12 @@ public:
     void InsertActiuneBD(const QString &actiune, const QString &emitent, const QString &eu_punct_lucru,
                          const QString &obs, const QDate &data_doc, const QString &tip_doc, const QString &nr_doc);
 
+    // One field of a comma-separated file: the text between double quotes, each double quote in it
+    // doubled (`a"b` -> `"a""b"`, the empty text -> `""`).
+    static QString fncKUVsirCSV(const QString &pSir);
+    // The decimal digits "0" to "9" of the text, in order ("RO 12 345-6" -> "123456").
+    static QString ExtrageNumarDinSir(const QString &unSir);
+
     // Asks the tax agency's VAT-payer service about the codes on that date in one request:
     // `[{"cui":123,"data":"2024-03-01"},...]`. Starts with ok false and both texts empty; then
     // errMsg is "fara mesaj", and on an answer with a success status raspuns_Anaf is its body and ok
@@ -50,6 +56,46 @@ public:
     const db::RowSet &dxMemDataCodPostal() const { return m_codPostal.rows(); }
     ui::RowSetSource &dsouMemDataCodPostal() { return m_codPostal; }
 
+    // Fan Courier, older interface (multipart posts to the account's pages). Transport errors, an
+    // answer outside 2xx and a missing settings row raise.
+    // Creates a shipment from the comma-separated file it writes to the temporary folder (kept
+    // there); returns the courier's answer unchanged.
+    QString fncFanCourierScrieAWB(const QString &pTypeOfService, const QString &pBank, const QString &pIBAN,
+                                  const QString &pNrOfEnvelopes, const QString &pNrOfParcels, const QString &pWeight,
+                                  const QString &pPaymentOfShipment, const QString &pReimbursement,
+                                  const QString &pReimbursementTransportPayment, const QString &pDeclaredValue,
+                                  const QString &pContactPerson1, const QString &pObservations, const QString &pContains,
+                                  const QString &pRecipientName, const QString &pContactPerson2, const QString &pPhone,
+                                  const QString &pFax, const QString &pEmail, const QString &pCounty, const QString &pTown,
+                                  const QString &pStreet, const QString &pNumber, const QString &pPostalCode,
+                                  const QString &pBlockBuilding, const QString &pEntrance, const QString &pFloor,
+                                  const QString &pFlat, const QString &pHeightOfPacket, const QString &pWidthOfPacket,
+                                  const QString &pLenghtOfPacket, const QString &pClientDen);
+    // Saves the shipment's label as "awb.pdf" in the temporary folder and returns that name.
+    QString fncFanCourierPrintAWB(const QString &pNrAWB, const QString &pClientDen);
+    // Deletes the shipment: on the courier's "<number> DELETED" unlinks its document lines and
+    // deletes its `awb` row, returning "OK"; any other answer is shown and the error text returned.
+    QString fncFanCourierStergeAWB(const QString &pNrAWB, const QString &pClientDen);
+
+    // Fan Courier, REST interface: each operation logs in first (fanCourierLoginUrl).
+    void GetTokenFanCourierApi(const QString &pUserName, const QString &pUserPass);
+    QString fncFanCourierScrieAWBApi(const QString &pClientDen, const QString &pTipServiciu, const QString &pBanca,
+                                     const QString &pIBAN, const QString &pPlataExpeditie, const QString &pPlataRambursLa,
+                                     const QString &pObservatii, const QString &pContinut, const QString &pNumeDestinatar,
+                                     const QString &pPersoanaContact, const QString &pTelefon, const QString &pEmail,
+                                     const QString &pJudet, const QString &pLocalitatea, const QString &pStrada,
+                                     const QString &pNr, const QString &pCodPostal, const QString &pRestituire,
+                                     const QString &pCentruCost, const QString &pOptiuni, int pNrPlicuri, int pNrColete,
+                                     double pGreutate, double pCod, double pValoareDeclarata, double pInaltimePachet,
+                                     double pLatimePachet, double pLungimePachet);
+    QString fncFanCourierPrintAWBApi(const QString &pNrAWB, const QString &pClientDen, const QString &pPageFormat);
+    QString fncFanCourierStergeAWBApi(const QString &pNrAWB, const QString &pClientDen);
+
+    // The courier's REST login address (configuration; none is built in) and the longest wait of
+    // every Fan Courier request.
+    QString fanCourierLoginUrl;
+    int fanCourierTimeoutMs = 120'000;
+
     // The hosts of the two services ("https://host[:port]"; set by the workstation's settings) and
     // the time-outs of their requests.
     QString anafVatBase = QStringLiteral("https://webservicesp.anaf.ro");
@@ -59,6 +105,7 @@ public:
 
 private:
     TfrmProc();
+    QString vTokenFanCourier;
     ui::RowSetSource m_codPostal;
     friend TfrmProc &frmProc();
 };
