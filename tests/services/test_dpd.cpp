@@ -229,7 +229,13 @@ TEST_F(Dpd, ACreateAnsweredOutsideSuccessOrNotAtAllRaisesOnTime)
     courier.setAnswer({.silent = true});
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(create({}), platform::KuvError);
+    try {
+        create({});
+        ADD_FAILURE() << "a stalled courier must end";
+    } catch (const platform::KuvError &e) {
+        EXPECT_TRUE(e.message().contains(u"password=***"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(u"parola-demo"_s)) << e.message().toStdString();
+    }
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(status, u"error"_s);
 }

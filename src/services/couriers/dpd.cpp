@@ -80,11 +80,17 @@ QString dpdGet(const CourierSettings &s, const QString &path, const QueryItems &
     try {
         reply = http::send(r);
     } catch (const http::HttpError &e) {
-        throw CourierError(e.message());
+        // The failure names the address: without the password.
+        QString message = e.message();
+        for (const QUrl::FormattingOptions form : {QUrl::FormattingOptions(QUrl::PrettyDecoded),
+                                                   QUrl::FormattingOptions(QUrl::FullyEncoded)})
+            message.replace(r.url.toString(form), dpdShownAddress(r.url, query));
+        message.replace(r.url.toDisplayString(), dpdShownAddress(r.url, query));
+        throw CourierError(message);
     }
     if (!reply.isSuccess())
         throw CourierError(u"DPD a raspuns cu eroarea HTTP %1 la %2: %3"_s.arg(reply.status)
-                               .arg(dpdShownAddress(s.address(path), query), QString::fromUtf8(reply.body)));
+                               .arg(dpdShownAddress(r.url, query), QString::fromUtf8(reply.body)));
     if (raw)
         *raw = reply.body;
     return QString::fromUtf8(reply.body);
