@@ -238,7 +238,7 @@ Reply Session::send(const Request &request)
 
     if (timedOut)
         throw HttpError(HttpError::Kind::Timeout,
-                        QStringLiteral("Serviciul web %1 nu a raspuns in timpul permis (%2 ms)").arg(where).arg(timeoutMs));
+                        QStringLiteral("Serviciul web %1 nu a raspuns in timpul permis (%2 ms)").arg(where, QString::number(timeoutMs)));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const bool tls = isTlsFailure(reply->error()) && scheme == QLatin1String("https");

@@ -91,6 +91,41 @@ public:
     QString fncFanCourierPrintAWBApi(const QString &pNrAWB, const QString &pClientDen, const QString &pPageFormat);
     QString fncFanCourierStergeAWBApi(const QString &pNrAWB, const QString &pClientDen);
 
+    // DPD. Each operation starts with its outputs cleared, reads the account's settings (none: the
+    // "Nu aveti configurat contul" message, nothing sent) and sends the credentials both in the query
+    // and as basic authentication; each query value is percent-encoded once as UTF-8. An answer
+    // outside 2xx is an error carrying its status and body.
+    // Creates a delivery shipment. The parameter checks (phone, name, weight, parcel count), a missing
+    // account, a failed request and an answer whose first member is neither "error" nor "id" raise;
+    // the courier's refusals and unreadable answers come back as status "error" and errLog. On
+    // success records the shipment and its parcels, status "ok". country, remark, cod_* and hins_*
+    // are accepted and not sent.
+    void awbDPD_ins(const QString &clientDen, const QString &name1, QString name2, const QString &street,
+                    const QString &city, const QString &country, const QString &pcode, const QString &email,
+                    const QString &phone, const QString &remark, const QString &weight, const QString &num_of_parcel,
+                    const QString &parcel_type, const QString &cod_amount, const QString &cod_purpose,
+                    const QString &hins_amount, const QString &hins_currency, const QString &hins_content,
+                    const QString &service_id, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
+                    QString &status, QString &errLog, QString &awb);
+    // Orders a pickup and records it; never raises: every failure is shown and the call returns (awb
+    // empty unless the courier gave a number).
+    void awbDPD_ins_aducere(const QString &clientDen, const QString &partener, const QString &pcode,
+                            const QString &country, const QString &city, const QString &street, const QString &phone,
+                            const QString &email, const QString &info1, const QString &info2, const QString &rname,
+                            const QString &rpcode, const QString &rcity, const QString &rstreet, const QDate &dataDoc,
+                            const QString &tipDoc, const QString &nrDoc, QString &awb);
+    // Cancels a shipment: on the courier's empty object deletes its parcel rows (the `awb` row stays).
+    // Refusals come back in status and errLog; a failed request and an answer that is not a JSON
+    // object raise.
+    void awbDPD_del(const QString &clientDen, const QString &nrColet, QString &status, QString &errLog);
+    // Sends the day's parcel data; status, errLog and the transferred count come from the answer.
+    void awbDPD_dataSend(const QString &clientDen, QString &status, QString &errLog, QString &mesajNrColeteTransferate);
+    // Saves the shipment's labels as "eticheteColetDPD" + number + ".pdf" in the temporary folder and
+    // opens them; an answer that is the courier's error report ("{...}") raises it and writes no file.
+    void awbDPD_print_colet(const QString &clientDen, const QString &nrColet);
+    // The longest wait of every DPD request (to connect and send, then the longest silence).
+    int dpdTimeoutMs = 120'000;
+
     // The courier's REST login address (configuration; none is built in) and the longest wait of
     // every Fan Courier request.
     QString fanCourierLoginUrl;
