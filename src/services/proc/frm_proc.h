@@ -4,6 +4,7 @@
 // outside-service operations it offers two general routines: a dataset written out as a
 // spreadsheet, and one row appended to the database action log.
 
+#include "services/soap/soap_client.h"
 #include "ui/grid_source.h"
 
 #include <QDate>
@@ -126,6 +127,53 @@ public:
     // The longest wait of every DPD request (to connect and send, then the longest silence).
     int dpdTimeoutMs = 120'000;
 
+    // Urgent Curier (SOAP). Each operation reads the account's settings, logs in and makes one call
+    // with the token; every call waits at most urgentCurierTimeoutMs to connect and send and as the
+    // longest silence while answering.
+    // Creates a shipment and records it (`awb` row, empty type). A refused login is only shown and
+    // the shipment goes with an empty token; errors of the shipment, of its call and of the record
+    // raise "Mesaj eroare de la UrgentCurier la generare AWB=" + the error. awb is cleared first.
+    void awbUrgentCurier_ins(const QString &clientDen, const QString &partener, const QString &judet,
+                             const QString &localitate, const QString &strada, const QString &nrStrada,
+                             const QString &adresa, const QString &persoanaContact, const QString &persoanaContactTel,
+                             const QString &persoanaContactEmail, int nrColete, int nrPlicuri, int greutateTotala,
+                             double valoareDeclarata, double valoareRamburs, int cinePlateste, bool seLivreazaSambata,
+                             const QString &obs, const QString &continutPachet, const QDate &dataDoc,
+                             const QString &tipDoc, const QString &nrDoc, QString &awb);
+    // Saves the label as "awb_urgent.pdf" in the temporary folder and opens it; errors are shown.
+    void awbUrgentCurier_print(const QString &clientDen, const QString &awb);
+    // Deletes the shipment; when the courier agrees unlinks its document lines and deletes its `awb`
+    // row, else shows "UrgentCurier nu mai permite stergerea AWB=" + awb; errors are shown.
+    void awbUrgentCurier_del(const QString &clientDen, const QString &awb);
+    soap::Client HTTPRIO_UrgentCurier;
+    int urgentCurierTimeoutMs = 60'000;
+
+    // Memex (SOAP). Every message to and from the service is logged in `log_soap_memex`.
+    // Creates a shipment with the "Vanzari" account: sets the package number and shows "AWB: " +
+    // it. The numeric texts are read as integers or as decimals with "."; a failed call raises
+    // "Eroare " + the error, a refusal "CodErr: " + code + ", DescriereErr: " + description. The
+    // country codes given are not sent: both addresses go as "RO".
+    void CreateShipment(const QString &pServiceId, const QString &pShipToName, const QString &pShipToAddress,
+                        const QString &pShipToCity, const QString &pShipToPostCode, const QString &pShipToCountryCode,
+                        const QString &pShipToPerson, const QString &pShipToContact, const QString &pShipToEmail,
+                        const QString &pShipFromName, const QString &pShipFromAddress, const QString &pShipFromCity,
+                        const QString &pShipFromPostCode, const QString &pShipFromCountryCode,
+                        const QString &pShipFromPerson, const QString &pShipFromContact, const QString &pShipFromEmail,
+                        const QString &pParcelWeight, const QString &pParcelD, const QString &pParcelW,
+                        const QString &pParcelS, const QString &pNrParcels, const QString &pAmount,
+                        const QString &pInsuranceAmount, const QString &pContentDescription);
+    // Saves each label of the shipment as "awb_memex" + i + ".pdf" (i from 0) in the temporary
+    // folder and opens it; errors and refusals are shown.
+    void awbMemex_print(const QString &clientDen, const QString &awb);
+    // The client's hooks: one `log_soap_memex` row each ("Request" or "Response", the whole
+    // message), committed at once; a refused row stops the call.
+    void HTTPRIO1_MemexBeforeExecute(const QString &MethodName, const QString &SOAPRequest);
+    void HTTPRIO1_MemexAfterExecute(const QString &MethodName, const QString &SOAPResponse);
+    // The package number of the last shipment created.
+    const QString &packageNoMemex() const { return vPackageNoMemex; }
+    soap::Client HTTPRIO1_Memex;
+    int memexTimeoutMs = 60'000;
+
     // The courier's REST login address (configuration; none is built in) and the longest wait of
     // every Fan Courier request.
     QString fanCourierLoginUrl;
@@ -141,6 +189,7 @@ public:
 private:
     TfrmProc();
     QString vTokenFanCourier;
+    QString vPackageNoMemex;
     ui::RowSetSource m_codPostal;
     friend TfrmProc &frmProc();
 };
