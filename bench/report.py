@@ -106,7 +106,7 @@ def main():
     def cpu(s):
         return both(s["cpu"], "s") if s["cpu"] else ""
 
-    rows = []  # (measure, start line, client, CPU, peak, against, reference, CPU, peak, ratio, goal, met)
+    rows = []  # (measure, start line, client, CPU, peak, against, reference, CPU, peak, ratio, note); goals below
     missed = []
 
     def ratio_of(a, b):
@@ -130,7 +130,8 @@ def main():
             if met.startswith("NO"):
                 missed.append(what)
         rows.append((what, line, both(client["wall"], unit), cpu(client), memory(client), ref_name,
-                     both(ref["wall"], unit), cpu(ref), memory(ref), ratio + ("" if on == "wall" else f" ({on})"), goal, met))
+                     both(ref["wall"], unit), cpu(ref), memory(ref), ratio + ("" if on == "wall" else f" ({on})"),
+                     goal + (f" {met}" if met else "")))
 
     def alone(what, line, key, note="", unit="s", worst=False, client=None):
         if key not in v:
@@ -139,7 +140,7 @@ def main():
         if worst and len(v[key]) > 1:
             shown = f"{fmt(mid(key), unit)} median, {fmt(max(v[key]), unit)} worst"
         c = client or side(key)
-        rows.append((what, line, shown, cpu(c), memory(c), "", "", "", "", "", note, ""))
+        rows.append((what, line, shown, cpu(c), memory(c), "", "", "", "", "", note))
 
     def at_most(goal):
         return lambda r: "yes" if r <= goal else "NO"
@@ -203,12 +204,15 @@ def main():
                 alone(f"grid steps, {grid_name}: {step} {stat}", "in process", f"{prefix}grid_{step}_{stat}_ms", unit="ms")
 
     # --- the forms
+    def inside(wall, cost):  # a search timed inside its process, with its CPU and memory (bench::SearchCost)
+        return side(wall, cost + "_cpu_s", cost + "_peak_bytes", cost + "_rss_rest_bytes")
+
     def form(what, prefix, copy_name, copy, goal_today=None):
         compare(f"{what}: first search, to grid drawn", "process", proc(f"{prefix}_process"), copy_name, proc(copy))
         compare(f"{what}: first search, to grid drawn", "process", proc(f"{prefix}_process"), copy_name, proc(copy),
                 on="cpu")
-        compare(f"{what}: first search, to grid drawn", "in process / process", f"{prefix}_first_search_s", copy_name,
-                proc(copy))
+        compare(f"{what}: first search, to grid drawn", "in process / process", inside(f"{prefix}_first_search_s",
+                f"{prefix}_search"), copy_name, proc(copy))
 
     form("Analiza Vanzari", "sales", "psql \\copy of its query", "sales_copy")
     alone("Analiza Vanzari: busy bar's worst gap between frames", "in process", "sales_first_frame_gap_max_s", worst=True)
@@ -224,15 +228,17 @@ def main():
     form("Contare Documente (a month)", "contare", "psql \\copy of its query", "contare_copy")
     compare("Stergere Preturi: Cauta, to grid drawn", "process", proc("cleanup_search_process"),
             "psql \\copy of its query", proc("cleanup_search_copy"))
-    compare("Stergere Preturi: Cauta, to grid drawn", "in process / process", "cleanup_search_s",
+    compare("Stergere Preturi: Cauta, to grid drawn", "in process / process", inside("cleanup_search_s", "cleanup_search_op"),
             "psql \\copy of its query", proc("cleanup_search_copy"))
     compare("Stergere Preturi: Sterge Preturi of 10,000 prices", "process", proc("cleanup_delete_process"),
             "psql running the same single deletes", proc("cleanup_delete_psql"))
-    compare("Stergere Preturi: Sterge Preturi of 10,000 prices", "in process / process", "cleanup_delete_s",
+    compare("Stergere Preturi: Sterge Preturi of 10,000 prices", "in process / process",
+            inside("cleanup_delete_s", "cleanup_delete_op"),
             "psql running the same single deletes", proc("cleanup_delete_psql"))
     compare("Actualizare cod la producator: import of a 200,000-row sheet", "process", proc("import_process"),
             "python3 openpyxl + psycopg2 copy_expert", proc("import_python_process"))
-    compare("Actualizare cod la producator: import of a 200,000-row sheet", "in process", "import_client_s",
+    compare("Actualizare cod la producator: import of a 200,000-row sheet", "in process",
+            inside("import_client_s", "import_client"),
             "python3 openpyxl + psycopg2 copy_expert", "import_python_s")
     for search, what in (("toate", "toate, empty text"), ("mijloc", "Mijloc 'qcf', active")):
         form(f"article list Cauta ({what}), layout applied", f"articol_{search}", "psql \\copy of its query, same values",
@@ -267,7 +273,7 @@ def main():
             proc("charts_psql_time_groupby"))
 
     head = ("measure", "start line", "client", "CPU", "peak memory", "against", "reference", "CPU", "peak memory",
-            "ratio", "goal", "met")
+            "ratio", "note")
     if markdown:
         print("| " + " | ".join(head) + " |")
         print("|" + "|".join("---" for _ in head) + "|")
@@ -337,20 +343,25 @@ def main():
     ratio_goal("Peak resident memory added by the search at most 1.2x the COPY text",
                "in process: VmHWM after the search less VmRSS before it / bytes of psql's COPY text",
                "first_peak_added_bytes", "copy_bytes", 1.2)
+    def missing_steps(prefix):
+        if prefix == "sales_" and "sales_rows" not in v:
+            return "figure missing (run with --sales)"
+        return "figure missing (no grid step figures in this run)"
+
     for prefix, grid_name in (("", "the 1M-row grid"), ("sales_", "Analiza Vanzari")):
         for step, step_name in (("pagedown", "page down"), ("jump", "scroll-bar jump")):
             for stat, limit in (("p90", FRAME_MS), ("median", GRID_STEP_MEDIAN_MS)):
                 key = f"{prefix}grid_{step}_{stat}_ms"
                 text = f"Grid ({grid_name}): {step_name} {stat} at most {limit} ms ({cores_text})"
                 if key not in v:
-                    goal(text, f"in process: {key}", "figure missing (the grid step benchmarks have not run)", None)
+                    goal(text, f"in process: {key}", missing_steps(prefix), None)
                 else:
                     goal(text, f"in process: {key}, median of the runs", fmt(mid(key), "ms"), mid(key) <= limit)
         for step in ("wheel", "arrow"):
             key = f"{prefix}grid_{step}_worst_ms"
             text = f"Grid ({grid_name}): {step} steps never over {FRAME_MS} ms ({cores_text})"
             if key not in v:
-                goal(text, f"in process: {key}", "figure missing (the grid step benchmarks have not run)", None)
+                goal(text, f"in process: {key}", missing_steps(prefix), None)
             else:
                 goal(text, f"in process: {key}, worst of the runs", fmt(max(v[key]), "ms"), max(v[key]) <= FRAME_MS)
     for key, size in (("first_frame_gap_max_s", "1M"), ("first_2m_frame_gap_max_s", "2M")):

@@ -108,7 +108,7 @@ int runAnm(const Options &o)
     report("anm_rows", form->rows().rowCount());
     report("anm_grid_rows", grid.visibleRowCount());
     report("anm_rss_bytes", residentBytes() - before);
-    cost.reportAfter("anm");
+    cost.reportAfter("anm_search");
     bench::endProcess(); // timed from outside as a whole process
 }
 
