@@ -131,6 +131,7 @@ int run(const Options &o)
     // The longest time the event loop did not run (a timer every 5 ms): the search holds the
     // window for that long without a repaint.
     const double before = residentBytes();
+    const bench::SearchCost cost;
     QElapsedTimer t;
     t.start();
     qint64 last = 0;
@@ -161,9 +162,8 @@ int run(const Options &o)
     put("stall_max_s", stall / 1e9);
     put("grid_rows", grid.visibleRowCount());
     put("rss_bytes", residentBytes() - before);
-    form->close();
-    ui::FormRegistry::instance().destroyInstances();
-    return 0;
+    cost.reportAfter(prefix + "search");
+    bench::endProcess(); // timed from outside as a whole process
 }
 
 } // namespace

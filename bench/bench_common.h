@@ -13,8 +13,10 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace bench {
@@ -67,6 +69,54 @@ inline double residentBytes()
         return 0;
     const QList<QByteArray> parts = f.readAll().simplified().split(' ');
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// A field of /proc/self/status given in kB ("VmRSS", "VmHWM"), in bytes: VmHWM is the peak
+// resident memory of the process so far, VmRSS what it holds now.
+inline double statusBytes(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).simplified().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
+
+// CPU seconds (user + system) of this process and all its threads so far.
+inline double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The memory and CPU a first search took, from the moment of `SearchCost` (the memory at rest) to
+// `reportAfter` (peak and CPU since): prefix_rss_rest_bytes, prefix_peak_bytes (VmHWM),
+// prefix_peak_added_bytes (peak less the memory at rest) and prefix_cpu_s.
+struct SearchCost {
+    double rest = statusBytes("VmRSS");
+    double cpu = cpuSeconds();
+    void reportAfter(const QByteArray &prefix) const
+    {
+        const double peak = statusBytes("VmHWM");
+        report((prefix + "_rss_rest_bytes").constData(), rest);
+        report((prefix + "_peak_bytes").constData(), peak);
+        report((prefix + "_peak_added_bytes").constData(), peak - rest);
+        report((prefix + "_cpu_s").constData(), cpuSeconds() - cpu);
+    }
+};
+
+// The end of a program timed from outside as a whole process: once its figures are out it ends
+// at once, without taking its windows and rows apart (what the operator waits for ends with the
+// grid drawn).
+[[noreturn]] inline void endProcess()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 // Counts the paints of a grid's rows area from the moment it is made (or reset).

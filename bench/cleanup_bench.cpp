@@ -79,6 +79,7 @@ int run(const Options &o)
     }
     const int rows = form->dataset().rowCount();
     const double before = residentBytes();
+    const bench::SearchCost cost;
     QElapsedTimer t;
     t.start();
     if (search)
@@ -99,9 +100,8 @@ int run(const Options &o)
         report("cleanup_left_rows", form->dataset().rowCount());
     }
     report(search ? "cleanup_search_rss_bytes" : "cleanup_delete_rss_bytes", residentBytes() - before);
-    form->close();
-    ui::FormRegistry::instance().destroyInstances();
-    return 0;
+    cost.reportAfter(search ? "cleanup_search_op" : "cleanup_delete_op");
+    bench::endProcess(); // timed from outside as a whole process
 }
 
 } // namespace

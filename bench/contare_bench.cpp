@@ -64,6 +64,7 @@ int run(const Options &o)
     sink->check();
 
     const double before = residentBytes();
+    const bench::SearchCost cost;
     QElapsedTimer t;
     t.start();
     form->Cauta();
@@ -73,9 +74,8 @@ int run(const Options &o)
     report("contare_first_search_s", took);
     report("contare_rows", form->rows().rowCount());
     report("contare_rss_bytes", residentBytes() - before);
-    form->close();
-    ui::FormRegistry::instance().destroyInstances();
-    return 0;
+    cost.reportAfter("contare_search");
+    bench::endProcess(); // timed from outside as a whole process
 }
 
 } // namespace

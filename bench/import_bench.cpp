@@ -70,6 +70,7 @@ int run(const QString &host, int port, const QString &database, const QString &f
     QCoreApplication::processEvents();
 
     const double before = bench::residentBytes();
+    const bench::SearchCost cost;
     QElapsedTimer timer;
     timer.start();
     form->importButton()->click();
@@ -82,7 +83,8 @@ int run(const QString &host, int port, const QString &database, const QString &f
     bench::report("import_client_rss_bytes", bench::residentBytes() - before);
     bench::report("import_client_rows",
                   dm.query(db::Conn::pgConn, QStringLiteral("select count(*) from pg_temp.a_upd_codp")).value(0, 0).toDouble());
-    return 0;
+    cost.reportAfter("import_client");
+    bench::endProcess(); // timed from outside as a whole process
 }
 
 } // namespace

@@ -122,8 +122,12 @@ private:
 // libxlsxwriter: the least any writer of this file can take.
 void bareXlsx(const db::RowSet &rs, const QString &path)
 {
+    // constant-memory mode with its temporary files beside the target, as the grid's export writes
+    // a large grid
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    QByteArray tmp = QFile::encodeName(QFileInfo(path).absolutePath());
+    options.tmpdir = tmp.data();
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new_opt(file.constData(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
@@ -210,9 +214,10 @@ int firstLoad(const Options &o)
     db::RowSet rows;
     std::vector<qint64> frames;
     QElapsedTimer t;
-    double fetched = 0, afterFetch = 0, handed = 0;
+    double fetched = 0, afterFetch = 0, handed = 0, fetchCpu = 0, fetchPeak = 0;
     const double before = residentBytes();
     bench::GridPaints paints(*grid);
+    const bench::SearchCost cost; // the memory at rest, the CPU so far
     t.start();
     ui::withBusyBar(panel, [&] {
         if (auto *bar = panel->findChild<ui::TAnimationThread *>())
@@ -220,6 +225,8 @@ int firstLoad(const Options &o)
         frames.push_back(t.nsecsElapsed());
         rows = database.query(db::Conn::pgConnGrid, query);
         fetched = t.nsecsElapsed() / 1e9;
+        fetchCpu = bench::cpuSeconds() - cost.cpu;
+        fetchPeak = bench::statusBytes("VmHWM");
         frames.push_back(t.nsecsElapsed());
         afterFetch = residentBytes();
         const qint64 handing = t.nsecsElapsed();
@@ -249,7 +256,10 @@ int firstLoad(const Options &o)
     report("first_rss_fetch_bytes", afterFetch - before);
     report("first_rss_grid_bytes", residentBytes() - before);
     report("rowset_bytes", double(rows.memoryUsed()));
-    return 0;
+    report("first_fetch_cpu_s", fetchCpu);
+    report("first_fetch_peak_added_bytes", fetchPeak - cost.rest);
+    cost.reportAfter("first");
+    bench::endProcess(); // timed from outside as a whole process: it ends with the grid drawn
 }
 
 int run(const Options &o)

@@ -72,6 +72,7 @@ int run(const Options &o)
     const char *prefix = doc ? "orders_doc" : "orders_incpl";
     const auto name = [prefix](const char *what) { return QByteArray(prefix) + '_' + what; };
     const double before = residentBytes();
+    const bench::SearchCost cost;
     QElapsedTimer t;
     t.start();
     form->Cauta();
@@ -83,9 +84,8 @@ int run(const Options &o)
     if (doc)
         report(name("detail_rows").constData(), static_cast<analyses::orders::TfrmAnaliza_Doc_Comenzi *>(form)->settlements().rowCount());
     report(name("rss_bytes").constData(), residentBytes() - before);
-    form->close();
-    ui::FormRegistry::instance().destroyInstances();
-    return 0;
+    cost.reportAfter(name("search"));
+    bench::endProcess(); // timed from outside as a whole process
 }
 
 } // namespace

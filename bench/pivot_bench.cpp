@@ -1,7 +1,8 @@
 // The pivot engine on the rows of "Analiza Evolutie Vanzari" (the sales pivot's query over the
 // million-line demo): rows grupa_articol, partener, column doc_luna, the sum of val_poz_lei, every
 // total; against the same cells by the server's GROUP BY GROUPING SETS, then a moved field, then
-// expand and collapse all against the grid's grouping of the same rows. Prints "name value" lines.
+// expand and collapse all against the grid's grouping of the same rows. Prints "name value" lines;
+// the pivot's first build of the process (pivot_first_s) apart from the best of the rebuilds after it.
 //
 //   kuv_bench_pivot --port N --start YYYY-MM-DD --end YYYY-MM-DD [--host H] [--database D] [--repeat N]
 //
@@ -135,6 +136,16 @@ int run(const Options &o)
         engine.rebuild();
         lineCount = engine.lines(ui::PivotEngine::Rows).size() + engine.lines(ui::PivotEngine::Columns).size();
     };
+    {
+        // what the operator waits for: the first build of this process, over values no earlier
+        // build has touched
+        const double cpu = bench::cpuSeconds();
+        QElapsedTimer f;
+        f.start();
+        pivot();
+        report("pivot_first_s", f.nsecsElapsed() / 1e9);
+        report("pivot_first_cpu_s", bench::cpuSeconds() - cpu);
+    }
     report("pivot_engine_s", best(o.repeat, {}, pivot));
     report("pivot_lines", double(lineCount));
     report("pivot_row_groups", double(engine.nodes(ui::PivotEngine::Rows).size()));
@@ -149,6 +160,13 @@ int run(const Options &o)
         "group by grouping sets ((grupa_articol, partener, doc_luna), (grupa_articol, partener), (grupa_articol, doc_luna), "
         "(grupa_articol), (doc_luna), ())");
     std::vector<std::vector<QString>> server;
+    {
+        // the server's first run over the new table, from the statement's sending to its rows
+        QElapsedTimer f;
+        f.start();
+        server = pg.rows(sets.arg(QStringLiteral("bench_pivot_rows")));
+        report("pivot_server_first_s", f.nsecsElapsed() / 1e9);
+    }
     report("pivot_server_s", best(o.repeat, {}, [&] { server = pg.rows(sets.arg(QStringLiteral("bench_pivot_rows"))); }));
     report("pivot_server_cells", double(server.size()));
     {

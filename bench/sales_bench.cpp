@@ -97,6 +97,7 @@ int runAnm(const Options &o)
     settle(*form, grid);
     sink->check();
     const double before = residentBytes();
+    const bench::SearchCost cost;
     QElapsedTimer t;
     t.start();
     form->Cauta();
@@ -107,9 +108,8 @@ int runAnm(const Options &o)
     report("anm_rows", form->rows().rowCount());
     report("anm_grid_rows", grid.visibleRowCount());
     report("anm_rss_bytes", residentBytes() - before);
-    form->close();
-    ui::FormRegistry::instance().destroyInstances();
-    return 0;
+    cost.reportAfter("anm_search");
+    bench::endProcess(); // timed from outside as a whole process
 }
 
 int run(const Options &o)
@@ -143,6 +143,7 @@ int run(const Options &o)
     if (o.firstOnly) {
         prepare();
         const double before = residentBytes();
+        const bench::SearchCost cost;
         std::vector<qint64> frames;
         QElapsedTimer t;
         t.start();
@@ -175,9 +176,8 @@ int run(const Options &o)
         report(name("columns"), form->rows().columnCount());
         report(name("grid_rows"), grid.visibleRowCount());
         report(name("rss_bytes"), residentBytes() - before);
-        form->close();
-        ui::FormRegistry::instance().destroyInstances();
-        return 0;
+        cost.reportAfter(name("search"));
+        bench::endProcess(); // timed from outside as a whole process
     }
 
     double search = std::numeric_limits<double>::max();
