@@ -172,10 +172,10 @@ QString nemoPost(const CourierSettings &s, const QString &path, KeyIn keyIn, con
     try {
         reply = http::send(r);
     } catch (const http::HttpError &e) {
-        const QUrl shown = nemoAddress(s, path, keyIn, u"***"_s);
+        const QString shown = s.address(path).toDisplayString() + (keyIn == KeyIn::Query ? u"?key=***"_s : u"***"_s);
         QString message = e.message();
-        message.replace(address.toDisplayString(), shown.toDisplayString());
-        message.replace(address.toString(QUrl::FullyEncoded), shown.toDisplayString());
+        message.replace(address.toDisplayString(), shown);
+        message.replace(address.toString(QUrl::FullyEncoded), shown);
         throw CourierError(message);
     }
     const QString answer = QString::fromUtf8(reply.body);
