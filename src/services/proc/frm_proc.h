@@ -186,6 +186,32 @@ public:
     int anafVatTimeoutMs = 30'000;
     int postalTimeoutMs = 30'000;
 
+    // Nemo Expres. Each operation reads the account's settings (none: the "Nu aveti configurat
+    // contul" message, nothing sent) and posts the form field "data" holding a one-element JSON array
+    // to an address with the account's key; outputs change only on success. A failed request raises
+    // its reason (the key hidden); an answer outside 2xx or of a shape the operation cannot read
+    // raises the operation's text with the answer.
+    // Creates a shipment: the 23 members as strings in their order, integers as decimal integers,
+    // amounts with two decimals and ",". A refusal raises "Eroare de la Nemo: " + the courier's
+    // messages as JSON text.
+    void awbNemoExpres_ins(const QString &clientDen, const QString &recipient, const QString &contact_person,
+                           int postal_code, const QString &address, const QString &phone, const QString &email,
+                           const QString &service_type, int envelope_nr, int package_nr, int pallet_nr, int weight,
+                           int volume, const QString &payer, const QString &cash_on_delivery_type,
+                           double cash_on_delivery, const QString &bank, const QString &iban, double declared_value,
+                           const QString &content, const QString &special_conditions, const QString &observations,
+                           const QString &extra_1, const QString &extra_2, QString &awb);
+    // Opens the shipment's label page in the browser (the address carries no key).
+    void awbNemoExpres_print(const QString &clientDen, const QString &awb);
+    // Deletes the shipment; a refusal raises "Mesaj de eroare=" + the courier's first message.
+    void awbNemoExpres_del(const QString &clientDen, const QString &awb, QString &awb_status);
+    // The shipment's status and its date; an answer without one raises
+    // "Eroare continut Mesaj status NemoExpres: " + the answer.
+    void awbNemoExpres_status(const QString &clientDen, const QString &awb, QString &awb_status,
+                              QString &awb_status_date);
+    // The longest wait of every Nemo Expres request (to connect and send, then the longest silence).
+    int nemoTimeoutMs = 120'000;
+
 private:
     TfrmProc();
     QString vTokenFanCourier;
