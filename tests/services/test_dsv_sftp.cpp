@@ -8,7 +8,9 @@
 #include "sshd_server.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
@@ -243,6 +245,7 @@ TEST_F(DsvSftp, FailedConnectionsRecordNothing)
     EXPECT_TRUE(known.readAll().contains("[127.0.0.1]:" + QByteArray::number(server->port())));
     server->write(u"/outbox/INV_DESADV_9.xml"_s, "<DESADV/>");
 
+    QTcpServer silent; // connections wait in its queue, never greeted
     struct Case {
         const char *name;
         std::function<void()> prepare;
@@ -254,12 +257,22 @@ TEST_F(DsvSftp, FailedConnectionsRecordNothing)
          false},
         {"changed host key", [this] { server->replaceHostKey(); }, true},
         {"server down", [this] { server->stop(); }, false},
+        {"server that never answers",
+         [&] {
+             ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+             frmProc().dsvSftpPort = silent.serverPort();
+             frmProc().dsvSftpTimeoutSeconds = 1;
+         },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         h.sink->shown.clear();
         c.prepare();
+        QElapsedTimer waited;
+        waited.start();
         const QString error = errorOf([] { frmProc().preluare_mesaje_DSV(); });
+        EXPECT_LT(waited.elapsed(), 20'000);
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(error.startsWith(u"Err SFTP:"_s), c.transferError) << error.toStdString();
         EXPECT_TRUE(h.sink->texts().isEmpty());

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <cstdlib>
 #include <pwd.h>
@@ -37,13 +35,6 @@ int freePort()
     QTcpServer probe;
     check(probe.listen(QHostAddress::LocalHost, 0), u"no free port"_s);
     return probe.serverPort();
-}
-
-bool accepting(int port)
-{
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(200);
 }
 
 } // namespace
@@ -148,12 +139,13 @@ void SshdServer::start()
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(sshd, {u"-D"_s, u"-e"_s, u"-f"_s, m_config});
     check(m_process->waitForStarted(10'000), u"sshd did not start"_s);
+    // ready once it says so (a probing connection would show in the log as a client's)
     QElapsedTimer waited;
     waited.start();
-    while (!accepting(m_port)) {
+    while (!log().contains(u"Server listening on"_s)) {
         if (m_process->state() != QProcess::Running || waited.elapsed() > 15'000)
             throw std::runtime_error(("sshd is not listening: " + log()).toStdString());
-        QThread::msleep(50);
+        m_process->waitForReadyRead(100);
     }
 }
 
@@ -202,8 +194,8 @@ void SshdServer::write(const QString &chrootPath, const QByteArray &bytes) const
     check(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size(), path(chrootPath));
     f.close();
     const passwd *pw = getpwnam(user().toUtf8().constData());
-    if (pw)
-        ::chown(path(chrootPath).toUtf8().constData(), pw->pw_uid, pw->pw_gid);
+    check(pw && ::chown(path(chrootPath).toUtf8().constData(), pw->pw_uid, pw->pw_gid) == 0,
+          u"chown "_s + chrootPath);
 }
 
 QStringList SshdServer::entries(const QString &chrootFolder) const

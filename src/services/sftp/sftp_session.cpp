@@ -31,7 +31,7 @@ Session::Session(const Endpoint &endpoint)
         const QByteArray knownHosts = QDir::toNativeSeparators(endpoint.knownHostsFile).toUtf8();
         const unsigned int port = static_cast<unsigned int>(endpoint.port);
         const long timeout = endpoint.timeoutSeconds;
-        const int no = 0;
+        const bool no = false;
         // the workstation's own ssh settings and known hosts play no part
         ssh_options_set(m_ssh, SSH_OPTIONS_PROCESS_CONFIG, &no);
         ssh_options_set(m_ssh, SSH_OPTIONS_HOST, host.constData());
