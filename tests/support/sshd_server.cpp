@@ -135,6 +135,7 @@ void SshdServer::makeHostKey()
 
 void SshdServer::start()
 {
+    const qsizetype logged = log().size();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(sshd, {u"-D"_s, u"-e"_s, u"-f"_s, m_config});
@@ -142,7 +143,7 @@ void SshdServer::start()
     // ready once it says so (a probing connection would show in the log as a client's)
     QElapsedTimer waited;
     waited.start();
-    while (!log().contains(u"Server listening on"_s)) {
+    while (log().indexOf(u"Server listening on"_s, logged) < 0) {
         if (m_process->state() != QProcess::Running || waited.elapsed() > 15'000)
             throw std::runtime_error(("sshd is not listening: " + log()).toStdString());
         m_process->waitForReadyRead(100);
