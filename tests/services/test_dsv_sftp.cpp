@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate dsvDay(2024, 3, 4);
+const QDate dsvDay(2022, 6, 15);
 const QString avz = u"AVZ_C"_s;
 
 // The operation's error text; empty when it did not raise.
@@ -92,7 +92,7 @@ protected:
     void giveDocId77()
     {
         exec(u"update doc set doc_id = -doc_id where doc_id = 77"_s);
-        exec(u"update doc set doc_id = 77 where data_doc = '2024-03-04' and tip_doc = 'AVZ_C' and nr_doc = 'DSV-1'"_s);
+        exec(u"update doc set doc_id = 77 where data_doc = '2022-06-15' and tip_doc = 'AVZ_C' and nr_doc = 'DSV-1'"_s);
     }
 };
 
@@ -158,7 +158,7 @@ TEST_F(DsvSftp, SendChecksComeBeforeAnyConnection)
         {"no password", [this] { exec(u"update firma_servicii_web set user_pass = null where firma = 'DSV'"_s); },
          u"DSV-1"_s, credentials},
         {"document without lines", [] {}, u"DSV-2"_s,
-         u"Eroare din procedura =Documentul AVZ_C DSV-2 din 2024-03-04 nu are pozitii"_s},
+         u"Eroare din procedura =Documentul AVZ_C DSV-2 din 2022-06-15 nu are pozitii"_s},
     };
     const int before = connections();
     for (const Case &c : cases) {
