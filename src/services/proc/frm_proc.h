@@ -212,6 +212,27 @@ public:
     // The longest wait of every Nemo Expres request (to connect and send, then the longest silence).
     int nemoTimeoutMs = 120'000;
 
+    // The logistics partner (stock kept in its warehouses), over SFTP to the settings row's
+    // adresa_ip with password login. The first connection to a server records its key in
+    // dsvKnownHostsFile; a server whose key has changed is refused before the password is sent.
+    // Once connected every failure is raised as "Err SFTP:" + its text and the connection is
+    // closed; a failed connection or login raises the transport's own text.
+    // Sends the document's delivery order (the text of o_externalizare_aviz_dsv, as UTF-8) to the
+    // partner's inbox as a new file named by doc_id and the local time, and records the document in
+    // doc_stoc_extern in the same transaction: the row is committed only once the file is there,
+    // and a refused row sends nothing. The document, the warehouse's settings, the credentials and
+    // the function's perr are checked, in that order, before connecting.
+    void trimite_XML_comanda_livrare_DSV(const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc);
+    // Moves every file of the partner's outbox into mesaje_externe (then to its archive folder on
+    // the server), applies each pending delivery confirmation on its own (a refused one stays
+    // pending, silently) and shows "Mesaje Preluate!".
+    void preluare_mesaje_DSV();
+    // The partner's SFTP port, the known-hosts file (empty: sftp_known_hosts in the client's
+    // configuration folder) and the longest wait of each network step.
+    int dsvSftpPort = 10023;
+    QString dsvKnownHostsFile;
+    int dsvSftpTimeoutSeconds = 30;
+
 private:
     TfrmProc();
     QString vTokenFanCourier;
