@@ -141,12 +141,13 @@ public:
     }
 
     // The reserved pages that the next `bytes` of values will take and that were not asked for
-    // before (whole huge pages; nothing for a heap array): for faulting them in ahead of the writer.
+    // before (in steps of 256 KB, so that little is faulted in past the last value; nothing for a
+    // heap array): for faulting them in ahead of the writer.
     std::pair<void *, size_t> pagesAhead(size_t bytes)
     {
         if (!m_mapped || m_written == 0) // nothing but zeros yet: no page is needed for them
             return {nullptr, 0};
-        constexpr size_t page = detail::hugePage;
+        constexpr size_t page = size_t(256) << 10;
         const size_t used = m_size * sizeof(T);
         const size_t until = std::min(m_capacity * sizeof(T), (used + bytes + page - 1) / page * page);
         // the page being written is in already

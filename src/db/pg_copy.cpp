@@ -2,6 +2,9 @@
 #include "db/pg_reader.h"
 
 #include <cctype>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <string>
 
 namespace db {
@@ -19,6 +22,111 @@ bool copyable(const QByteArray &sql)
     // comments are not told apart here; such a statement just takes the general path)
     const qsizetype semi = sql.indexOf(';');
     return semi < 0 || sql.mid(semi + 1).trimmed().isEmpty();
+}
+
+// COPY's binary stream decoded a piece at a time, in order: the whole rows of a piece found first,
+// then each column decoded down a few hundred of them at a time. A row split between two pieces
+// waits for the rest.
+void CopyStream::feed(const char *data, size_t size, bool more)
+{
+    const char *p = data, *end = data + size;
+    if (!m_carry.empty()) {
+        m_carry.insert(m_carry.end(), p, end);
+        p = m_carry.data();
+        end = p + m_carry.size();
+    }
+    const char *const base = p;
+    if (!m_header) {
+        if (end - p < 19) {
+            keep(p, end);
+            return;
+        }
+        if (std::memcmp(p, "PGCOPY\n\377\r\n\0", 11) != 0)
+            throw DbError(QStringLiteral("Raspuns COPY nerecunoscut"));
+        const uint32_t extension = Reader::be32(p + 15);
+        if (size_t(end - p) < 19 + size_t(extension)) {
+            keep(p, end);
+            return;
+        }
+        p += 19 + extension;
+        m_header = true;
+    }
+    // where each value of the batch's whole rows starts, and its length
+    m_starts.clear();
+    m_lengths.clear();
+    int rows = 0;
+    while (!m_trailer && end - p >= 2) {
+        const int fields = int16_t(Reader::be16(p));
+        if (fields < 0) {
+            m_trailer = true;
+            p += 2;
+            break;
+        }
+        if (fields != m_columns)
+            throw DbError(QStringLiteral("Raspuns COPY nerecunoscut"));
+        const char *q = p + 2;
+        const size_t at = m_starts.size();
+        bool whole = true;
+        for (int f = 0; f < fields; ++f) {
+            if (end - q < 4) {
+                whole = false;
+                break;
+            }
+            const int32_t len = int32_t(Reader::be32(q));
+            q += 4;
+            m_starts.push_back(uint32_t(q - base));
+            m_lengths.push_back(len);
+            if (len > 0) {
+                if (end - q < len) {
+                    whole = false;
+                    break;
+                }
+                q += len;
+            }
+        }
+        if (!whole) {
+            m_starts.resize(at);
+            m_lengths.resize(at);
+            break;
+        }
+        ++rows;
+        p = q;
+    }
+    if (rows > 0) {
+        // the first full batch sets room aside for many more rows at once: no column is moved
+        // as it grows
+        if (more && !m_reserved)
+            m_reader.reserve(size_t(rows) * 64);
+        m_reserved = true;
+        // a few hundred rows at a time, so that what each column reads of them stays in the cache
+        constexpr int chunk = 256;
+        const int columns = m_columns;
+        for (int from = 0; from < rows; from += chunk) {
+            const uint32_t *starts = m_starts.data() + size_t(from) * size_t(columns);
+            const int32_t *lengths = m_lengths.data() + size_t(from) * size_t(columns);
+            m_reader.decodeRows(
+                std::min(chunk, rows - from),
+                [base, starts, lengths, columns](int t, int c, const char **v) {
+                    const size_t i = size_t(t) * size_t(columns) + size_t(c);
+                    *v = base + starts[i];
+                    return lengths[i];
+                },
+                1);
+        }
+    }
+    keep(p, end);
+}
+
+void CopyStream::keep(const char *p, const char *end)
+{
+    if (m_trailer)
+        p = end; // nothing comes after the trailer
+    if (p == end) {
+        m_carry.clear();
+        return;
+    }
+    std::vector<char> rest(p, end);
+    m_carry.swap(rest);
 }
 
 std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
@@ -56,74 +164,107 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     }
     PQclear(started);
 
-    QString error;
-    std::string carry; // a row split over two messages (not sent so by the server, but allowed)
-    bool header = false;
-    char *buffer = nullptr;
-    int n;
-    while ((n = PQgetCopyData(conn, &buffer, 0)) > 0) {
-        const char *p = buffer, *end = buffer + n;
-        if (!carry.empty()) {
-            carry.append(buffer, size_t(n));
-            p = carry.data();
-            end = p + carry.size();
-        }
-        if (error.isEmpty()) {
-            try {
-                if (!header) {
-                    if (end - p < 19)
-                        throw DbError(QStringLiteral("Raspuns COPY nerecunoscut"));
-                    const uint32_t extension = Reader::be32(p + 15);
-                    p += 19 + extension;
-                    header = true;
-                }
-                while (end - p >= 2) {
-                    const int fields = int16_t(Reader::be16(p));
-                    if (fields < 0) {
-                        p = end;
-                        break;
-                    }
-                    // the whole row must be at hand
-                    const char *q = p + 2;
-                    bool whole = fields == columns;
-                    for (int f = 0; f < fields && whole; ++f) {
-                        if (end - q < 4) {
-                            whole = false;
-                            break;
-                        }
-                        const int32_t len = int32_t(Reader::be32(q));
-                        q += 4 + (len > 0 ? len : 0);
-                        whole = q <= end;
-                    }
-                    if (!whole) {
-                        if (fields != columns)
-                            throw DbError(QStringLiteral("Raspuns COPY nerecunoscut"));
-                        break;
-                    }
-                    q = p + 2;
-                    for (int f = 0; f < fields; ++f) {
-                        const int32_t len = int32_t(Reader::be32(q));
-                        q += 4;
-                        if (len < 0)
-                            reader.setNull(f);
-                        else {
-                            reader.binaryCell(f, q, size_t(len));
-                            q += len;
-                        }
-                    }
-                    reader.endRow();
-                    p = q;
-                }
-                std::string rest(p, size_t(end - p));
-                carry.swap(rest);
-            } catch (const DbError &e) {
-                error = e.message();
-                carry.clear();
+    // This thread only receives: the rows come in batches of whole messages to a thread that
+    // decodes them column by column while the next ones come. A few batches at most wait.
+    constexpr size_t batchBytes = size_t(1) << 20;
+    constexpr size_t batchesWaiting = 4;
+    struct Queue {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<std::vector<char>> waiting;
+        std::vector<std::vector<char>> spare; // decoded batches, their memory kept for the next ones
+        bool ended = false;                    // nothing more comes
+        std::atomic<bool> failed{false};
+        std::exception_ptr failure;
+        bool partial = false; // the stream ended inside a row
+    } queue;
+    std::thread decoder([&queue, &reader, columns] {
+        CopyStream decode(reader, columns);
+        for (;;) {
+            std::vector<char> batch;
+            {
+                std::unique_lock<std::mutex> hold(queue.lock);
+                queue.changed.wait(hold, [&queue] { return queue.ended || !queue.waiting.empty(); });
+                if (queue.waiting.empty())
+                    break;
+                batch = std::move(queue.waiting.front());
+                queue.waiting.pop_front();
             }
+            if (!queue.failed) {
+                try {
+                    decode.feed(batch.data(), batch.size(), batch.size() >= batchBytes);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> hold(queue.lock);
+                    queue.failure = std::current_exception(); // the rest still comes and is dropped
+                    queue.failed = true;
+                }
+            }
+            {
+                const std::lock_guard<std::mutex> hold(queue.lock);
+                batch.clear();
+                queue.spare.push_back(std::move(batch));
+            }
+            queue.changed.notify_all();
         }
-        PQfreemem(buffer);
+        queue.partial = !decode.whole();
+    });
+    // the decoder ends with the rows, however this thread leaves
+    struct Join {
+        Queue &queue;
+        std::thread &decoder;
+        ~Join()
+        {
+            {
+                const std::lock_guard<std::mutex> hold(queue.lock);
+                queue.ended = true;
+            }
+            queue.changed.notify_all();
+            decoder.join();
+        }
+    };
+    int n;
+    {
+        const Join join{queue, decoder};
+        std::vector<char> batch;
+        batch.reserve(batchBytes + 4096);
+        auto pass = [&] {
+            if (batch.empty())
+                return;
+            std::unique_lock<std::mutex> hold(queue.lock);
+            queue.changed.wait(hold, [&queue] { return queue.waiting.size() < batchesWaiting; });
+            queue.waiting.push_back(std::move(batch));
+            batch = std::vector<char>();
+            if (!queue.spare.empty()) {
+                batch = std::move(queue.spare.back());
+                queue.spare.pop_back();
+            } else {
+                batch.reserve(batchBytes + 4096);
+            }
+            hold.unlock();
+            queue.changed.notify_all();
+        };
+        char *buffer = nullptr;
+        while ((n = PQgetCopyData(conn, &buffer, 0)) > 0) {
+            if (!queue.failed) {
+                batch.insert(batch.end(), buffer, buffer + n);
+                if (batch.size() >= batchBytes)
+                    pass();
+            }
+            PQfreemem(buffer);
+        }
+        if (!queue.failed)
+            pass();
     }
-    QString sqlState;
+    QString error, sqlState;
+    if (queue.failure) {
+        try {
+            std::rethrow_exception(queue.failure);
+        } catch (const platform::KuvError &e) {
+            error = e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
     while (PGresult *r = PQgetResult(conn)) {
         if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_COPY_OUT && error.isEmpty()) {
             error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
@@ -133,11 +274,12 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     }
     if (n == -2 && error.isEmpty())
         error = connectionError(conn);
+    if (queue.partial && error.isEmpty())
+        error = QStringLiteral("Raspuns COPY nerecunoscut");
     if (!error.isEmpty())
         throw DbError(error, sqlState);
     return reader.finish();
 }
-
 
 } // namespace pg
 

@@ -149,10 +149,26 @@ void Reader::columns(const PGresult *r)
     m_builder = RowSet::Builder();
     const int n = PQnfields(r);
     m_oids.resize(size_t(n));
+    m_fast.assign(size_t(n), Fast::None);
     for (int c = 0; c < n; ++c) {
         m_oids[size_t(c)] = PQftype(r, c);
         const Parsed k = columnKind(PQftype(r, c), PQfmod(r, c), m_exact);
         m_builder.addColumn(QString::fromUtf8(PQfname(r, c)), k.type, k.scale);
+        // for the binary form's values (decodeRows; row() reads the text form a value at a time)
+        switch (PQftype(r, c)) {
+        case BOOLOID: m_fast[size_t(c)] = Fast::Bool; break;
+        case INT2OID: m_fast[size_t(c)] = Fast::Int2; break;
+        case INT4OID: m_fast[size_t(c)] = Fast::Int4; break;
+        case OIDOID: m_fast[size_t(c)] = Fast::Oid; break;
+        case INT8OID: m_fast[size_t(c)] = Fast::Int8; break;
+        case DATEOID: m_fast[size_t(c)] = Fast::Date; break;
+        case FLOAT8OID: m_fast[size_t(c)] = Fast::Float8; break;
+        case NUMERICOID:
+            if (k.type == ColType::Decimal && k.scale >= 0)
+                m_fast[size_t(c)] = Fast::Scaled;
+            break;
+        default: break;
+        }
     }
 }
 
@@ -184,18 +200,23 @@ void Reader::binaryRows(const PGresult *r, int rows)
         int(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u)));
 }
 
-void Reader::batchRows(const RowBatch &batch, bool moreToCome)
+void Reader::batchRows(const RowBatch &batch)
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int columns = columnCount();
-    decodeRows(
-        batch.rows(columns),
-        [&batch, columns](int t, int c, const char **v) {
-            const size_t i = size_t(t) * size_t(columns) + size_t(c);
-            *v = batch.bytes.data() + batch.starts[i];
-            return batch.lengths[i];
-        },
-        int(moreToCome ? std::min(std::max(1u, cores / 2), 4u) : std::min(cores, 8u)));
+    const int rows = batch.rows(columns);
+    // a few hundred rows at a time, so that what each column reads of them stays in the cache
+    constexpr int chunk = 256;
+    for (int from = 0; from < rows; from += chunk) {
+        const size_t first = size_t(from) * size_t(columns);
+        decodeRows(
+            std::min(chunk, rows - from),
+            [&batch, columns, first](int t, int c, const char **v) {
+                const size_t i = first + size_t(t) * size_t(columns) + size_t(c);
+                *v = batch.bytes.data() + batch.starts[i];
+                return batch.lengths[i];
+            },
+            1);
+    }
 }
 
 void Reader::binaryCell(int c, const char *v, size_t len)
@@ -283,39 +304,68 @@ void Reader::binaryCell(int c, const char *v, size_t len)
     }
 }
 
-void Reader::numeric(int c, const char *v, size_t len)
+bool Reader::numericScaled(const char *v, size_t len, int scale, int64_t *out)
 {
+    if (scale < 0 || len < 8)
+        return false;
     const int ndigits = int16_t(be16(v));
+    const int weight = int16_t(be16(v + 2));
+    const uint32_t sign = be16(v + 4);
+    const char *digitsAt = v + 8;
+    if (sign > 0x4000 || ndigits > 9 || ndigits < 0 || len < size_t(8 + 2 * ndigits))
+        return false;
+    int power = scale - 4 * (ndigits - 1 - weight);
+    if (ndigits <= 4 && power > -19 && power < 19) {
+        // the common case in 64 bits: at most sixteen digits, a power of ten to hand
+        static constexpr uint64_t tens[19] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                              100000000000ull, 1000000000000ull, 10000000000000ull,
+                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                              100000000000000000ull, 1000000000000000000ull};
+        uint64_t value = 0;
+        for (int i = 0; i < ndigits; ++i)
+            value = value * 10000 + be16(digitsAt + 2 * i);
+        if (power >= 0) {
+            if (value > uint64_t(INT64_MAX) / tens[power])
+                return false;
+            value *= tens[power];
+        } else {
+            if (value % tens[-power] != 0)
+                return false;
+            value /= tens[-power];
+        }
+        *out = sign == 0x4000 ? -int64_t(value) : int64_t(value);
+        return true;
+    }
+    __int128 value = 0;
+    for (int i = 0; i < ndigits; ++i)
+        value = value * 10000 + be16(digitsAt + 2 * i);
+    bool exact = true;
+    for (; power > 0 && exact; --power) {
+        value *= 10;
+        exact = value <= (__int128(1) << 63);
+    }
+    for (; power < 0 && exact; ++power) {
+        exact = value % 10 == 0;
+        value /= 10;
+    }
+    if (sign == 0x4000)
+        value = -value;
+    if (!exact || value > INT64_MAX || value < INT64_MIN)
+        return false;
+    *out = int64_t(value);
+    return true;
+}
+
+std::string Reader::numericText(const char *v, size_t len)
+{
+    const int ndigits = len < 8 ? -1 : int16_t(be16(v));
+    if (ndigits < 0 || len < size_t(8 + 2 * ndigits))
+        throw DbError(QStringLiteral("Valoare numerica nereprezentabila"));
     const int weight = int16_t(be16(v + 2));
     const uint32_t sign = be16(v + 4);
     const int dscale = int16_t(be16(v + 6));
     const char *digitsAt = v + 8;
-    if (len < size_t(8 + 2 * ndigits))
-        throw DbError(QStringLiteral("Valoare numerica nereprezentabila"));
-    const int scale = m_builder.type(c) == ColType::Decimal ? m_builder.scale(c) : -1;
-    if (scale >= 0 && sign <= 0x4000 && ndigits <= 9) {
-        // the scaled integer straight from the digits
-        __int128 value = 0;
-        for (int i = 0; i < ndigits; ++i)
-            value = value * 10000 + be16(digitsAt + 2 * i);
-        int power = scale - 4 * (ndigits - 1 - weight);
-        bool exact = true;
-        for (; power > 0 && exact; --power) {
-            value *= 10;
-            exact = value <= (__int128(1) << 63);
-        }
-        for (; power < 0 && exact; ++power) {
-            exact = value % 10 == 0;
-            value /= 10;
-        }
-        if (sign == 0x4000)
-            value = -value;
-        if (exact && value <= INT64_MAX && value >= INT64_MIN) {
-            m_builder.setInt(c, int64_t(value));
-            return;
-        }
-    }
-    // the server's own text of the value
     std::string text;
     if (sign == 0xC000)
         text = "NaN";
@@ -350,6 +400,26 @@ void Reader::numeric(int c, const char *v, size_t len)
             text.resize(point + size_t(dscale));
         }
     }
+    return text;
+}
+
+int64_t Reader::scaledFromText(int c, const char *v, size_t len)
+{
+    const std::string text = numericText(v, len);
+    int64_t scaled = 0;
+    if (!RowSet::parseDecimal(text, m_builder.scale(c), &scaled))
+        throw DbError(QStringLiteral("Valoare numerica nereprezentabila: %1").arg(QString::fromLatin1(text.data(), qsizetype(text.size()))));
+    return scaled;
+}
+
+void Reader::numeric(int c, const char *v, size_t len)
+{
+    int64_t scaled = 0;
+    if (m_builder.type(c) == ColType::Decimal && numericScaled(v, len, m_builder.scale(c), &scaled)) {
+        m_builder.setInt(c, scaled);
+        return;
+    }
+    const std::string text = numericText(v, len);
     cell(c, text.data(), text.size());
 }
 

@@ -11,10 +11,12 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,26 +70,19 @@ public:
     }
     // The rows of one result decoded on a few threads; then the rows are ended at once.
     void binaryRows(const PGresult *r, int rows);
-    // Rows copied out of their results as they came (see RowBatch), decoded the same way; on fewer
-    // threads while more rows come: the server and the thread that reads its rows keep a core each.
-    void batchRows(const RowBatch &batch, bool moreToCome);
+    // Rows copied out of their results as they came (see RowBatch), decoded the same way on the
+    // calling thread (a thread of its own beside the one that receives).
+    void batchRows(const RowBatch &batch);
     // The columns are shared among a few threads in small groups of neighbours (each column is only
-    // ever written by one of them), each group read row by row: the cells of a row that a thread
-    // reads lie side by side. cell(t, c, &value) gives the length of a value, -1 for null.
+    // ever written by one of them); each column is decoded down all the rows at once.
+    // cell(t, c, &value) gives the length of a value, -1 for null.
     template <typename Cell>
     void decodeRows(int rows, const Cell &cell, int threads)
     {
         const int columns = columnCount();
         auto decodeGroup = [&](int from, int to) {
-            for (int t = 0; t < rows; ++t)
-                for (int c = from; c < to; ++c) {
-                    const char *v = nullptr;
-                    const int len = cell(t, c, &v);
-                    if (len < 0)
-                        m_builder.setNull(c);
-                    else
-                        binaryCell(c, v, size_t(len));
-                }
+            for (int c = from; c < to; ++c)
+                decodeColumn(c, rows, cell);
         };
         if (threads < 2 || columns < 4 || rows < 1024) {
             decodeGroup(0, columns);
@@ -120,7 +115,71 @@ public:
         const int before = m_builder.rows();
         m_builder.endRows(rows);
         if (before / 4096 != m_builder.rows() / 4096)
-            m_builder.prefault(65536);
+            m_builder.prefault(32768);
+    }
+    // The values of one column down `rows` rows: integers, dates, floats and scaled decimals written
+    // straight into the column's array, the other kinds a value at a time.
+    template <typename Cell>
+    void decodeColumn(int c, int rows, const Cell &cell)
+    {
+        const Fast fast = m_fast[size_t(c)];
+        if (fast == Fast::None) {
+            for (int t = 0; t < rows; ++t) {
+                const char *v = nullptr;
+                const int len = cell(t, c, &v);
+                if (len < 0)
+                    m_builder.setNull(c);
+                else
+                    binaryCell(c, v, size_t(len));
+            }
+            return;
+        }
+        RowSet::Column &k = m_builder.column(c);
+        if (fast == Fast::Float8) {
+            double *out = k.doubles.extend(size_t(rows));
+            for (int t = 0; t < rows; ++t) {
+                const char *v = nullptr;
+                const int len = cell(t, c, &v);
+                k.nulls.push_back(len < 0);
+                out[t] = len < 0 ? 0.0 : std::bit_cast<double>(be64(v));
+            }
+            return;
+        }
+        int64_t *out = k.ints.extend(size_t(rows));
+        const int scale = k.scale;
+        for (int t = 0; t < rows; ++t) {
+            const char *v = nullptr;
+            const int len = cell(t, c, &v);
+            int64_t x = 0;
+            bool null = len < 0;
+            if (!null) {
+                switch (fast) {
+                case Fast::Bool: x = len > 0 && v[0] ? 1 : 0; break;
+                case Fast::Int2: x = int16_t(be16(v)); break;
+                case Fast::Int4: x = int32_t(be32(v)); break;
+                case Fast::Oid: x = be32(v); break;
+                case Fast::Int8: x = int64_t(be64(v)); break;
+                case Fast::Date: {
+                    const int32_t days = int32_t(be32(v));
+                    const int64_t julian = int64_t(days) + postgresEpochJulian;
+                    if (days == INT32_MAX || days == INT32_MIN)
+                        x = days > 0 ? infinityStored : minusInfinityStored;
+                    else if (julian < firstJulian || julian > lastJulian)
+                        null = true; // no place on the screen, as in the text form
+                    else
+                        x = julian;
+                    break;
+                }
+                case Fast::Scaled:
+                    if (!numericScaled(v, size_t(len), scale, &x))
+                        x = scaledFromText(c, v, size_t(len));
+                    break;
+                default: break;
+                }
+            }
+            k.nulls.push_back(null);
+            out[t] = x;
+        }
     }
     RowSet finish() { return m_builder.finish(); }
 
@@ -137,14 +196,46 @@ private:
     static constexpr int64_t firstJulian = 1721426;         // 0001-01-01: earlier dates are before Christ
     static constexpr int64_t lastJulian = 5373484;          // 9999-12-31: the text form has four digits
 
+    // How a column's values are written: straight into its array, or a value at a time (None).
+    enum class Fast : uint8_t { None, Bool, Int2, Int4, Oid, Int8, Date, Float8, Scaled };
     // The binary numeric: base-10000 digits, the weight of the first, sign and display scale.
     void numeric(int c, const char *v, size_t len);
+    // A numeric as a scaled integer straight from its digits; false when that does not serve.
+    static bool numericScaled(const char *v, size_t len, int scale, int64_t *out);
+    // The server's own text of a numeric.
+    static std::string numericText(const char *v, size_t len);
+    // A numeric that numericScaled could not take, through its text; throws when the scale cannot hold it.
+    int64_t scaledFromText(int c, const char *v, size_t len);
     void cell(int c, const char *v, size_t len);
 
     bool m_exact;
     bool m_started = false;
     RowSet::Builder m_builder;
     std::vector<Oid> m_oids;
+    std::vector<Fast> m_fast;
+};
+
+// COPY's binary stream (header, rows, trailer) decoded into a reader's columns piece by piece as
+// it comes, in order; a piece may end anywhere, even inside a value.
+class CopyStream {
+public:
+    CopyStream(Reader &reader, int columns) : m_reader(reader), m_columns(columns) {}
+    // `more`: a full piece, more rows are likely to come. Throws on a stream not understood.
+    void feed(const char *data, size_t size, bool more);
+    // Whether what came so far ends where a row ends.
+    bool whole() const { return m_carry.empty(); }
+
+private:
+    void keep(const char *p, const char *end);
+
+    Reader &m_reader;
+    const int m_columns;
+    bool m_header = false;
+    bool m_trailer = false;
+    bool m_reserved = false;
+    std::vector<char> m_carry;
+    std::vector<uint32_t> m_starts;
+    std::vector<int32_t> m_lengths;
 };
 
 // The connection's last error as shown.

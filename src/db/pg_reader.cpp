@@ -128,14 +128,13 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
         std::condition_variable changed;
         std::deque<RowBatch> waiting;
         std::vector<RowBatch> spare; // decoded batches, their memory kept for the next ones
-        bool received = false; // every row has come
         bool ended = false;
         std::exception_ptr failure;
     } queue;
     std::thread decoder([&queue, &reader] {
         for (;;) {
             RowBatch batch;
-            bool failed, received;
+            bool failed;
             {
                 std::unique_lock<std::mutex> hold(queue.lock);
                 queue.changed.wait(hold, [&queue] { return queue.ended || !queue.waiting.empty(); });
@@ -144,12 +143,11 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
                 batch = std::move(queue.waiting.front());
                 queue.waiting.pop_front();
                 failed = bool(queue.failure);
-                received = queue.received;
             }
             std::exception_ptr failure;
             if (!failed) {
                 try {
-                    reader.batchRows(batch, !received);
+                    reader.batchRows(batch);
                 } catch (...) {
                     failure = std::current_exception(); // the rest still comes and is dropped
                 }
@@ -215,10 +213,6 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
                 } else if (!failed) {
                     failed = result.release();
                 }
-            }
-            {
-                const std::lock_guard<std::mutex> hold(queue.lock);
-                queue.received = true;
             }
             if (!failed)
                 pass();

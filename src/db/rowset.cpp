@@ -2,13 +2,12 @@
 
 #include "platform/errors.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -367,13 +366,26 @@ QDateTime RowSet::dateTime(int row, int c) const
     return value(row, c).toDateTime();
 }
 
+// A text column keeps each distinct value once and a code a row from its first value on, when
+// that takes less memory: its values are never all held as they came. It keeps them one after
+// another instead as soon as its first rows hardly repeat or its distinct values alone come near
+// the size of all of them.
+struct RowSet::Builder::Distinct {
+    std::vector<uint32_t> table = std::vector<uint32_t>(1024, Column::noCode); // codes by hash
+    std::vector<uint64_t> hashes;                                                 // ... each code's hash
+    size_t raw = 0; // bytes of every value so far
+    static constexpr size_t sample = 4096;
+};
+
 void RowSet::Builder::addColumn(const QString &name, ColType type, int scale)
 {
     Column c;
     c.name = name;
     c.type = type;
     c.scale = type == ColType::Decimal ? scale : -1;
+    c.dictionary = type == ColType::Text;
     m_cols->push_back(std::move(c));
+    m_distinct.push_back(type == ColType::Text ? std::make_shared<Distinct>() : nullptr);
 }
 
 void RowSet::Builder::reserve(size_t rows)
@@ -382,6 +394,8 @@ void RowSet::Builder::reserve(size_t rows)
         c.nulls.reserve(rows);
         if (c.type == ColType::Double)
             c.doubles.reserve(rows);
+        else if (c.dictionary)
+            c.codes.reserve(rows);
         else if (c.inBuffer())
             c.offsets.reserve(rows);
         else
@@ -395,6 +409,8 @@ void RowSet::Builder::setNull(int c)
     k.nulls.push_back(true);
     if (k.type == ColType::Double)
         k.doubles.push_zero();
+    else if (k.dictionary)
+        k.codes.push_back(Column::noCode);
     else if (k.inBuffer() && !k.bytes.empty())
         k.offsets.push_back(uint32_t(k.bytes.size()));
     else if (k.inBuffer())
@@ -417,14 +433,116 @@ void RowSet::Builder::setDouble(int c, double v)
     k.doubles.push_back(v);
 }
 
+void RowSet::Builder::appendPlain(Column &k, std::string_view utf8)
+{
+    if (k.bytes.size() + utf8.size() > UINT32_MAX)
+        throw platform::KuvError(QStringLiteral("Rezultat prea mare pentru coloana %1").arg(k.name));
+    k.bytes.append(utf8.data(), utf8.size());
+    k.offsets.push_back(uint32_t(k.bytes.size()));
+}
+
 void RowSet::Builder::setBuffer(int c, std::string_view utf8)
 {
     Column &k = col(c);
-    if (k.bytes.size() + utf8.size() > UINT32_MAX)
-        throw platform::KuvError(QStringLiteral("Rezultat prea mare pentru coloana %1").arg(k.name));
+    if (k.dictionary) {
+        setText(k, *m_distinct[size_t(c)], utf8);
+        return;
+    }
+    appendPlain(k, utf8);
     k.nulls.push_back(false);
-    k.bytes.append(utf8.data(), utf8.size());
-    k.offsets.push_back(uint32_t(k.bytes.size()));
+}
+
+namespace {
+// A quick hash of a text, eight bytes at a time.
+inline uint64_t textHash(std::string_view v)
+{
+    const char *p = v.data();
+    size_t n = v.size();
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    if (n) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+    }
+    h ^= h >> 29;
+    h *= 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 32);
+}
+} // namespace
+
+void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
+{
+    d.raw += v.size();
+    const uint64_t h = textHash(v);
+    const size_t mask = d.table.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const uint32_t s = d.table[i];
+        if (s == Column::noCode) {
+            const uint32_t code = uint32_t(k.offsets.size());
+            appendPlain(k, v);
+            d.table[i] = code;
+            d.hashes.push_back(h);
+            k.nulls.push_back(false);
+            k.codes.push_back(code);
+            break;
+        }
+        if (d.hashes[s] == h && k.entry(s) == v) {
+            k.nulls.push_back(false);
+            k.codes.push_back(s);
+            if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample)
+                keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
+            return;
+        }
+    }
+    const size_t distinct = k.offsets.size();
+    if (k.codes.size() >= Distinct::sample
+        && (k.bytes.size() + distinct * sizeof(uint32_t) > d.raw / 4 * 3
+            || (k.codes.size() == Distinct::sample && distinct * 2 > Distinct::sample))) {
+        keepPlain(k, d);
+        return;
+    }
+    if (distinct * 2 > d.table.size()) {
+        d.table.assign(d.table.size() * 2, Column::noCode);
+        const size_t wider = d.table.size() - 1;
+        for (size_t e = 0; e < distinct; ++e) {
+            size_t j = d.hashes[e] & wider;
+            while (d.table[j] != Column::noCode)
+                j = (j + 1) & wider;
+            d.table[j] = uint32_t(e);
+        }
+    }
+}
+
+void RowSet::Builder::keepPlain(Column &k, Distinct &d)
+{
+    if (d.raw > UINT32_MAX)
+        throw platform::KuvError(QStringLiteral("Rezultat prea mare pentru coloana %1").arg(k.name));
+    ColumnArray<char> bytes;
+    ColumnArray<uint32_t> offsets;
+    const size_t rows = k.codes.size();
+    bytes.reserve(d.raw);
+    offsets.reserve(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        const uint32_t code = k.codes[r];
+        if (code != Column::noCode) {
+            const std::string_view v = k.entry(code);
+            bytes.append(v.data(), v.size());
+        }
+        offsets.push_back(uint32_t(bytes.size()));
+    }
+    k.bytes = std::move(bytes);
+    k.offsets = std::move(offsets);
+    k.codes.clear();
+    k.dictionary = false;
+    for (auto &p : m_distinct)
+        if (p.get() == &d)
+            p.reset();
 }
 
 void RowSet::Builder::set(int c, const QVariant &v)
@@ -480,72 +598,6 @@ void RowSet::Builder::set(int c, const QVariant &v)
     }
     }
 }
-
-namespace {
-
-// Keeps each distinct value of a text column once when that takes less memory. Gives up as soon
-// as the distinct values alone come near the size of all of them.
-void encodeDictionary(RowSet::Column &k)
-{
-    const size_t rows = k.nulls.size();
-    if (rows < 2 || k.bytes.size() < 64)
-        return;
-    const size_t limit = k.bytes.size() / 4 * 3;
-    ColumnArray<char> bytes;
-    ColumnArray<uint32_t> offsets, codes;
-    ColumnArray<uint64_t> hashes;
-    std::vector<uint32_t> table(1024, RowSet::Column::noCode);
-    size_t mask = table.size() - 1;
-    codes.extend(rows);
-    const std::hash<std::string_view> hash;
-    const size_t sample = std::min<size_t>(rows, 4096);
-    for (size_t r = 0; r < rows; ++r) {
-        if (r == sample && sample < rows && offsets.size() * 2 > sample)
-            return; // the first rows hardly repeat: the rest is not worth the hashing
-        if (k.nulls[r]) {
-            codes[r] = RowSet::Column::noCode;
-            continue;
-        }
-        const std::string_view v = k.entry(r);
-        const uint64_t h = hash(v);
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const uint32_t s = table[i];
-            if (s == RowSet::Column::noCode) {
-                table[i] = uint32_t(offsets.size());
-                codes[r] = table[i];
-                bytes.append(v.data(), v.size());
-                offsets.push_back(uint32_t(bytes.size()));
-                hashes.push_back(h);
-                if (bytes.size() + offsets.size() * sizeof(uint32_t) > limit)
-                    return; // hardly repeats: kept as it is
-                if (offsets.size() * 2 > table.size()) {
-                    table.assign(table.size() * 2, RowSet::Column::noCode);
-                    mask = table.size() - 1;
-                    for (size_t e = 0; e < offsets.size(); ++e) {
-                        size_t j = hashes[e] & mask;
-                        while (table[j] != RowSet::Column::noCode)
-                            j = (j + 1) & mask;
-                        table[j] = uint32_t(e);
-                    }
-                }
-                break;
-            }
-            if (hashes[s] == h) {
-                const uint32_t start = s == 0 ? 0 : offsets[s - 1];
-                if (std::string_view(bytes.data() + start, offsets[s] - start) == v) {
-                    codes[r] = s;
-                    break;
-                }
-            }
-        }
-    }
-    k.bytes = std::move(bytes);
-    k.offsets = std::move(offsets);
-    k.codes = std::move(codes);
-    k.dictionary = true;
-}
-
-} // namespace
 
 class RowSet::Builder::PageFaulter {
 public:
@@ -608,6 +660,7 @@ void RowSet::Builder::prefault(size_t rows)
         ask(c.ints.pagesAhead(rows * sizeof(int64_t)));
         ask(c.doubles.pagesAhead(rows * sizeof(double)));
         ask(c.offsets.pagesAhead(rows * sizeof(uint32_t)));
+        ask(c.codes.pagesAhead(rows * sizeof(uint32_t)));
         ask(c.bytes.pagesAhead(rows * (c.bytes.size() / size_t(m_rows) + 1)));
     }
 }
@@ -615,26 +668,17 @@ void RowSet::Builder::prefault(size_t rows)
 RowSet RowSet::Builder::finish()
 {
     m_faulter.reset();
-    // text columns side by side, then every column gives back what it reserved beyond its values
-    std::vector<Column *> texts;
-    for (Column &c : *m_cols)
-        if (c.type == ColType::Text && !c.dictionary)
-            texts.push_back(&c);
-    const size_t workers = std::min<size_t>(texts.size(), std::max(1u, std::thread::hardware_concurrency()));
-    if (workers > 1 && m_rows >= 10000) {
-        std::atomic<size_t> next{0};
-        std::vector<std::thread> threads;
-        for (size_t w = 0; w < workers; ++w)
-            threads.emplace_back([&] {
-                for (size_t i = next++; i < texts.size(); i = next++)
-                    encodeDictionary(*texts[i]);
-            });
-        for (std::thread &t : threads)
-            t.join();
-    } else {
-        for (Column *c : texts)
-            encodeDictionary(*c);
+    // a text column whose values hardly repeated after all keeps them one after another; then every
+    // column gives back what it reserved beyond its values
+    for (size_t c = 0; c < m_cols->size(); ++c) {
+        Column &k = (*m_cols)[c];
+        if (!k.dictionary)
+            continue;
+        Distinct &d = *m_distinct[c];
+        if (k.codes.size() < 2 || d.raw < 64 || k.bytes.size() + k.offsets.size() * sizeof(uint32_t) > d.raw / 4 * 3)
+            keepPlain(k, d);
     }
+    m_distinct.clear();
     for (Column &c : *m_cols) {
         c.ints.trim();
         c.doubles.trim();

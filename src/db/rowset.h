@@ -127,6 +127,9 @@ public:
         void setInt(int col, int64_t v);
         void setDouble(int col, double v);
         void setBuffer(int col, std::string_view utf8); // Text, Bytes, unscaled Decimal
+        // The column itself, for a decoder that writes a whole run of its values at once (through
+        // ints.extend(n) and doubles.extend(n), a flag each in nulls); texts go through setBuffer.
+        Column &column(int c) { return col(c); }
         void endRow() { ++m_rows; }
         // Ends n rows whose cells were given column by column (each column n cells).
         void endRows(int n) { m_rows += n; }
@@ -138,7 +141,13 @@ public:
 
     private:
         class PageFaulter;
+        // A text column's distinct values as they come (see setBuffer).
+        struct Distinct;
         std::shared_ptr<PageFaulter> m_faulter;
+        std::vector<std::shared_ptr<Distinct>> m_distinct;
+        void setText(Column &k, Distinct &d, std::string_view utf8);
+        void appendPlain(Column &k, std::string_view utf8);
+        void keepPlain(Column &k, Distinct &d);
         Column &col(int c) { return (*m_cols)[size_t(c)]; }
         std::shared_ptr<std::vector<Column>> m_cols = std::make_shared<std::vector<Column>>();
         int m_rows = 0;

@@ -1,6 +1,7 @@
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/dm_kuv.h"
+#include "db/pg_decode.h"
 #include "db/pg_reader.h"
 #include "test_support.h"
 
@@ -141,6 +142,49 @@ TEST_F(PgReader, RepeatedTextsAreStoredOnceAndReadAsBefore)
     EXPECT_EQ(rs->text(2999, 1), QStringLiteral("unic 3000"));
 }
 
+// COPY's stream comes in pieces of any size: a piece may end inside the header, a row, a length or
+// a value, and the rows read the same.
+TEST_F(PgReader, CopyStreamCutAnywhereReadsTheSameRows)
+{
+    const char *sql = "select i, nullif(i % 4, 0)::int2 as s, (i * 1.25)::numeric(18,2) as n, date '2024-01-01' + i as d,"
+                      " case when i % 5 = 0 then null else 'rând ' || (i % 7) end as t, repeat('ș', i % 40) as r,"
+                      " (i / 3.0)::float8 as f from generate_series(1, 300) i";
+    const std::optional<db::RowSet> want = db::pgCopyRows(conn, sql, true);
+    ASSERT_TRUE(want.has_value());
+    // the stream as the server sends it
+    PGresult *copying = PQexec(conn, (std::string("copy (") + sql + ") to stdout (format binary)").c_str());
+    ASSERT_EQ(PQresultStatus(copying), PGRES_COPY_OUT);
+    PQclear(copying);
+    std::string stream;
+    char *buffer = nullptr;
+    for (int n; (n = PQgetCopyData(conn, &buffer, 0)) > 0;) {
+        stream.append(buffer, size_t(n));
+        PQfreemem(buffer);
+    }
+    while (PGresult *r = PQgetResult(conn))
+        PQclear(r);
+    PGresult *prepared = PQprepare(conn, "", sql, 0, nullptr);
+    PQclear(prepared);
+    PGresult *described = PQdescribePrepared(conn, "");
+    for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(100), size_t(4099), stream.size()}) {
+        db::pg::Reader reader(true);
+        reader.columns(described);
+        db::pg::CopyStream decode(reader, reader.columnCount());
+        for (size_t at = 0; at < stream.size(); at += piece)
+            decode.feed(stream.data() + at, std::min(piece, stream.size() - at), true);
+        EXPECT_TRUE(decode.whole()) << piece;
+        expectSameRows(reader.finish(), *want, "pieces of " + std::to_string(piece));
+    }
+    PQclear(described);
+    // a stream that stops inside a row is not taken for a whole one
+    db::pg::Reader reader(true);
+    reader.columns(described = PQdescribePrepared(conn, ""));
+    PQclear(described);
+    db::pg::CopyStream decode(reader, reader.columnCount());
+    decode.feed(stream.data(), stream.size() / 2, false);
+    EXPECT_FALSE(decode.whole());
+}
+
 TEST_F(PgReader, StatementsCopyCannotCarryTakeTheGeneralPath)
 {
     for (const char *sql : {"select gen_random_uuid() as u, '{\"a\": 1}'::json as j, interval '1 day' as i",
@@ -177,6 +221,13 @@ TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
             EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
         }
         EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE) << from;
+    }
+    // ... and through COPY, many batches of rows decoded by then
+    try {
+        db::pgCopyRows(conn, "select i, repeat('rând ', 40) || i as t, 10 / (50000 - i) as q from generate_series(1, 60000) i", true);
+        FAIL() << "no error";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
     }
     EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
     const std::optional<db::RowSet> after = db::pgCopyRows(conn, "select 1 as one", true);
