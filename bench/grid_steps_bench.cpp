@@ -1,6 +1,7 @@
 // The grid's steps on generated rows, without a server: a million sales lines of 20 columns in a
 // 1280x800 grid, or as many columns as asked (the 20 repeated) in a grid of the size asked. Prints
-// "name value" lines: the hand-over, the first paint after it and the steps of bench/grid_steps.h.
+// "name value" lines: the hand-over, the first paint after it, the view's layout of every row and
+// the steps of bench/grid_steps.h.
 //
 //   kuv_bench_grid_steps [--rows N] [--columns N] [--width W] [--height H] [--steps N] [--formats]
 //   (--formats: the sums shown as "#,##0.00" and the dates as "dd.mm.yyyy", as the analyses show them)
@@ -164,6 +165,10 @@ int main(int argc, char **argv)
         ui::handOverRows(grid, rows);
         bench::report("grid_hand_over_ms", t.nsecsElapsed() / 1e6);
         bench::report("grid_first_paint_ms", bench::gridFirstPaintMs(grid));
+        // the view's layout of every row, the hand-over's longest block on a large result
+        t.start();
+        grid.view()->doItemsLayout();
+        bench::report("grid_items_layout_ms", t.nsecsElapsed() / 1e6);
         bench::reportGridSteps(grid, QByteArray(), o.steps);
         return 0;
     });
