@@ -6,6 +6,7 @@
 //             [--phases group,sort,filter,scroll,xlsx]   (the load is always measured)
 
 #include "bench_common.h"
+#include "grid_steps.h"
 #include "db/database.h"
 #include "db/rowset.h"
 #include "platform/application.h"
@@ -462,21 +463,13 @@ int run(const Options &o)
         }));
         report("scroll_end_cells_read", double(counting.reads.load()));
         report("scroll_range", bar->maximum());
-        // a hundred jumps across the whole range, as when the operator drags the scroll bar
-        counting.reads = 0;
-        double worst = 0, total = 0;
-        for (int i = 0; i <= 100; ++i) {
-            QElapsedTimer t;
-            t.start();
-            bar->setValue(int(qint64(bar->maximum()) * i / 100));
-            settle(grid);
-            const double step = t.nsecsElapsed() / 1e9;
-            worst = std::max(worst, step);
-            total += step;
-        }
-        report("scroll_step_avg_s", total / 101);
-        report("scroll_step_max_s", worst);
-        report("scroll_step_cells_read", double(counting.reads.load()) / 101);
+        // the first paint after a hand-over, then the steps the operator takes through the rows:
+        // page down, scroll-bar jumps, the wheel, the down arrow (each one event and its paint)
+        grid.setRows(db::RowSet());
+        settle(grid);
+        ui::handOverRows(grid, rows);
+        report("grid_first_paint_ms", bench::gridFirstPaintMs(grid));
+        bench::reportGridSteps(grid, QByteArray());
         grid.setRows(rows);
         settle(grid);
     }

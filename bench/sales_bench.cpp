@@ -17,6 +17,7 @@
 #include "analyses/comparative/comparative_forms.h"
 #include "analyses/sales/sales_forms.h"
 #include "bench_common.h"
+#include "grid_steps.h"
 #include "analyses/receivables/receivables_queries.h"
 #include "analyses/sales/custody_queries.h"
 #include "analyses/sales/sales_queries.h"
@@ -30,6 +31,7 @@
 #include "ui/data_grid.h"
 #include "ui/date_edit.h"
 #include "ui/form_registry.h"
+#include "ui/grid_handover.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -198,6 +200,18 @@ int run(const Options &o)
         }
     }
     report(name("search_s"), search);
+
+    // The steps through the rows of the last search, in a grid of 1920x1080.
+    form->resize(1920, 1080 + form->height() - grid.height());
+    settle(*form, grid);
+    bench::reportGridSteps(grid, o.prefix.toUtf8() + '_');
+    {
+        const db::RowSet found = form->rows();
+        grid.setRows(db::RowSet());
+        settle(*form, grid);
+        ui::handOverRows(grid, found);
+        report(name("grid_first_paint_ms"), bench::gridFirstPaintMs(grid));
+    }
 
     // Its parts (one run of the query: the server takes most of it, and the searches above have
     // shown how much it moves): the query alone into a RowSet over the same connection (data_list

@@ -5,6 +5,7 @@
 // buttons, and the footer line.
 
 #include "ui/data_grid.h"
+#include "ui/grid_cell_text.h"
 
 #include "platform/errors.h"
 
@@ -228,7 +229,7 @@ public:
             && m_grid->m_cellButtons.contains(m_grid->columns()[index.column()].field)) {
             const QRect button = buttonRect(opt.rect);
             opt.rect.setRight(button.left() - 1);
-            QStyledItemDelegate::paint(p, opt, index);
+            paintCell(p, opt, index);
             QStyleOptionButton b;
             b.rect = button;
             b.text = QStringLiteral("...");
@@ -238,7 +239,39 @@ public:
             QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
             return;
         }
-        QStyledItemDelegate::paint(p, opt, index);
+        paintCell(p, opt, index);
+    }
+
+    // A cell as the style draws it. A one-line text that fits is drawn from the grid's laid out
+    // texts over the cell's background, and a cell without text is only its background; the style
+    // draws the chosen row's background and every other cell whole (cut texts, check boxes, the
+    // focus).
+    void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        QPointF at;
+        const bool blank = opt.text.isEmpty() && CellTextCache::plainCell(opt);
+        const QTextLayout *text = blank ? nullptr : m_texts.fitting(opt, style, &at);
+        if (text || blank) {
+            if (opt.state & QStyle::State_Selected) {
+                QStyleOptionViewItem bare = opt;
+                bare.text.clear();
+                style->drawControl(QStyle::CE_ItemViewItem, &bare, p, widget);
+            } else if (opt.backgroundBrush.style() != Qt::NoBrush) {
+                // what the style paints under an item's text when it is not chosen: its background
+                const QPointF origin = p->brushOrigin();
+                p->setBrushOrigin(opt.rect.topLeft());
+                p->fillRect(opt.rect, opt.backgroundBrush);
+                p->setBrushOrigin(origin);
+            }
+            if (text)
+                CellTextCache::draw(p, opt, *text, at);
+            return;
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, widget);
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -304,6 +337,7 @@ public:
     }
 
 private:
+    CellTextCache m_texts;
     const QStringList *choicesOf(const QModelIndex &index) const
     {
         if (index.column() >= m_grid->columns().size() || m_grid->model()->line(index).kind != GridLine::Data)

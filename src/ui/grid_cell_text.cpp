@@ -1,0 +1,92 @@
+#include "ui/grid_cell_text.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTextOption>
+
+namespace ui {
+
+bool CellTextCache::plainCell(const QStyleOptionViewItem &option)
+{
+    const auto others = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
+        | QStyleOptionViewItem::HasDecoration;
+    return !(option.features & others) && !(option.state & (QStyle::State_Editing | QStyle::State_HasFocus))
+        && option.direction == Qt::LeftToRight;
+}
+
+const CellTextCache::Laid &CellTextCache::laidOut(const Key &key) const
+{
+    if (const auto it = m_recent.constFind(key); it != m_recent.constEnd())
+        return **it;
+    std::shared_ptr<Laid> laid;
+    if (const auto it = m_older.constFind(key); it != m_older.constEnd())
+        laid = *it;
+    else {
+        // As the style lays out an item's text: one line as wide as the room, the text aligned in it.
+        laid = std::make_shared<Laid>();
+        if (!key.text.contains(QChar::LineSeparator) && !key.text.contains(QLatin1Char('\n'))) {
+            auto layout = std::make_unique<QTextLayout>(key.text, key.font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::ManualWrap);
+            option.setTextDirection(Qt::LeftToRight);
+            option.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(key.alignment)));
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            bool one = line.isValid();
+            if (one) {
+                line.setLineWidth(key.width);
+                line.setPosition(QPointF(0, 0));
+                one = !layout->createLine().isValid() && line.naturalTextWidth() <= key.width;
+            }
+            layout->endLayout();
+            if (one) {
+                laid->height = layout->boundingRect().height();
+                laid->layout = std::move(layout);
+            }
+        }
+    }
+    if (m_recent.size() >= generationSize) {
+        m_older = std::move(m_recent);
+        m_recent = {};
+    }
+    return **m_recent.insert(key, laid);
+}
+
+const QTextLayout *CellTextCache::fitting(const QStyleOptionViewItem &option, const QStyle *style, QPointF *at) const
+{
+    if (!plainCell(option) || option.text.isEmpty())
+        return nullptr;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+    const Laid &laid = laidOut({option.text, option.font, room.width(), int(option.displayAlignment)});
+    if (!laid.layout)
+        return nullptr;
+    // the text's block placed in the room as the style places it: by its whole pixels' height
+    const QRect block = QStyle::alignedRect(Qt::LeftToRight, option.displayAlignment,
+                                            QSizeF(room.width(), laid.height).toSize(), room);
+    *at = QPointF(room.x(), block.top());
+    return laid.layout.get();
+}
+
+void CellTextCache::draw(QPainter *painter, const QStyleOptionViewItem &option, const QTextLayout &text, QPointF at)
+{
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setPen(option.palette.color(group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    text.draw(painter, at);
+    painter->restore();
+}
+
+void CellTextCache::clear() const
+{
+    m_recent.clear();
+    m_older.clear();
+}
+
+} // namespace ui

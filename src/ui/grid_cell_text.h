@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+
+class QPainter;
+class QStyle;
+class QStyleOptionViewItem;
+
+namespace ui {
+
+// The texts of a grid's cells, each laid out once and drawn from then on as laid out: a page
+// drawn again (a repaint, rows scrolled back into sight) lays out nothing. A text is kept with
+// what its layout depends on (the text itself, the font, the room in the cell and the alignment),
+// so a changed value, format, order or column width finds a layout of its own and never an old
+// one. The most recent few pages of cells are kept.
+class CellTextCache {
+public:
+    // The cell's text laid out as the style lays out a one-line text that fits, and where it
+    // goes; null for a text the style must draw itself: cut by the cell's width, of several
+    // lines, or in a cell with a check box, an icon, word wrap, an editor or the focus.
+    const QTextLayout *fitting(const QStyleOptionViewItem &option, const QStyle *style, QPointF *at) const;
+    // Draws a text fitting() gave, in the cell's colours.
+    static void draw(QPainter *painter, const QStyleOptionViewItem &option, const QTextLayout &text, QPointF at);
+    // Whether fitting() may take a cell (before its text is known).
+    static bool plainCell(const QStyleOptionViewItem &option);
+    void clear() const;
+    // Layouts kept now (for tests of what invalidates them).
+    int size() const { return int(m_recent.size() + m_older.size()); }
+
+    // Cells kept per generation; two generations are kept.
+    static constexpr int generationSize = 6000;
+
+private:
+    struct Key {
+        QString text;
+        QFont font;
+        int width = 0;
+        int alignment = 0;
+        bool operator==(const Key &o) const
+        {
+            return width == o.width && alignment == o.alignment && text == o.text && font == o.font;
+        }
+    };
+    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.width, k.alignment); }
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout; // null: the text is cut or has several lines
+        qreal height = 0;                    // the laid out text's height
+    };
+    const Laid &laidOut(const Key &key) const;
+
+    mutable QHash<Key, std::shared_ptr<Laid>> m_recent;
+    mutable QHash<Key, std::shared_ptr<Laid>> m_older;
+};
+
+} // namespace ui
