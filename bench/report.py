@@ -194,8 +194,6 @@ def main():
     alone("grid: filter client LIKE '%brânz%'", "repeat", "filter_like_s", f"{one('filter_rows'):.0f} rows")
     alone("grid: filter judet = 'Iași'", "repeat", "filter_equal_s")
     alone("grid: scroll to the last row", "repeat", "scroll_end_s", f"{one('scroll_end_cells_read'):.0f} cells read")
-    alone("grid: scroll bar jump (worst of 101)", "repeat", "scroll_step_max_s",
-          f"{one('scroll_step_cells_read'):.0f} cells read a jump")
     for prefix, grid_name in (("", "1M x 20 grid"), ("sales_", "Analiza Vanzari")):
         alone(f"grid steps, {grid_name}: first paint after the hand-over", "in process", f"{prefix}grid_first_paint_ms",
               unit="ms")
