@@ -49,9 +49,16 @@ const CellTextCache::Laid &CellTextCache::laidOut(const Key &key) const
         }
     }
     if (m_recent.size() >= generationSize) {
+        // The oldest layouts go a few at a time with each new one, so no single paint pays for a
+        // whole generation of them.
+        m_dropping.reserve(m_dropping.size() + size_t(m_older.size()));
+        for (auto &l : m_older)
+            m_dropping.push_back(std::move(l));
         m_older = std::move(m_recent);
         m_recent = {};
     }
+    for (int i = 0; i < 2 && !m_dropping.empty(); ++i)
+        m_dropping.pop_back();
     return **m_recent.insert(key, laid);
 }
 
@@ -108,6 +115,7 @@ void CellTextCache::clear() const
 {
     m_recent.clear();
     m_older.clear();
+    m_dropping.clear();
 }
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QStyleOptionViewItem;
@@ -63,6 +64,7 @@ private:
 
     mutable QHash<Key, std::shared_ptr<Laid>> m_recent;
     mutable QHash<Key, std::shared_ptr<Laid>> m_older;
+    mutable std::vector<std::shared_ptr<Laid>> m_dropping; // out of both generations, not yet freed
 };
 
 } // namespace ui
