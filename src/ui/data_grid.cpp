@@ -310,6 +310,7 @@ void DataGrid::setColumnHiddenByRole(const QString &field, bool hidden)
 void DataGrid::setStyleSheetName(const QString &name)
 {
     m_styleName = name;
+    m_styleSheet = &gridStyleSheet(m_styleName);
     const GridStyleSheet &st = styleSheet();
     QPalette pal = m_view->palette();
     const QPalette app = QApplication::palette();
@@ -341,7 +342,7 @@ void DataGrid::setStyleSheetName(const QString &name)
 
 const GridStyleSheet &DataGrid::styleSheet() const
 {
-    return gridStyleSheet(m_styleName);
+    return m_styleSheet ? *m_styleSheet : gridStyleSheet(m_styleName);
 }
 
 int DataGrid::sourceColumn(int column) const

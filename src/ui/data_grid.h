@@ -292,6 +292,7 @@ private:
     mutable QHash<quint64, QVariant> m_summaryCache; // by group, column and kind
     bool m_columnsExplicit = false;
     QString m_styleName = QStringLiteral("StandardKUV");
+    const GridStyleSheet *m_styleSheet = nullptr; // the sheet of m_styleName, looked up once
     bool m_footerVisible = true;
     bool m_groupFootersVisible = false;
     int m_fixedColumns = 0;

@@ -19,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace ui {
 
@@ -248,6 +250,8 @@ public:
     // focus).
     void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
+        if (paintPlain(p, option, index))
+            return;
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QWidget *widget = option.widget;
@@ -272,6 +276,62 @@ public:
             return;
         }
         style->drawControl(QStyle::CE_ItemViewItem, &opt, p, widget);
+    }
+
+    // A cell of one line of text and nothing else, drawn from the few roles it has: its text,
+    // font, alignment and colours are read from the model as they are, without the style's whole
+    // option (its own palette and font metrics for every cell). A chosen cell gets the style's
+    // panel under its text. False for a cell this does not cover (a cut text, several lines, a
+    // check box, an icon), which the style draws.
+    bool paintPlain(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        if (!CellTextCache::plainCell(option))
+            return false;
+        std::array<QModelRoleData, 7> roles{{QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::FontRole),
+                                             QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(Qt::ForegroundRole),
+                                             QModelRoleData(Qt::BackgroundRole), QModelRoleData(Qt::CheckStateRole),
+                                             QModelRoleData(Qt::DecorationRole)}};
+        index.multiData(roles);
+        const QVariant &display = roles[0].data();
+        if (roles[5].data().isValid() || roles[6].data().isValid()
+            || (display.isValid() && display.typeId() != QMetaType::QString))
+            return false;
+        const QString text = display.toString();
+        if (text.contains(QLatin1Char('\n')))
+            return false;
+        const QWidget *widget = option.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const QVariant &fontRole = roles[1].data();
+        const QFont font = fontRole.isValid() ? resolvedFont(qvariant_cast<QFont>(fontRole), option.font) : option.font;
+        const QVariant &alignRole = roles[2].data();
+        const Qt::Alignment alignment = alignRole.isValid() ? Qt::Alignment(alignRole.toInt()) : option.displayAlignment;
+        QPointF at;
+        const QTextLayout *laid = m_texts.fitting(text, font, option.rect, alignment, style, widget, &at);
+        if (!laid && !text.isEmpty())
+            return false;
+        const QBrush background = qvariant_cast<QBrush>(roles[4].data());
+        const QPalette::ColorGroup group = CellTextCache::colourGroup(option.state);
+        QColor colour;
+        if (option.state & QStyle::State_Selected) {
+            // the style's panel of a chosen item, which does not depend on its text
+            QStyleOptionViewItem panel = option;
+            panel.backgroundBrush = background;
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, p, widget);
+            colour = option.palette.color(group, QPalette::HighlightedText);
+        } else {
+            if (background.style() != Qt::NoBrush) {
+                // what the style paints under an item's text when it is not chosen: its background
+                const QPointF origin = p->brushOrigin();
+                p->setBrushOrigin(option.rect.topLeft());
+                p->fillRect(option.rect, background);
+                p->setBrushOrigin(origin);
+            }
+            const QVariant &foreground = roles[3].data();
+            colour = foreground.isValid() ? qvariant_cast<QBrush>(foreground).color() : option.palette.color(group, QPalette::Text);
+        }
+        if (laid)
+            CellTextCache::draw(p, option.rect, colour, *laid, at);
+        return true;
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -337,6 +397,18 @@ public:
     }
 
 private:
+    // A cell's font over the view's, as the style resolves it; the last one is kept, as the cells
+    // of a row share their font.
+    const QFont &resolvedFont(const QFont &font, const QFont &base) const
+    {
+        if (!m_resolved || !(m_resolved->font == font) || !(m_resolved->base == base))
+            m_resolved = Resolved{font, base, font.resolve(base)};
+        return m_resolved->resolved;
+    }
+    struct Resolved {
+        QFont font, base, resolved;
+    };
+    mutable std::optional<Resolved> m_resolved;
     CellTextCache m_texts;
     const QStringList *choicesOf(const QModelIndex &index) const
     {

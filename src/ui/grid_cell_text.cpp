@@ -49,36 +49,64 @@ const CellTextCache::Laid &CellTextCache::laidOut(const Key &key) const
         }
     }
     if (m_recent.size() >= generationSize) {
+        // The oldest layouts go a few at a time with each new one, so no single paint pays for a
+        // whole generation of them.
+        m_dropping.reserve(m_dropping.size() + size_t(m_older.size()));
+        for (auto &l : m_older)
+            m_dropping.push_back(std::move(l));
         m_older = std::move(m_recent);
         m_recent = {};
     }
+    for (int i = 0; i < 2 && !m_dropping.empty(); ++i)
+        m_dropping.pop_back();
     return **m_recent.insert(key, laid);
 }
 
 const QTextLayout *CellTextCache::fitting(const QStyleOptionViewItem &option, const QStyle *style, QPointF *at) const
 {
-    if (!plainCell(option) || option.text.isEmpty())
+    if (!plainCell(option))
         return nullptr;
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
-    const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
-    const Laid &laid = laidOut({option.text, option.font, room.width(), int(option.displayAlignment)});
+    return fitting(option.text, option.font, option.rect, option.displayAlignment, style, option.widget, at);
+}
+
+const QTextLayout *CellTextCache::fitting(const QString &text, const QFont &font, const QRect &cell,
+                                          Qt::Alignment alignment, const QStyle *style, const QWidget *widget,
+                                          QPointF *at) const
+{
+    if (text.isEmpty())
+        return nullptr;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect room = cell.adjusted(margin, 0, -margin, 0);
+    const Laid &laid = laidOut({text, font, room.width(), int(alignment)});
     if (!laid.layout)
         return nullptr;
     // the text's block placed in the room as the style places it: by its whole pixels' height
-    const QRect block = QStyle::alignedRect(Qt::LeftToRight, option.displayAlignment,
-                                            QSizeF(room.width(), laid.height).toSize(), room);
+    const QRect block = QStyle::alignedRect(Qt::LeftToRight, alignment, QSizeF(room.width(), laid.height).toSize(), room);
     *at = QPointF(room.x(), block.top());
     return laid.layout.get();
 }
 
+QPalette::ColorGroup CellTextCache::colourGroup(QStyle::State state)
+{
+    QPalette::ColorGroup group = state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    return group;
+}
+
 void CellTextCache::draw(QPainter *painter, const QStyleOptionViewItem &option, const QTextLayout &text, QPointF at)
 {
-    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
-        group = QPalette::Inactive;
+    const QPalette::ColorGroup group = colourGroup(option.state);
+    draw(painter, option.rect,
+         option.palette.color(group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text),
+         text, at);
+}
+
+void CellTextCache::draw(QPainter *painter, const QRect &cell, const QColor &colour, const QTextLayout &text, QPointF at)
+{
     painter->save();
-    painter->setClipRect(option.rect);
-    painter->setPen(option.palette.color(group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setClipRect(cell);
+    painter->setPen(colour);
     text.draw(painter, at);
     painter->restore();
 }
@@ -87,6 +115,7 @@ void CellTextCache::clear() const
 {
     m_recent.clear();
     m_older.clear();
+    m_dropping.clear();
 }
 
 } // namespace ui

@@ -2,12 +2,14 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPalette>
+#include <QStyle>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
+#include <vector>
 
 class QPainter;
-class QStyle;
 class QStyleOptionViewItem;
 
 namespace ui {
@@ -23,8 +25,16 @@ public:
     // goes; null for a text the style must draw itself: cut by the cell's width, of several
     // lines, or in a cell with a check box, an icon, word wrap, an editor or the focus.
     const QTextLayout *fitting(const QStyleOptionViewItem &option, const QStyle *style, QPointF *at) const;
+    // The same for a text of one plain cell (see plainCell()) given by its parts.
+    const QTextLayout *fitting(const QString &text, const QFont &font, const QRect &cell, Qt::Alignment alignment,
+                               const QStyle *style, const QWidget *widget, QPointF *at) const;
     // Draws a text fitting() gave, in the cell's colours.
     static void draw(QPainter *painter, const QStyleOptionViewItem &option, const QTextLayout &text, QPointF at);
+    // Draws a text fitting() gave in the colour given, cut by the cell.
+    static void draw(QPainter *painter, const QRect &cell, const QColor &colour, const QTextLayout &text, QPointF at);
+    // The colours of a cell in the state given: those of a grid that is off, not in the active
+    // window, or the usual ones.
+    static QPalette::ColorGroup colourGroup(QStyle::State state);
     // Whether fitting() may take a cell (before its text is known).
     static bool plainCell(const QStyleOptionViewItem &option);
     void clear() const;
@@ -54,6 +64,7 @@ private:
 
     mutable QHash<Key, std::shared_ptr<Laid>> m_recent;
     mutable QHash<Key, std::shared_ptr<Laid>> m_older;
+    mutable std::vector<std::shared_ptr<Laid>> m_dropping; // out of both generations, not yet freed
 };
 
 } // namespace ui

@@ -209,7 +209,32 @@ QVariant GridDisplayModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    return data(index, line(index), role);
+}
+
+void GridDisplayModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    if (!index.isValid()) {
+        for (QModelRoleData &d : roleDataSpan)
+            d.clearData();
+        return;
+    }
     const GridLine l = line(index);
+    for (QModelRoleData &d : roleDataSpan)
+        d.setData(data(index, l, d.role()));
+}
+
+const QFont &GridDisplayModel::rowFont(bool even) const
+{
+    const GridStyleSheet &st = m_grid->styleSheet();
+    const QFont base = m_grid->font();
+    if (!m_rowFonts || m_rowFonts->sheet != &st || !(m_rowFonts->base == base))
+        m_rowFonts = RowFonts{base, &st, st.font(st.evenRows, base), st.font(st.oddRows, base)};
+    return even ? m_rowFonts->even : m_rowFonts->odd;
+}
+
+QVariant GridDisplayModel::data(const QModelIndex &index, const GridLine &l, int role) const
+{
     const int column = index.column();
     const GridStyleSheet &st = m_grid->styleSheet();
     auto colour = [](const QColor &c) { return c.isValid() ? QVariant(c) : QVariant(); };
@@ -289,10 +314,8 @@ QVariant GridDisplayModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return int((numeric(s->columnType(col)) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    case Qt::FontRole: {
-        const ElementStyle &e = index.row() % 2 == 0 ? st.evenRows : st.oddRows;
-        return st.font(e, m_grid->font());
-    }
+    case Qt::FontRole:
+        return rowFont(index.row() % 2 == 0);
     default:
         return {};
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QFont>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -26,6 +28,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The roles a cell is drawn from, its line looked up once.
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -39,10 +43,19 @@ public:
     void refreshRow(int position);
 
 private:
+    QVariant data(const QModelIndex &index, const GridLine &l, int role) const;
+    // The font of data rows, even or odd: made once for the grid's font and style sheet.
+    const QFont &rowFont(bool even) const;
     int leafGroupOf(int position) const;
     int groupChildCount(int group) const;
     DataGrid *m_grid;
     std::vector<int> m_leafGroups; // leaf groups in order (for data rows' parents)
+    struct RowFonts {
+        QFont base;
+        const void *sheet = nullptr;
+        QFont even, odd;
+    };
+    mutable std::optional<RowFonts> m_rowFonts;
 };
 
 } // namespace ui

@@ -99,6 +99,16 @@ TEST(GridPainting, CellsLookAsTheStyleDrawsThem)
         {"plain rows", [](DataGrid &) {}},
         {"a chosen row", [](DataGrid &g) { g.setCurrentSourceRow(2); }},
         {"the rows of a style sheet", [](DataGrid &g) { g.setStyleSheetName(QStringLiteral("GridAnaliza")); }},
+        {"a chosen row among a style sheet's rows",
+         [](DataGrid &g) {
+             g.setStyleSheetName(QStringLiteral("GridAnaliza"));
+             g.setCurrentSourceRow(3);
+         }},
+        {"a chosen row of a grid that is off",
+         [](DataGrid &g) {
+             g.setCurrentSourceRow(2);
+             g.setEnabled(false);
+         }},
         {"texts cut by narrow columns",
          [](DataGrid &g) {
              g.view()->header()->resizeSection(0, 45);
