@@ -1,10 +1,9 @@
+#include "db/batch_pipeline.h"
 #include "db/pg_decode.h"
 #include "db/pg_reader.h"
 
 #include <cctype>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <string>
 
 namespace db {
@@ -168,97 +167,40 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     // decodes them column by column while the next ones come. A few batches at most wait.
     constexpr size_t batchBytes = size_t(1) << 20;
     constexpr size_t batchesWaiting = 4;
-    struct Queue {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::deque<std::vector<char>> waiting;
-        std::vector<std::vector<char>> spare; // decoded batches, their memory kept for the next ones
-        bool ended = false;                    // nothing more comes
-        std::atomic<bool> failed{false};
-        std::exception_ptr failure;
-        bool partial = false; // the stream ended inside a row
-    } queue;
-    std::thread decoder([&queue, &reader, columns] {
-        CopyStream decode(reader, columns);
-        for (;;) {
-            std::vector<char> batch;
-            {
-                std::unique_lock<std::mutex> hold(queue.lock);
-                queue.changed.wait(hold, [&queue] { return queue.ended || !queue.waiting.empty(); });
-                if (queue.waiting.empty())
-                    break;
-                batch = std::move(queue.waiting.front());
-                queue.waiting.pop_front();
-            }
-            if (!queue.failed) {
-                try {
-                    decode.feed(batch.data(), batch.size(), batch.size() >= batchBytes);
-                } catch (...) {
-                    const std::lock_guard<std::mutex> hold(queue.lock);
-                    queue.failure = std::current_exception(); // the rest still comes and is dropped
-                    queue.failed = true;
-                }
-            }
-            {
-                const std::lock_guard<std::mutex> hold(queue.lock);
-                batch.clear();
-                queue.spare.push_back(std::move(batch));
-            }
-            queue.changed.notify_all();
-        }
-        queue.partial = !decode.whole();
-    });
-    // the decoder ends with the rows, however this thread leaves
-    struct Join {
-        Queue &queue;
-        std::thread &decoder;
-        ~Join()
-        {
-            {
-                const std::lock_guard<std::mutex> hold(queue.lock);
-                queue.ended = true;
-            }
-            queue.changed.notify_all();
-            decoder.join();
-        }
-    };
+    CopyStream decode(reader, columns);
     int n;
+    std::exception_ptr failure;
     {
-        const Join join{queue, decoder};
+        BatchPipeline<std::vector<char>> pipeline(batchesWaiting, [&decode](std::vector<char> &batch) {
+            decode.feed(batch.data(), batch.size(), batch.size() >= batchBytes);
+        });
         std::vector<char> batch;
         batch.reserve(batchBytes + 4096);
         auto pass = [&] {
             if (batch.empty())
                 return;
-            std::unique_lock<std::mutex> hold(queue.lock);
-            queue.changed.wait(hold, [&queue] { return queue.waiting.size() < batchesWaiting; });
-            queue.waiting.push_back(std::move(batch));
-            batch = std::vector<char>();
-            if (!queue.spare.empty()) {
-                batch = std::move(queue.spare.back());
-                queue.spare.pop_back();
-            } else {
+            pipeline.pass(batch);
+            if (batch.capacity() == 0)
                 batch.reserve(batchBytes + 4096);
-            }
-            hold.unlock();
-            queue.changed.notify_all();
         };
         char *buffer = nullptr;
         while ((n = PQgetCopyData(conn, &buffer, 0)) > 0) {
-            if (!queue.failed) {
+            if (!pipeline.failed()) { // after a failure the rest still comes and is dropped
                 batch.insert(batch.end(), buffer, buffer + n);
                 if (batch.size() >= batchBytes)
                     pass();
             }
             PQfreemem(buffer);
         }
-        if (!queue.failed)
+        if (!pipeline.failed())
             pass();
+        pipeline.finish();
+        failure = pipeline.failure();
     }
     QString error, sqlState;
-    if (queue.failure) {
+    if (failure) {
         try {
-            std::rethrow_exception(queue.failure);
+            std::rethrow_exception(failure);
         } catch (const platform::KuvError &e) {
             error = e.message();
         } catch (const std::exception &e) {
@@ -274,7 +216,7 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     }
     if (n == -2 && error.isEmpty())
         error = connectionError(conn);
-    if (queue.partial && error.isEmpty())
+    if (!decode.whole() && error.isEmpty())
         error = QStringLiteral("Raspuns COPY nerecunoscut");
     if (!error.isEmpty())
         throw DbError(error, sqlState);

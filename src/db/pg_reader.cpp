@@ -1,12 +1,11 @@
 #include "db/pg_reader.h"
 
+#include "db/batch_pipeline.h"
 #include "db/pg_decode.h"
 
 #include <QDateTime>
 #include <cctype>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <memory>
 
@@ -123,77 +122,16 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
     constexpr size_t rowsPerBatch = 2048;
     constexpr size_t batchesWaiting = 3;
     constexpr size_t batchBytes = size_t(8) << 20;
-    struct Queue {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::deque<RowBatch> waiting;
-        std::vector<RowBatch> spare; // decoded batches, their memory kept for the next ones
-        bool ended = false;
-        std::exception_ptr failure;
-    } queue;
-    std::thread decoder([&queue, &reader] {
-        for (;;) {
-            RowBatch batch;
-            bool failed;
-            {
-                std::unique_lock<std::mutex> hold(queue.lock);
-                queue.changed.wait(hold, [&queue] { return queue.ended || !queue.waiting.empty(); });
-                if (queue.waiting.empty())
-                    return;
-                batch = std::move(queue.waiting.front());
-                queue.waiting.pop_front();
-                failed = bool(queue.failure);
-            }
-            std::exception_ptr failure;
-            if (!failed) {
-                try {
-                    reader.batchRows(batch);
-                } catch (...) {
-                    failure = std::current_exception(); // the rest still comes and is dropped
-                }
-            }
-            {
-                const std::lock_guard<std::mutex> hold(queue.lock);
-                if (failure && !queue.failure)
-                    queue.failure = failure;
-                batch.clear();
-                queue.spare.push_back(std::move(batch));
-            }
-            queue.changed.notify_all();
-        }
-    });
-    // the decoder ends with the rows, however this thread leaves
-    struct Join {
-        Queue &queue;
-        std::thread &decoder;
-        ~Join()
-        {
-            {
-                const std::lock_guard<std::mutex> hold(queue.lock);
-                queue.ended = true;
-            }
-            queue.changed.notify_all();
-            decoder.join();
-        }
-    };
     PGresult *failed = nullptr; // the server's error, if one came
+    std::exception_ptr failure;
     {
-        const Join join{queue, decoder};
+        BatchPipeline<RowBatch> pipeline(batchesWaiting, [&reader](RowBatch &batch) { reader.batchRows(batch); });
         RowBatch batch;
         size_t rows = 0;
         auto pass = [&] {
             if (rows == 0)
                 return;
-            std::unique_lock<std::mutex> hold(queue.lock);
-            queue.changed.wait(hold, [&queue] { return queue.waiting.size() < batchesWaiting; });
-            queue.waiting.push_back(std::move(batch));
-            batch = RowBatch();
-            if (!queue.spare.empty()) {
-                batch = std::move(queue.spare.back());
-                queue.spare.pop_back();
-            }
-            hold.unlock();
-            queue.changed.notify_all();
+            pipeline.pass(batch);
             rows = 0;
         };
         if (!PQsendQueryPrepared(conn, "", int(values.size()), values.data(), nullptr, nullptr, 1))
@@ -223,14 +161,16 @@ std::optional<RowSet> streamedRows(PGconn *conn, const QByteArray &sql, const st
                 PQclear(failed);
             throw;
         }
+        pipeline.finish();
+        failure = pipeline.failure();
     }
     if (failed) {
         const DbError error = resultError(conn, failed);
         PQclear(failed);
         throw error;
     }
-    if (queue.failure)
-        std::rethrow_exception(queue.failure);
+    if (failure)
+        std::rethrow_exception(failure);
     return reader.finish();
 }
 
