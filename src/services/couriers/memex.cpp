@@ -19,13 +19,6 @@ namespace mx = ::couriers::memex;
 
 namespace {
 
-QString textOf(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const platform::KuvError *>(&e))
-        return k->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 mx::AuthToken authTokenOf(const CourierSettings &s)
 {
     mx::AuthToken auth;
@@ -124,8 +117,8 @@ void TfrmProc::CreateShipment(const QString &pServiceId, const QString &pShipToN
     try {
         mx::ServiceObjectSoap service = memexService(*this, HTTPRIO1_Memex, s, memexTimeoutMs);
         answer = service.CreateShipment(auth, request);
-    } catch (const std::exception &e) {
-        throw CourierError(u"Eroare "_s + textOf(e));
+    } catch (const std::exception &) {
+        throw CourierError(u"Eroare "_s + platform::exceptionText(std::current_exception()));
     }
     if (*answer.responseCode != 0)
         throw CourierError(refusalText(answer));
@@ -151,8 +144,8 @@ void TfrmProc::awbMemex_print(const QString &clientDen, const QString &awb)
             http::saveBody(*labels.at(i).MimeData, fileName);
             platform::shell().execute(nullptr, u"open"_s, fileName);
         }
-    } catch (const std::exception &e) {
-        reportFailure(FailureStyle::MessageBox, textOf(e));
+    } catch (const std::exception &) {
+        reportFailure(FailureStyle::MessageBox, platform::exceptionText(std::current_exception()));
     }
 }
 

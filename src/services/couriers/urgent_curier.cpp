@@ -33,13 +33,6 @@ soap::Decimal decimalOf(double value)
     return soap::Decimal::fromText(QString::number(value, 'f', QLocale::FloatingPointShortest));
 }
 
-QString textOf(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const platform::KuvError *>(&e))
-        return k->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 void TfrmProc::awbUrgentCurier_ins(const QString &clientDen, const QString &partener, const QString &judet,
@@ -59,8 +52,8 @@ void TfrmProc::awbUrgentCurier_ins(const QString &clientDen, const QString &part
     QString token;
     try {
         token = service.LoginUser(s.userName, s.userPass);
-    } catch (const std::exception &e) {
-        platform::showMessage(textOf(e));
+    } catch (const std::exception &) {
+        platform::showMessage(platform::exceptionText(std::current_exception()));
     }
 
     try {
@@ -97,8 +90,8 @@ void TfrmProc::awbUrgentCurier_ins(const QString &clientDen, const QString &part
 
         awb = service.NewAwb(token, shipment);
         recordShipment({awb, urgentCurier, dataDoc, tipDoc, nrDoc, platform::today(), fluxTrimitere, QString(), clientDen});
-    } catch (const std::exception &e) {
-        throw CourierError(u"Mesaj eroare de la UrgentCurier la generare AWB="_s + textOf(e));
+    } catch (const std::exception &) {
+        throw CourierError(u"Mesaj eroare de la UrgentCurier la generare AWB="_s + platform::exceptionText(std::current_exception()));
     }
 }
 
@@ -112,8 +105,8 @@ void TfrmProc::awbUrgentCurier_print(const QString &clientDen, const QString &aw
         const QString fileName = platform::tempFolder() + u"awb_urgent.pdf"_s;
         http::saveBody(label, fileName);
         platform::shell().execute(nullptr, u"open"_s, fileName);
-    } catch (const std::exception &e) {
-        reportFailure(FailureStyle::MessageBox, textOf(e));
+    } catch (const std::exception &) {
+        reportFailure(FailureStyle::MessageBox, platform::exceptionText(std::current_exception()));
     }
 }
 
@@ -127,8 +120,8 @@ void TfrmProc::awbUrgentCurier_del(const QString &clientDen, const QString &awb)
             forgetShipment(urgentCurier, awb);
         else
             platform::showMessage(u"UrgentCurier nu mai permite stergerea AWB="_s + awb);
-    } catch (const std::exception &e) {
-        reportFailure(FailureStyle::MessageBox, textOf(e));
+    } catch (const std::exception &) {
+        reportFailure(FailureStyle::MessageBox, platform::exceptionText(std::current_exception()));
     }
 }
 
