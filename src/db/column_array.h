@@ -17,6 +17,9 @@ void *growBlock(void *block, size_t used, size_t *capacity, size_t wanted, bool 
 void freeBlock(void *block, size_t capacity, bool mapped);
 // Gives back the reservation after the first `used` bytes of a mapped block; returns the capacity left.
 size_t trimBlock(void *block, size_t used, size_t capacity, bool mapped);
+// Asks for the system's 2 MB pages in a mapped block from byte `from` (rounded up to a 2 MB
+// boundary) to its end; pages already in keep their size.
+void adviseHugePages(void *block, size_t from, size_t capacity);
 inline constexpr size_t hugePage = size_t(2) << 20;
 inline constexpr size_t mappedFrom = size_t(1) << 20;
 } // namespace detail
@@ -60,6 +63,7 @@ public:
         std::swap(m_mapped, o.m_mapped);
         std::swap(m_prefaulted, o.m_prefaulted);
         std::swap(m_written, o.m_written);
+        std::swap(m_huge, o.m_huge);
     }
 
     T *data() { return m_data; }
@@ -76,6 +80,13 @@ public:
     {
         if (n > m_capacity)
             grow(n);
+    }
+    // Room for n values where many more may follow: the array takes its mapping at once however
+    // small n is, so that it is never copied off the heap as it grows.
+    void reserveLarge(size_t n)
+    {
+        if (n > m_capacity)
+            grow(std::max(n, (detail::mappedFrom + sizeof(T) - 1) / sizeof(T)));
     }
     void push_back(T v)
     {
@@ -132,7 +143,7 @@ public:
         detail::freeBlock(m_data, m_capacity * sizeof(T), m_mapped);
         m_data = nullptr;
         m_size = m_capacity = m_prefaulted = m_written = 0;
-        m_mapped = false;
+        m_mapped = m_huge = false;
     }
     // Gives back memory reserved beyond the values (at the end of loading).
     void trim()
@@ -143,12 +154,22 @@ public:
     // The reserved pages that the next `bytes` of values will take and that were not asked for
     // before (in steps of 256 KB, so that little is faulted in past the last value; nothing for a
     // heap array): for faulting them in ahead of the writer.
+    //
+    // A column that has already filled 2 MB with values asks for 2 MB pages for the rest: the
+    // kernel then clears and maps its memory a large page at a time instead of a 4 KB page at a
+    // time, which on a virtual machine costs a search of a million rows several tenths of a
+    // second of processor time. Smaller columns (most of a wide result's) keep small pages, so
+    // that no column takes a large page for a few values.
     std::pair<void *, size_t> pagesAhead(size_t bytes)
     {
         if (!m_mapped || m_written == 0) // nothing but zeros yet: no page is needed for them
             return {nullptr, 0};
         constexpr size_t page = size_t(256) << 10;
         const size_t used = m_size * sizeof(T);
+        if (!m_huge && used >= detail::hugePage) {
+            m_huge = true;
+            detail::adviseHugePages(m_data, std::max(m_prefaulted, used), m_capacity * sizeof(T));
+        }
         const size_t until = std::min(m_capacity * sizeof(T), (used + bytes + page - 1) / page * page);
         // the page being written is in already
         const size_t from = std::max(m_prefaulted, (used + page - 1) / page * page);
@@ -175,6 +196,7 @@ private:
     bool m_mapped = false;
     size_t m_prefaulted = 0; // bytes of the mapping asked to be faulted in
     size_t m_written = 0;    // values up to here may have been written; the block is zero past it
+    bool m_huge = false;     // the rest of the mapping asked for 2 MB pages
 };
 
 // One flag a row, eight to a byte.
@@ -184,6 +206,7 @@ public:
     size_t size() const { return m_size; }
     size_t capacity() const { return m_words.capacity() * 64; }
     void reserve(size_t n) { m_words.reserve((n + 63) / 64); }
+    void reserveLarge(size_t n) { m_words.reserveLarge((n + 63) / 64); }
     void push_back(bool v)
     {
         if ((m_size & 63) == 0)

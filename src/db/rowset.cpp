@@ -86,6 +86,13 @@ size_t trimBlock(void *block, size_t used, size_t capacity, bool mapped)
     return capacity;
 }
 
+void adviseHugePages(void *block, size_t from, size_t capacity)
+{
+    const size_t start = roundUp(reinterpret_cast<uintptr_t>(block) + from, hugePage) - reinterpret_cast<uintptr_t>(block);
+    if (start < capacity)
+        madvise(static_cast<char *>(block) + start, capacity - start, MADV_HUGEPAGE);
+}
+
 } // namespace detail
 
 int infinitySign(std::string_view t)
@@ -390,16 +397,25 @@ void RowSet::Builder::addColumn(const QString &name, ColType type, int scale)
 
 void RowSet::Builder::reserve(size_t rows)
 {
-    for (Column &c : *m_cols) {
-        c.nulls.reserve(rows);
-        if (c.type == ColType::Double)
-            c.doubles.reserve(rows);
-        else if (c.dictionary)
-            c.codes.reserve(rows);
-        else if (c.inBuffer())
-            c.offsets.reserve(rows);
+    // from some tens of thousands of rows on, the columns are mapped at once: one that outgrew the
+    // guess would otherwise be copied off the heap
+    const bool large = rows >= 65536;
+    auto room = [&](auto &array, size_t n) {
+        if (large)
+            array.reserveLarge(n);
         else
-            c.ints.reserve(rows);
+            array.reserve(n);
+    };
+    for (Column &c : *m_cols) {
+        room(c.nulls, rows);
+        if (c.type == ColType::Double)
+            room(c.doubles, rows);
+        else if (c.dictionary)
+            room(c.codes, rows);
+        else if (c.inBuffer())
+            room(c.offsets, rows);
+        else
+            room(c.ints, rows);
     }
 }
 

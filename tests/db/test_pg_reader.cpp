@@ -6,6 +6,9 @@
 #include "test_support.h"
 
 #include <bit>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -276,6 +279,65 @@ TEST(RowSetBuilder, NullsReadAsZeroWhereverTheColumnKeepsItsValues)
             ASSERT_EQ(rs.column(3).ints[size_t(r)], middle(r) ? -r : 0) << reserved << ", row " << r;
         }
     }
+}
+
+// The kernel's flags of the mapping that holds an address ("hg": asked for 2 MB pages); empty when
+// no mapping holds it.
+static std::string mappingFlags(const void *at)
+{
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    const auto a = reinterpret_cast<uintptr_t>(at);
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
+            inside = a >= from && a < to;
+        if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+// A result the reader expects to be large: its columns are mapped from the first rows, so that one
+// that outgrows the guess is never copied off the heap, and a column that has filled 2 MB asks for
+// the system's 2 MB pages for the rest; a small column keeps small pages.
+TEST(RowSetBuilder, LargeResultsAreMappedAtOnceAndLargeColumnsAskForLargePages)
+{
+    db::RowSet::Builder b;
+    b.addColumn(QStringLiteral("id"), ColType::Int);
+    b.addColumn(QStringLiteral("rare"), ColType::Int);
+    b.addColumn(QStringLiteral("judet"), ColType::Text);
+    b.reserve(70000);
+    const int64_t *first = nullptr;
+    const int rows = 1000000;
+    for (int r = 0; r < rows; ++r) {
+        b.setInt(0, int64_t(r) * 7);
+        if (r < 1000)
+            b.setInt(1, r);
+        else
+            b.setNull(1);
+        b.setBuffer(2, r % 2 ? "Iași" : "Argeș");
+        b.endRow();
+        if (r == 0)
+            first = b.column(0).ints.data();
+        if ((b.rows() & 4095) == 0)
+            b.prefault(65536);
+    }
+    const int64_t *ids = b.column(0).ints.data();
+    EXPECT_EQ(ids, first) << "the column was moved as it grew";
+    EXPECT_NE(mappingFlags(ids + (size_t(7) << 20) / sizeof(int64_t)).find(" hg"), std::string::npos)
+        << "a column past 2 MB asks for large pages";
+    EXPECT_EQ(mappingFlags(b.column(1).ints.data()).find(" hg"), std::string::npos)
+        << "a column of a few values keeps small pages";
+    const db::RowSet rs = b.finish();
+    ASSERT_EQ(rs.rowCount(), rows);
+    for (int r = 0; r < rows; r += 997) {
+        ASSERT_EQ(rs.toInt(r, 0), int64_t(r) * 7) << r;
+        ASSERT_EQ(rs.isNull(r, 1), r >= 1000) << r;
+        ASSERT_EQ(rs.text(r, 2), r % 2 ? QStringLiteral("Iași") : QStringLiteral("Argeș")) << r;
+    }
+    EXPECT_EQ(rs.toInt(rows - 1, 0), int64_t(rows - 1) * 7);
 }
 
 TEST(PgReaderStatements, SideEffectsRunOnceAndEveryKindOfStatementStillWorks)
