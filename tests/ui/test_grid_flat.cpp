@@ -215,6 +215,11 @@ TEST(FlatGrid, TheMouseChoosesAsInTheTree)
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(rows, &wheel);
         outcome << g.bar()->value();
+        // every row chosen at once; a column as wide as the rows around those in sight need
+        QTest::keyClick(g.grid.view(), Qt::Key_A, Qt::ControlModifier);
+        outcome << int(g.grid.selectedSourceRows().size());
+        g.grid.view()->resizeColumnToContents(1);
+        outcome << g.grid.view()->header()->sectionSize(1);
         // a click under the last row chooses nothing new
         g.bar()->setValue(g.bar()->maximum());
         QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(30, rows->height() - 2));
@@ -228,6 +233,25 @@ TEST(FlatGrid, TheMouseChoosesAsInTheTree)
     EXPECT_EQ(got, act(tree));
     EXPECT_EQ(got.mid(0, 5), QList<int>({142, 143, 145, 146, 144}));
     EXPECT_EQ(got.mid(5, 2), QList<int>({1, 147}));
+}
+
+TEST(FlatGrid, ADoubleClickBesideTheLastColumnOpensNothing)
+{
+    for (const bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "tree" : "flat");
+        Grid g(30);
+        g.view()->setTreeForced(tree);
+        QSignalSpy doubled(&g.grid, &DataGrid::rowDoubleClicked);
+        QWidget *rows = g.grid.view()->viewport();
+        const QPoint beside(rows->width() - 4, g.centreOf(3).y());
+        ASSERT_FALSE(g.grid.view()->indexAt(beside).isValid());
+        QTest::mouseClick(rows, Qt::LeftButton, {}, beside);
+        QTest::mouseDClick(rows, Qt::LeftButton, {}, beside);
+        EXPECT_TRUE(doubled.isEmpty());
+        QTest::mouseClick(rows, Qt::LeftButton, {}, g.centreOf(3));
+        QTest::mouseDClick(rows, Qt::LeftButton, {}, g.centreOf(3));
+        EXPECT_EQ(doubled.size(), 1);
+    }
 }
 
 TEST(FlatGrid, AManyRowResultKeepsNoRecordPerRowAndGroupingGoesOverToTheTree)
