@@ -117,7 +117,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view, &QTreeView::customContextMenuRequested, this, &DataGrid::showRowMenu);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &idx) {
         const GridLine l = m_model->line(idx);
-        if (l.kind == GridLine::Data)
+        if (idx.isValid() && l.kind == GridLine::Data)
             emit rowDoubleClicked(m_engine.rows()[size_t(l.index)]);
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -456,7 +456,12 @@ void DataGrid::setGroupByBoxVisible(bool visible)
     m_groupByBox->setVisible(visible);
 }
 
-void DataGrid::expandAll() { m_view->expandAll(); }
+void DataGrid::expandAll()
+{
+    // lines without children have nothing to open (and the tree would record every one of them)
+    if (!m_view->isFlat())
+        m_view->expandAll();
+}
 void DataGrid::collapseAll()
 {
     if (m_details)

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
@@ -66,6 +67,26 @@ public:
     }
     int filterRowHeight = 0;
     QWidget *filterRow = nullptr;
+
+    // Lines that never have children (no grouping, no detail levels) are laid out without a record
+    // per row: row i stands i row heights below the first, so a million rows cost nothing to lay
+    // out. Grouped rows and rows with details go through the tree's own layout. Decided at each
+    // layout (data_grid_flat.cpp).
+    bool isFlat() const
+    {
+        const_cast<GridTreeView *>(this)->executeDelayedItemsLayout();
+        return m_flat;
+    }
+    // Lays out the grid's views as a tree whatever their lines (for tests comparing both ways).
+    void setTreeForced(bool forced);
+
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void selectAll() override;
+    void doItemsLayout() override;
+    int sizeHintForColumn(int column) const override;
+    QSize viewportSizeHint() const override;
 
     // Typing looks for a cell of the current column that starts with what was typed so far; a
     // character that would find nothing is not taken. Moving to another cell ends the search.
@@ -168,7 +189,10 @@ protected:
     // strips are placed here from the final viewport.
     void updateGeometries() override
     {
-        QTreeView::updateGeometries();
+        if (m_flat)
+            updateFlatGeometries();
+        else
+            QTreeView::updateGeometries();
         const int headerHeight = header()->isHidden()
             ? 0
             : std::min(std::max(header()->minimumHeight(), header()->sizeHint().height()), header()->maximumHeight());
@@ -183,12 +207,57 @@ protected:
     }
     void scrollContentsBy(int dx, int dy) override
     {
-        QTreeView::scrollContentsBy(dx, dy);
+        if (m_flat)
+            scrollFlatBy(dx, dy);
+        else
+            QTreeView::scrollContentsBy(dx, dy);
         if (dx != 0 && filterRow)
             emit header()->geometriesChanged();
     }
 
+    // Flat layout (data_grid_flat.cpp): what the tree's own versions work out from their record
+    // of every row, worked out from the row height instead.
+    void paintEvent(QPaintEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    int verticalOffset() const override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override;
+    void verticalScrollbarValueChanged(int value) override;
+
 private:
+    bool wantsFlat() const;
+    int flatRows() const;
+    int flatRow(const QModelIndex &index) const;    // the row of a line at the root, -1 when none
+    int flatRowAt(int y) const;                     // the row at a viewport's y, -1 when none
+    int flatRowTop(int row) const { return m_rowHeight * (row - verticalScrollBar()->value()); }
+    int flatIndentation() const { return rootIsDecorated() ? indentation() : 0; }
+    bool isTreeColumn(int logical) const;
+    QRect flatRect(const QModelIndex &index, bool singleSection) const;
+    void updateFlatGeometries();
+    void updateFlatScrollBars();
+    void scrollFlatBy(int dx, int dy);
+    void paintFlat(QPainter *painter, const QRegion &region) const;
+    void paintFlatRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, int row,
+                      QPair<int, int> leftAndRight) const;
+    void paintFlatBranch(QPainter *painter, const QRect &rect, const QModelIndex &index, int row) const;
+    void paintEmptyRows(QPainter *painter, QStyleOptionViewItem *option, int y, int bottom, int row) const;
+    QPair<int, int> startAndEndColumns(const QRect &rect) const;
+    void logicalColumns(QList<int> *logical, QList<QStyleOptionViewItem::ViewItemPosition> *positions, int left,
+                        int right) const;
+    QList<QPair<int, int>> columnRanges(const QModelIndex &top, const QModelIndex &bottom) const;
+    void selectFlat(const QModelIndex &top, const QModelIndex &bottom, QItemSelectionModel::SelectionFlags command);
+
+    bool m_flat = false;
+    bool m_treeForced = false;
+    bool m_geometryBusy = false;
+    int m_rowHeight = 0;
+    QPersistentModelIndex m_hover;
+
     // The room of a row's expander and of the levels above it.
     int indentOf(const QModelIndex &index) const
     {

@@ -16,8 +16,9 @@ void handOverRows(DataGrid &grid, const db::RowSet &rows)
     }
     // The grid draws nothing until it is whole, so that the frames in between paint only what else
     // changed (the busy bar). The work comes in blocks, each right after a frame of the bar: the rows
-    // and the model; each view's layout of every row; the rest of the pending events; then the grid
-    // is drawn once, unless the caller keeps it from drawing until it is done with it too.
+    // and the model; each view's layout (of every line for a grouped grid, nothing per row for an
+    // ungrouped one); the rest of the pending events; then the grid is drawn once, unless the caller
+    // keeps it from drawing until it is done with it too.
     const bool drawing = grid.updatesEnabled();
     grid.setUpdatesEnabled(false);
     TAnimationThread::paintRunningBars();
