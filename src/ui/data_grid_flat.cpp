@@ -202,7 +202,9 @@ void GridTreeView::scrollFlatBy(int dx, int dy)
         viewport()->update();
         return;
     }
-    QAbstractItemView::scrollContentsBy(dx, dy * rowHeight);
+    // the rows still in sight are moved, not drawn again (the scroll area's own version draws all)
+    scrollDirtyRegion(dx, dy * rowHeight);
+    viewport()->scroll(dx, dy * rowHeight);
 }
 
 int GridTreeView::verticalOffset() const

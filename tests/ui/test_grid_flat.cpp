@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -233,6 +234,54 @@ TEST(FlatGrid, TheMouseChoosesAsInTheTree)
     EXPECT_EQ(got, act(tree));
     EXPECT_EQ(got.mid(0, 5), QList<int>({142, 143, 145, 146, 144}));
     EXPECT_EQ(got.mid(5, 2), QList<int>({1, 147}));
+}
+
+// What a paint of the rows covered, painted after a step.
+struct PaintedArea : QObject {
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+// A step of a few rows moves the rows still in sight and draws only those that come into it, as
+// the tree does: drawing the whole page at every wheel step took a wide grid over a frame.
+TEST(FlatGrid, AWheelOrArrowStepDrawsOnlyTheRowsComingIntoSight)
+{
+    for (const bool tree : {false, true}) {
+        Grid g(400, QSize(520, 330));
+        g.view()->setTreeForced(tree);
+        ASSERT_EQ(g.view()->isFlat(), !tree);
+        QWidget *rows = g.grid.view()->viewport();
+        g.bar()->setValue(100);
+        QApplication::processEvents();
+        const int rowHeight = g.grid.view()->visualRect(g.grid.model()->indexOfPosition(100, 0)).height();
+        ASSERT_GT(rowHeight, 0);
+        PaintedArea area;
+        rows->installEventFilter(&area);
+        QWheelEvent wheel(QPointF(g.centreOf(105)), QPointF(rows->mapToGlobal(g.centreOf(105))), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows, &wheel);
+        QApplication::processEvents(); // the paint of the step (a grab would paint everything)
+        const int step = g.bar()->value() - 100;
+        ASSERT_GT(step, 0) << "tree " << tree;
+        EXPECT_LE(area.painted.boundingRect().height(), (step + 1) * rowHeight)
+            << "tree " << tree << ": painted " << area.painted.boundingRect().height() << " of " << rows->height();
+        // the current row moved down past the last row in sight: one row comes in
+        const int last = g.grid.view()->indexAt(QPoint(5, rows->height() - rowHeight / 2)).row();
+        g.grid.view()->setCurrentIndex(g.grid.model()->index(last, 0));
+        QApplication::processEvents();
+        area.painted = QRegion();
+        QTest::keyClick(g.grid.view(), Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_LE(area.painted.boundingRect().height() > 3 * rowHeight ? area.painted.rectCount() : 0, 3)
+            << "tree " << tree;
+        EXPECT_LT(area.painted.boundingRect().height(), rows->height() - rowHeight) << "tree " << tree;
+        rows->removeEventFilter(&area);
+    }
 }
 
 TEST(FlatGrid, ADoubleClickBesideTheLastColumnOpensNothing)
