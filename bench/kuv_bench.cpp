@@ -10,6 +10,7 @@
 #include "grid_steps.h"
 #include "db/database.h"
 #include "db/rowset.h"
+#include "formats/xlsx_reader.h"
 #include "platform/application.h"
 #include "ui/busy_bar.h"
 #include "ui/data_grid.h"
@@ -498,19 +499,27 @@ int run(const Options &o)
             else
                 bareXlsx(rows, bare);
             report(gridSide ? "xlsx_grid_s" : "xlsx_bare_s", t.nsecsElapsed() / 1e9);
-            QFile::remove(gridSide ? path : bare);
-            return 0;
+            // the export's own check that every part of the file is complete, alone
+            t.start();
+            const bool complete = formats::incompleteXlsxPart(gridSide ? path : bare).isEmpty();
+            report("xlsx_check_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_complete", complete ? 1 : 0);
+            return 0; // the file stays for a look
         }
         for (int pair = 0; pair < std::max(3, o.repeat); ++pair) {
             QElapsedTimer t;
             t.start();
+            double cpu = bench::cpuSeconds();
             bareXlsx(rows, bare);
             report("xlsx_bare_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_bare_cpu_s", bench::cpuSeconds() - cpu);
             report("xlsx_bare_bytes", double(QFileInfo(bare).size()));
             QFile::remove(bare);
             t.start();
+            cpu = bench::cpuSeconds();
             ui::exportXlsx(grid, path, true);
             report("xlsx_grid_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_grid_cpu_s", bench::cpuSeconds() - cpu);
             report("xlsx_grid_bytes", double(QFileInfo(path).size()));
             QFile::remove(path);
         }

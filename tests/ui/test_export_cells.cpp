@@ -1,4 +1,5 @@
 #include "formats/xlsx_reader.h"
+#include "formats/xlsx_write_check.h"
 #include "ui/data_grid.h"
 #include "ui/grid_export.h"
 #include "ui/grid_source.h"
@@ -6,10 +7,12 @@
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <zlib.h>
 
 using db::ColType;
 using db::RowSet;
@@ -175,5 +178,112 @@ TEST(GridExport, SpreadsheetCellsFromTheRowsAreThoseFromTheGridsValues)
         const formats::XlsxSheet sb = formats::readXlsxFirstSheet(b);
         EXPECT_EQ(differences(sa, sb), std::vector<std::string>()) << (grouped ? "grouped" : "plain");
         EXPECT_GT(sa.rowCount(), 50000);
+    }
+}
+
+namespace {
+
+// A package as a spreadsheet library writes it: each part's local header and compressed data, then
+// the directory.
+std::string packageOf(const std::vector<std::pair<std::string, std::string>> &parts)
+{
+    std::string out, directory;
+    const auto put16 = [](std::string &s, uint32_t v) {
+        s.push_back(char(v & 0xFF));
+        s.push_back(char((v >> 8) & 0xFF));
+    };
+    const auto put32 = [&](std::string &s, uint32_t v) {
+        put16(s, v & 0xFFFF);
+        put16(s, v >> 16);
+    };
+    for (const auto &[name, data] : parts) {
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        std::string packed(deflateBound(&z, uLong(data.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+        z.avail_in = uInt(data.size());
+        z.next_out = reinterpret_cast<Bytef *>(packed.data());
+        z.avail_out = uInt(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size())));
+        const uint32_t offset = uint32_t(out.size());
+        for (std::string *s : {&out, &directory}) {
+            const bool local = s == &out;
+            put32(*s, local ? 0x04034b50 : 0x02014b50);
+            if (!local)
+                put16(*s, 20); // made by
+            put16(*s, 20);     // needed to extract
+            put16(*s, 0);      // flags
+            put16(*s, 8);      // deflated
+            put16(*s, 0);      // time
+            put16(*s, 0x21);   // 1980-01-01
+            put32(*s, crc);
+            put32(*s, uint32_t(packed.size()));
+            put32(*s, uint32_t(data.size()));
+            put16(*s, uint32_t(name.size()));
+            put16(*s, 0); // extra
+            if (!local) {
+                put16(*s, 0); // comment
+                put16(*s, 0); // disk
+                put16(*s, 0); // internal attributes
+                put32(*s, 0); // external attributes
+                put32(*s, offset);
+            }
+            *s += name;
+        }
+        out += packed;
+    }
+    const uint32_t directoryAt = uint32_t(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, uint32_t(parts.size()));
+    put16(out, uint32_t(parts.size()));
+    put32(out, uint32_t(directory.size()));
+    put32(out, directoryAt);
+    put16(out, 0);
+    return out;
+}
+
+} // namespace
+
+TEST(XlsxWriteCheck, PartsCutShortAreFoundWhileThePackageIsWritten)
+{
+    // The package is written a slice at a time while the check reads it; it finds what the check
+    // of the finished file finds.
+    std::string rows = "<?xml version=\"1.0\"?>\n<worksheet><sheetData>";
+    for (int i = 0; i < 20000; ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c><v>" + std::to_string(i * 7919 % 10007) + "</v></c></row>";
+    const std::string types = "<?xml version=\"1.0\"?><Types><Default Extension=\"xml\"/></Types>";
+    const struct {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> parts;
+        QString incomplete;
+    } cases[] = {
+        {"complete", {{"[Content_Types].xml", types}, {"xl/worksheets/sheet1.xml", rows + "</sheetData></worksheet>"}}, {}},
+        {"sheet cut short", {{"[Content_Types].xml", types}, {"xl/worksheets/sheet1.xml", rows}}, QStringLiteral("xl/worksheets/sheet1.xml")},
+        {"small part cut short", {{"[Content_Types].xml", types.substr(0, 40)}, {"xl/worksheets/sheet1.xml", rows + "</sheetData></worksheet>"}},
+         QStringLiteral("[Content_Types].xml")},
+        {"no XML", {{"_rels/.rels", "nimic"}}, QStringLiteral("_rels/.rels")},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("pachet.xlsx"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+        formats::XlsxWriteCheck check(path);
+        const std::string package = packageOf(c.parts);
+        for (size_t at = 0; at < package.size(); at += 997) {
+            file.write(package.data() + at, qint64(std::min<size_t>(997, package.size() - at)));
+            if (at % 20 == 0)
+                QThread::usleep(200);
+        }
+        file.close();
+        EXPECT_EQ(check.finish(), c.incomplete) << c.what;
+        EXPECT_TRUE(check.followed()) << c.what;
+        EXPECT_EQ(formats::incompleteXlsxPart(path), c.incomplete) << c.what;
     }
 }
