@@ -516,11 +516,11 @@ struct StraightColumn {
     Kind kind = Kind::General;
     const db::RowSet::Column *column = nullptr;
     double divisor = 1; // Scaled: 10^scale
-    // Text of a dictionary column: each distinct value once, ending in a zero byte, where it starts,
-    // and whether it goes out as stored
-    std::string entries;
-    std::vector<uint32_t> starts;
-    std::vector<bool> plain;
+    // Text of a dictionary column: each distinct value once, ending in a zero byte, and where each
+    // code's value starts (nullptr for a value that does not go out as stored); a vector, whose
+    // bytes stay where they are when the column is moved
+    std::vector<char> entries;
+    std::vector<const char *> texts;
 };
 
 StraightColumn straightColumn(const DataGrid &grid, const db::RowSet *rows, const ExportColumn &c)
@@ -564,16 +564,18 @@ StraightColumn straightColumn(const DataGrid &grid, const db::RowSet *rows, cons
         s.kind = StraightColumn::Kind::Text;
         if (k.dictionary) {
             const size_t n = k.distinctCount();
-            s.starts.reserve(n);
-            s.plain.reserve(n);
+            std::vector<size_t> starts;
+            starts.reserve(n);
             s.entries.reserve(k.bytes.size() + n);
             for (size_t i = 0; i < n; ++i) {
                 const std::string_view v = k.entry(i);
-                s.starts.push_back(uint32_t(s.entries.size()));
-                s.plain.push_back(plainUtf8(v));
-                s.entries.append(v);
+                starts.push_back(plainUtf8(v) ? s.entries.size() : std::string::npos);
+                s.entries.insert(s.entries.end(), v.begin(), v.end());
                 s.entries.push_back('\0');
             }
+            s.texts.reserve(n);
+            for (const size_t start : starts)
+                s.texts.push_back(start == std::string::npos ? nullptr : s.entries.data() + start);
         }
         break;
     default: // date-times and times (read in local time), decimals kept as text, bytes
@@ -821,9 +823,10 @@ private:
         case Kind::Text: {
             if (k.dictionary) {
                 const uint32_t code = k.codes[r];
-                if (code >= s.starts.size() || !s.plain[code])
+                const char *text = code < s.texts.size() ? s.texts[code] : nullptr;
+                if (!text)
                     return false;
-                check(worksheet_write_string(m_sheet, row, col, s.entries.data() + s.starts[code], f));
+                check(worksheet_write_string(m_sheet, row, col, text, f));
                 return true;
             }
             const std::string_view v = k.entry(r);
