@@ -4,11 +4,13 @@
 //
 //   kuv_bench --port N [--host H] [--database D] [--table T] [--out DIR] [--repeat N] [--no-xlsx]
 //             [--phases group,sort,filter,scroll,xlsx]   (the load is always measured)
+//             [--xlsx-side grid|bare]   (one side of the spreadsheet export once, alone: for a profiler)
 
 #include "bench_common.h"
 #include "grid_steps.h"
 #include "db/database.h"
 #include "db/rowset.h"
+#include "formats/xlsx_reader.h"
 #include "platform/application.h"
 #include "ui/busy_bar.h"
 #include "ui/data_grid.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -47,6 +50,7 @@ struct Options {
     int repeat = 3;
     bool xlsx = true;
     bool firstLoad = false;
+    QString xlsxSide; // "grid" or "bare": that side of the export once, alone (for a profiler)
     QStringList phases{QStringLiteral("group"), QStringLiteral("sort"), QStringLiteral("filter"), QStringLiteral("scroll"),
                        QStringLiteral("xlsx")};
 };
@@ -138,6 +142,9 @@ void bareXlsx(const db::RowSet &rs, const QString &path)
     };
     const int cols = rs.columnCount();
     std::vector<lxw_format *> formats(size_t(cols), nullptr);
+    // one format object for each code: the library finds a second object of a code it already has
+    // by hashing it again at every cell written with it
+    std::map<QByteArray, lxw_format *> byCode;
     for (int c = 0; c < cols; ++c) {
         const db::RowSet::Column &k = rs.column(c);
         QByteArray code;
@@ -146,8 +153,12 @@ void bareXlsx(const db::RowSet &rs, const QString &path)
         else if (k.type == db::ColType::Decimal && k.scale > 0)
             code = "0." + QByteArray(k.scale, '0');
         if (!code.isEmpty()) {
-            formats[size_t(c)] = workbook_add_format(book);
-            format_set_num_format(formats[size_t(c)], code.constData());
+            lxw_format *&f = byCode[code];
+            if (!f) {
+                f = workbook_add_format(book);
+                format_set_num_format(f, code.constData());
+            }
+            formats[size_t(c)] = f;
         }
         check(worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), 100, nullptr));
         check(worksheet_write_string(sheet, 0, lxw_col_t(c), k.name.toUtf8().constData(), nullptr));
@@ -479,16 +490,36 @@ int run(const Options &o)
     if (o.xlsx && o.phases.contains(QStringLiteral("xlsx"))) {
         const QString bare = QDir(o.out).filePath(QStringLiteral("bench-bare.xlsx"));
         const QString path = QDir(o.out).filePath(QStringLiteral("bench-grid.xlsx"));
+        if (!o.xlsxSide.isEmpty()) {
+            const bool gridSide = o.xlsxSide == QLatin1String("grid");
+            QElapsedTimer t;
+            t.start();
+            if (gridSide)
+                ui::exportXlsx(grid, path, true);
+            else
+                bareXlsx(rows, bare);
+            report(gridSide ? "xlsx_grid_s" : "xlsx_bare_s", t.nsecsElapsed() / 1e9);
+            // the export's own check that every part of the file is complete, alone
+            t.start();
+            const bool complete = formats::incompleteXlsxPart(gridSide ? path : bare).isEmpty();
+            report("xlsx_check_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_complete", complete ? 1 : 0);
+            return 0; // the file stays for a look
+        }
         for (int pair = 0; pair < std::max(3, o.repeat); ++pair) {
             QElapsedTimer t;
             t.start();
+            double cpu = bench::cpuSeconds();
             bareXlsx(rows, bare);
             report("xlsx_bare_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_bare_cpu_s", bench::cpuSeconds() - cpu);
             report("xlsx_bare_bytes", double(QFileInfo(bare).size()));
             QFile::remove(bare);
             t.start();
+            cpu = bench::cpuSeconds();
             ui::exportXlsx(grid, path, true);
             report("xlsx_grid_s", t.nsecsElapsed() / 1e9);
+            report("xlsx_grid_cpu_s", bench::cpuSeconds() - cpu);
             report("xlsx_grid_bytes", double(QFileInfo(path).size()));
             QFile::remove(path);
         }
@@ -513,9 +544,10 @@ int main(int argc, char **argv)
             else if (a == QLatin1String("--repeat")) o.repeat = std::max(1, next().toInt());
             else if (a == QLatin1String("--no-xlsx")) o.xlsx = false;
             else if (a == QLatin1String("--first-load")) o.firstLoad = true;
+            else if (a == QLatin1String("--xlsx-side")) o.xlsxSide = next();
             else if (a == QLatin1String("--phases")) o.phases = next().split(QLatin1Char(','));
             else {
-                std::fprintf(stderr, "usage: kuv_bench --port N [--host H] [--database D] [--table T] [--out DIR] [--repeat N] [--no-xlsx] [--phases group,sort,filter,scroll,xlsx]\n");
+                std::fprintf(stderr, "usage: kuv_bench --port N [--host H] [--database D] [--table T] [--out DIR] [--repeat N] [--no-xlsx] [--phases group,sort,filter,scroll,xlsx] [--xlsx-side grid|bare]\n");
                 return 2;
             }
         }

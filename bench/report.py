@@ -184,8 +184,8 @@ def main():
             "group_server_s")
     compare("group by judet + 3 sums (grid, best of the repeats)", "repeat", "group_grid_s", "pandas groupby + sum",
             "pandas_group_s")
-    compare("xlsx export (grid), by turns with the bare loop, both constant-memory", "repeat", "xlsx_grid_s",
-            "bare libxlsxwriter loop", "xlsx_bare_s")
+    compare("xlsx export (grid), by turns with the bare loop, both constant-memory", "repeat",
+            side("xlsx_grid_s", "xlsx_grid_cpu_s"), "bare libxlsxwriter loop", side("xlsx_bare_s", "xlsx_bare_cpu_s"))
     compare("xlsx export (grid)", "repeat", "xlsx_grid_s", "pandas to_excel", "pandas_xlsx_s")
     for key, what in (("sort_text_s", "grid: sort by client (text)"), ("sort_desc_s", "grid: sort by client, descending"),
                       ("sort_number_s", "grid: sort by valoare (numeric)"),

@@ -811,6 +811,23 @@ std::vector<QStringList> readXlsxActiveSheetText(const QString &path)
     return rows;
 }
 
+bool completeXmlPart(const QByteArray &head, const QByteArray &tail, qint64 total)
+{
+    QXmlStreamReader xml(head);
+    QString root;
+    while (!xml.atEnd() && root.isEmpty())
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            root = xml.qualifiedName().toString();
+    if (root.isEmpty())
+        return false;
+    if (total <= xmlPartHeadSize) {
+        while (!xml.atEnd())
+            xml.readNext();
+        return !xml.hasError();
+    }
+    return tail.trimmed().endsWith(QByteArray("</") + root.toUtf8() + '>');
+}
+
 QString incompleteXlsxPart(const QString &path)
 {
     int code = 0;
@@ -827,36 +844,19 @@ QString incompleteXlsxPart(const QString &path)
         if (!f)
             return name;
         ZipEntryDevice dev(f);
-        // The head names the root element; the tail must close it (a small part is parsed whole).
-        constexpr qsizetype headSize = 4096;
         QByteArray head;
         QByteArray tail;
         qsizetype total = 0;
         char buffer[65536];
         qint64 n = 0;
         while ((n = dev.read(buffer, sizeof buffer)) > 0) {
-            if (head.size() < headSize)
-                head.append(buffer, std::min<qsizetype>(n, headSize - head.size()));
-            tail = (tail + QByteArray(buffer, n)).right(256);
+            if (head.size() < xmlPartHeadSize)
+                head.append(buffer, std::min<qsizetype>(n, xmlPartHeadSize - head.size()));
+            tail = (tail + QByteArray(buffer, n)).right(xmlPartTailSize);
             total += n;
         }
-        if (n < 0)
+        if (n < 0 || !completeXmlPart(head, tail, total))
             return name;
-        QXmlStreamReader xml(head);
-        QString root;
-        while (!xml.atEnd() && root.isEmpty())
-            if (xml.readNext() == QXmlStreamReader::StartElement)
-                root = xml.qualifiedName().toString();
-        if (root.isEmpty())
-            return name;
-        if (total <= headSize) {
-            while (!xml.atEnd())
-                xml.readNext();
-            if (xml.hasError())
-                return name;
-        } else if (!tail.trimmed().endsWith(QByteArray("</") + root.toUtf8() + '>')) {
-            return name;
-        }
     }
     return {};
 }

@@ -70,6 +70,11 @@ std::vector<QStringList> readXlsxActiveSheetText(const QString &path);
 // package unreadable); empty when every part is complete. A check for writers whose own file
 // errors go unreported.
 QString incompleteXlsxPart(const QString &path);
+// Its test of one XML part: the head (the part's first xmlPartHeadSize bytes) names the root
+// element, the tail (its last xmlPartTailSize bytes) must close it; a small part is parsed whole.
+inline constexpr qsizetype xmlPartHeadSize = 4096;
+inline constexpr qsizetype xmlPartTailSize = 256;
+bool completeXmlPart(const QByteArray &head, const QByteArray &tail, qint64 total);
 
 // Day numbers of the 1900 date system (day 1 is 1900-01-01, with the calendar's phantom 1900-02-29),
 // the fraction being the time of day, to the millisecond.

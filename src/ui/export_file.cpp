@@ -1,6 +1,7 @@
 #include "ui/export_file.h"
 
 #include "formats/xlsx_reader.h"
+#include "formats/xlsx_write_check.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -133,6 +134,8 @@ void StagedFile::commit()
 
 void closeWorkbook(lxw_workbook *book, const QString &tempPath, const QString &target)
 {
+    // the parts are checked as they are written, on a thread of their own
+    formats::XlsxWriteCheck check(tempPath);
     errno = 0;
     const lxw_error error = workbook_close(book);
     const int systemError = errno;
@@ -152,7 +155,7 @@ void closeWorkbook(lxw_workbook *book, const QString &tempPath, const QString &t
                               .arg(QDir::toNativeSeparators(target), reason(QString::fromUtf8(lxw_strerror(error)))));
     if (error != LXW_NO_ERROR)
         throw writeError(reason(QString::fromUtf8(lxw_strerror(error))), target);
-    const QString part = formats::incompleteXlsxPart(tempPath);
+    const QString part = check.finish();
     if (!part.isEmpty())
         throw writeError(reason(QStringLiteral("foaia de calcul a ramas incompleta (%1): discul este plin sau "
                                                "fisierul depaseste marimea permisa")

@@ -4,6 +4,7 @@
 
 #include "formats/xlsx_reader.h"
 #include "ui/data_grid.h"
+#include "ui/grid_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,12 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace ui {
@@ -449,6 +454,136 @@ QString summaryFormat(const ExportColumn &c, SummaryKind kind, const QString &fo
     return format.isEmpty() ? cellFormat(c) : spreadsheetNumberFormat(format);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Data cells straight from a query result
+
+// A text that goes to the sheet byte for byte as the general path would write it after its round
+// trip through QString: valid UTF-8 that a cell holds whole, without the characters that round
+// trip might not keep alike (a byte order mark, the noncharacters).
+bool plainUtf8(std::string_view text)
+{
+    if (text.size() > 32767) // the spreadsheet's longest text; longer ones are cut by the general path
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p < end) {
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        char32_t cp = 0, least = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            more = 1, cp = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2, cp = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            more = 3, cp = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF
+            || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// How a shown column's data cells are written when the grid's source is a plain query result and
+// the spreadsheet takes the stored value as it is: read from the typed column, without a QVariant,
+// a UTF-16 copy of a text or a decimal's text per cell. The cells are those the general path
+// (writeValue over the grid's values) writes; a cell this cannot write alike goes that way.
+struct StraightColumn {
+    enum class Kind {
+        General, // every cell through the grid's value
+        Absent,  // the source has no such column: the cells stay empty
+        Bool,
+        Int,
+        Double,
+        Scaled,  // an exact decimal of a declared scale
+        Day,
+        Text,
+    };
+    Kind kind = Kind::General;
+    const db::RowSet::Column *column = nullptr;
+    double divisor = 1; // Scaled: 10^scale
+    // Text of a dictionary column: each distinct value once, ending in a zero byte, and where each
+    // code's value starts (nullptr for a value that does not go out as stored); a vector, whose
+    // bytes stay where they are when the column is moved
+    std::vector<char> entries;
+    std::vector<const char *> texts;
+};
+
+StraightColumn straightColumn(const DataGrid &grid, const db::RowSet *rows, const ExportColumn &c)
+{
+    StraightColumn s;
+    if (!rows)
+        return s;
+    const int source = grid.sourceColumn(c.index);
+    if (source < 0) {
+        s.kind = StraightColumn::Kind::Absent;
+        return s;
+    }
+    const db::RowSet::Column &k = rows->column(source);
+    if (k.type != c.type)
+        return s;
+    s.column = &k;
+    // powers of ten a double holds exactly: a scaled integer that a double holds exactly, divided by
+    // one of them, is the nearest double to the decimal, as reading its text gives
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    switch (k.type) {
+    case db::ColType::Bool:
+        s.kind = StraightColumn::Kind::Bool;
+        break;
+    case db::ColType::Int:
+        s.kind = StraightColumn::Kind::Int;
+        break;
+    case db::ColType::Double:
+        s.kind = StraightColumn::Kind::Double;
+        break;
+    case db::ColType::Decimal:
+        if (k.scale >= 0 && k.scale < int(std::size(powers))) {
+            s.kind = StraightColumn::Kind::Scaled;
+            s.divisor = powers[k.scale];
+        }
+        break;
+    case db::ColType::Date:
+        s.kind = StraightColumn::Kind::Day;
+        break;
+    case db::ColType::Text:
+        s.kind = StraightColumn::Kind::Text;
+        if (k.dictionary) {
+            const size_t n = k.distinctCount();
+            std::vector<size_t> starts;
+            starts.reserve(n);
+            s.entries.reserve(k.bytes.size() + n);
+            for (size_t i = 0; i < n; ++i) {
+                const std::string_view v = k.entry(i);
+                starts.push_back(plainUtf8(v) ? s.entries.size() : std::string::npos);
+                s.entries.insert(s.entries.end(), v.begin(), v.end());
+                s.entries.push_back('\0');
+            }
+            s.texts.reserve(n);
+            for (const size_t start : starts)
+                s.texts.push_back(start == std::string::npos ? nullptr : s.entries.data() + start);
+        }
+        break;
+    default: // date-times and times (read in local time), decimals kept as text, bytes
+        break;
+    }
+    return s;
+}
+
 class XlsxWriter {
 public:
     XlsxWriter(const Shown &shown, StagedFile &file, bool constantMemory) : m_shown(shown), m_file(file)
@@ -500,6 +635,13 @@ public:
         for (size_t i = 0; i < cols.size(); ++i)
             writeString(row, lxw_col_t(i), cols[i].spec.caption, format(Role::Caption, {}));
 
+        // a plain query result's cells straight from its columns where they go out as stored
+        const db::RowSet *plain = plainRows(m_shown.grid.engine().source());
+        const std::vector<int> &order = m_shown.grid.engine().rows();
+        std::vector<StraightColumn> straight;
+        for (const ExportColumn &c : cols)
+            straight.push_back(straightColumn(m_shown.grid, plain, c));
+
         int dataLevel = 0;
         const std::vector<GridLine> &lines = m_shown.lines;
         for (size_t n = 0; n < lines.size(); ++n) {
@@ -516,13 +658,17 @@ public:
                     check(worksheet_write_blank(m_sheet, row, lxw_col_t(i), f));
                 break;
             }
-            case GridLine::Data:
+            case GridLine::Data: {
                 outline(row, dataLevel);
+                const size_t source = size_t(order[size_t(l.index)]);
                 for (size_t i = 0; i < cols.size(); ++i)
-                    writeValue(row, lxw_col_t(i), m_shown.grid.cellValue(l.index, cols[i].index), cols[i],
-                               dataFormats[i], false,
-                               [&] { return m_shown.grid.cellText(l.index, cols[i].index); });
+                    if (straight[i].kind == StraightColumn::Kind::General
+                        || !writeStraight(row, lxw_col_t(i), straight[i], source, dataFormats[i]))
+                        writeValue(row, lxw_col_t(i), m_shown.grid.cellValue(l.index, cols[i].index), cols[i],
+                                   dataFormats[i], false,
+                                   [&] { return m_shown.grid.cellText(l.index, cols[i].index); });
                 break;
+            }
             case GridLine::DetailHeader:
             case GridLine::DetailData:
             case GridLine::DetailSummary: {
@@ -638,6 +784,65 @@ private:
         check(worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), f));
     }
 
+    // A data cell of a column written straight from the rows (see StraightColumn); false when the
+    // cell has to go through its value instead.
+    bool writeStraight(lxw_row_t row, lxw_col_t col, const StraightColumn &s, size_t r, lxw_format *f)
+    {
+        using Kind = StraightColumn::Kind;
+        if (s.kind == Kind::Absent)
+            return true;
+        const db::RowSet::Column &k = *s.column;
+        if (k.nulls[r])
+            return true; // empty data cells stay empty
+        switch (s.kind) {
+        case Kind::Bool:
+            check(worksheet_write_boolean(m_sheet, row, col, k.ints[r] != 0 ? 1 : 0, f));
+            return true;
+        case Kind::Int:
+            check(worksheet_write_number(m_sheet, row, col, double(k.ints[r]), f));
+            return true;
+        case Kind::Double:
+            check(worksheet_write_number(m_sheet, row, col, k.doubles[r], f));
+            return true;
+        case Kind::Scaled: {
+            constexpr int64_t exact = int64_t(1) << 53; // the largest whole numbers a double holds exactly
+            const int64_t v = k.ints[r];
+            if (v > exact || v < -exact)
+                return false;
+            check(worksheet_write_number(m_sheet, row, col, double(v) / s.divisor, f));
+            return true;
+        }
+        case Kind::Day: {
+            const int64_t day = k.ints[r];
+            if (day == db::infinityStored || day == db::minusInfinityStored) // the spreadsheet has no such day
+                check(worksheet_write_string(m_sheet, row, col, day > 0 ? "infinity" : "-infinity", f));
+            else
+                check(worksheet_write_number(m_sheet, row, col, formats::serialFromDate(QDate::fromJulianDay(day)), f));
+            return true;
+        }
+        case Kind::Text: {
+            if (k.dictionary) {
+                const uint32_t code = k.codes[r];
+                const char *text = code < s.texts.size() ? s.texts[code] : nullptr;
+                if (!text)
+                    return false;
+                check(worksheet_write_string(m_sheet, row, col, text, f));
+                return true;
+            }
+            const std::string_view v = k.entry(r);
+            if (!plainUtf8(v))
+                return false;
+            m_text.assign(v);
+            check(worksheet_write_string(m_sheet, row, col, m_text.c_str(), f));
+            return true;
+        }
+        case Kind::General:
+        case Kind::Absent:
+            break;
+        }
+        return false;
+    }
+
     // A value by its kind: numbers (and decimals kept as text) as numbers, dates and times as day
     // numbers, booleans as booleans; anything else as the text the grid shows.
     void writeValue(lxw_row_t row, lxw_col_t col, const QVariant &value, const ExportColumn &c, lxw_format *f,
@@ -702,6 +907,7 @@ private:
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QHash<QString, lxw_format *> m_formats;
+    std::string m_text; // a text cell's bytes ending in a zero byte
 };
 
 } // namespace
