@@ -775,6 +775,10 @@ private:
 
     void writeString(lxw_row_t row, lxw_col_t col, QString text, lxw_format *f)
     {
+        // U+FFFE and U+FFFF cannot stand in the sheet's XML (the file would not open): they are
+        // left out, as the other export formats leave them out
+        text.remove(QChar(0xFFFE));
+        text.remove(QChar(0xFFFF));
         if (text.size() > 32767) { // the spreadsheet's longest text
             ++m_cutTexts;
             text.truncate(32767);

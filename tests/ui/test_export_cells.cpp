@@ -181,6 +181,38 @@ TEST(GridExport, SpreadsheetCellsFromTheRowsAreThoseFromTheGridsValues)
     }
 }
 
+// U+FFFE and U+FFFF have no place in the sheet's XML: a text holding them is written without them
+// (a file holding them did not open), from the typed columns and from the values alike.
+TEST(GridExport, NoncharactersAreLeftOutOfSpreadsheetTexts)
+{
+    const QString texts[] = {QStringLiteral("Brașov") + QChar(0xFFFF), QChar(0xFFFE) + QStringLiteral("Iași"),
+                             QStringLiteral("fără")};
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("nota"), ColType::Text);
+    for (int i = 0; i < 9; ++i) {
+        b.set(0, texts[i % 3]);
+        b.endRow();
+    }
+    const RowSet rows = b.finish();
+    ThroughValues other;
+    other.setRows(rows);
+    QTemporaryDir dir;
+    DataGrid straight;
+    straight.setColumns({ColumnSpec(QStringLiteral("nota"))});
+    straight.setRows(rows);
+    DataGrid general;
+    general.setColumns({ColumnSpec(QStringLiteral("nota"))});
+    general.setSource(&other);
+    for (DataGrid *grid : {&straight, &general}) {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("note.xlsx"));
+        exportXlsx(*grid, path, true);
+        const formats::XlsxSheet sheet = formats::readXlsxFirstSheet(path);
+        const QString expected[] = {QStringLiteral("Brașov"), QStringLiteral("Iași"), QStringLiteral("fără")};
+        for (int r = 0; r < 9; ++r)
+            EXPECT_EQ(sheet.value(r + 1, 0).toString(), expected[r % 3]) << (grid == &straight ? "rows" : "values") << r;
+    }
+}
+
 namespace {
 
 // A package as a spreadsheet library writes it: each part's local header and compressed data, then
