@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "ui/grid_format.h"
+#include "ui/grid_scroll_bar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,6 +41,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     m_model = new GridDisplayModel(this);
     m_view = new GridTreeView(this);
+    m_view->setVerticalScrollBar(new GridScrollBar(Qt::Vertical));
+    m_view->setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal));
     m_view->setModel(m_model);
     m_view->setUniformRowHeights(true);
     m_view->setAllColumnsShowFocus(true);

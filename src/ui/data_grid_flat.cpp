@@ -198,7 +198,6 @@ void GridTreeView::scrollFlatBy(int dx, int dy)
     // a step of more than a page is drawn anew, unless an editor has to move with the rows
     const int shown = std::min(rows, viewport()->height() / rowHeight);
     if (std::abs(dy) > shown && state() != EditingState) {
-        verticalScrollBar()->update();
         viewport()->update();
         return;
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -282,6 +283,65 @@ TEST(FlatGrid, AWheelOrArrowStepDrawsOnlyTheRowsComingIntoSight)
         EXPECT_LT(area.painted.boundingRect().height(), rows->height() - rowHeight) << "tree " << tree;
         rows->removeEventFilter(&area);
     }
+}
+
+// The scroll bar of a long grid draws again only where its slider was and is when a step moves it,
+// and what is on the screen after any run of steps, the ends reached and left included, is what
+// the bar drawn whole shows.
+TEST(FlatGrid, AScrollBarStepDrawsOnlyTheSliderAndLooksAsDrawnWhole)
+{
+    Grid g(5000, QSize(520, 330));
+    QScrollBar *bar = g.bar();
+    QTreeView *view = g.grid.view();
+    const auto onScreen = [&] {
+        QApplication::processEvents();
+        const QPoint at = bar->mapTo(bar->window(), QPoint(0, 0));
+        return bar->screen()
+            ->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto whole = [&] { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    ASSERT_EQ(onScreen().size(), whole().size());
+    PaintedArea area;
+    bar->installEventFilter(&area);
+    const struct {
+        const char *name;
+        std::function<void()> step;
+        bool part; // drawn only in part
+    } steps[] = {
+        {"page down", [&] { QTest::keyClick(view, Qt::Key_PageDown); }, false}, // leaves the top
+        {"page down again", [&] { QTest::keyClick(view, Qt::Key_PageDown); }, true},
+        {"a jump", [&] { bar->setValue(bar->maximum() / 2); }, true},
+        {"a wheel step",
+         [&] {
+             QWheelEvent wheel(QPointF(10, 10), QPointF(view->viewport()->mapToGlobal(QPoint(10, 10))), QPoint(),
+                               QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(view->viewport(), &wheel);
+         },
+         true},
+        {"the end", [&] { bar->setValue(bar->maximum()); }, false},
+        {"up from the end", [&] { QTest::keyClick(view, Qt::Key_PageUp); }, false},
+        {"the range shrinks", [&] { g.grid.setRows(articles(3000)); }, false},
+        {"a jump in the new range", [&] { bar->setValue(bar->maximum() / 3); }, true},
+        {"the top", [&] { QTest::keyClick(view, Qt::Key_Home); }, false},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        QApplication::processEvents();
+        area.painted = QRegion();
+        s.step();
+        const QImage shown = onScreen();
+        const QRegion painted = area.painted; // before the bar is drawn whole for the comparison
+        EXPECT_EQ(shown, whole());
+        ASSERT_FALSE(painted.isEmpty());
+        int rows = 0;
+        for (const QRect &r : painted)
+            rows += r.height();
+        if (s.part)
+            EXPECT_LT(rows, bar->height() / 2);
+    }
+    bar->removeEventFilter(&area);
 }
 
 TEST(FlatGrid, ADoubleClickBesideTheLastColumnOpensNothing)
