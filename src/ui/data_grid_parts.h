@@ -327,7 +327,7 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         QPointF at;
         const bool blank = opt.text.isEmpty() && CellTextCache::plainCell(opt);
-        const QTextLayout *text = blank ? nullptr : m_texts.fitting(opt, style, &at);
+        const CellTextCache::Text *text = blank ? nullptr : m_texts.fitting(opt, style, &at);
         if (text || blank) {
             if (opt.state & QStyle::State_Selected) {
                 QStyleOptionViewItem bare = opt;
@@ -375,7 +375,7 @@ public:
         const QVariant &alignRole = roles[2].data();
         const Qt::Alignment alignment = alignRole.isValid() ? Qt::Alignment(alignRole.toInt()) : option.displayAlignment;
         QPointF at;
-        const QTextLayout *laid = m_texts.fitting(text, font, option.rect, alignment, style, widget, &at);
+        const CellTextCache::Text *laid = m_texts.fitting(text, font, option.rect, alignment, style, widget, &at);
         if (!laid && !text.isEmpty())
             return false;
         const QBrush background = qvariant_cast<QBrush>(roles[4].data());

@@ -1,5 +1,7 @@
 #include "ui/grid_cell_text.h"
 
+#include "ui/plain_shaping.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -15,17 +17,57 @@ bool CellTextCache::plainCell(const QStyleOptionViewItem &option)
         && option.direction == Qt::LeftToRight;
 }
 
-const CellTextCache::Laid &CellTextCache::laidOut(const Key &key) const
+namespace {
+
+// The fonts' tables, read once each for the whole program (the grids' painting is on one thread).
+const PlainShaping *shapingOf(const QFont &font)
+{
+    static std::vector<std::pair<QFont, std::unique_ptr<PlainShaping>>> tables;
+    for (const auto &t : tables)
+        if (t.first == font)
+            return t.second->usable() ? t.second.get() : nullptr;
+    if (!PlainShaping::suits(font))
+        return nullptr;
+    tables.emplace_back(font, std::make_unique<PlainShaping>(font));
+    return tables.back().second->usable() ? tables.back().second.get() : nullptr;
+}
+
+} // namespace
+
+void CellTextCache::Text::draw(QPainter *painter, QPointF at) const
+{
+    if (layout)
+        layout->draw(painter, at);
+    else
+        painter->drawGlyphRun(at, run);
+}
+
+void CellTextCache::setPlainShaping(bool on) const
+{
+    m_plainShaping = on;
+    clear();
+}
+
+const CellTextCache::Text *CellTextCache::laidOut(const Key &key) const
 {
     if (const auto it = m_recent.constFind(key); it != m_recent.constEnd())
-        return **it;
-    std::shared_ptr<Laid> laid;
+        return it->get();
+    Laid laid;
     if (const auto it = m_older.constFind(key); it != m_older.constEnd())
         laid = *it;
     else {
-        // As the style lays out an item's text: one line as wide as the room, the text aligned in it.
-        laid = std::make_shared<Laid>();
-        if (!key.text.contains(QChar::LineSeparator) && !key.text.contains(QLatin1Char('\n'))) {
+        PlainShaping::Placed placed;
+        const PlainShaping *shaping = m_plainShaping ? shapingOf(key.font) : nullptr;
+        if (shaping && shaping->place(key.text, key.width, Qt::Alignment(key.alignment), &placed)) {
+            // placed from the font's table, as the layout below would place it
+            if (placed.width <= key.width) {
+                auto text = std::make_shared<Text>();
+                text->run = std::move(placed.run);
+                text->height = shaping->lineHeight();
+                laid = std::move(text);
+            }
+        } else if (!key.text.contains(QChar::LineSeparator) && !key.text.contains(QLatin1Char('\n'))) {
+            // As the style lays out an item's text: one line as wide as the room, the text aligned in it.
             auto layout = std::make_unique<QTextLayout>(key.text, key.font);
             QTextOption option;
             option.setWrapMode(QTextOption::ManualWrap);
@@ -43,8 +85,10 @@ const CellTextCache::Laid &CellTextCache::laidOut(const Key &key) const
             }
             layout->endLayout();
             if (one) {
-                laid->height = layout->boundingRect().height();
-                laid->layout = std::move(layout);
+                auto text = std::make_shared<Text>();
+                text->height = layout->boundingRect().height();
+                text->layout = std::move(layout);
+                laid = std::move(text);
             }
         }
     }
@@ -59,17 +103,17 @@ const CellTextCache::Laid &CellTextCache::laidOut(const Key &key) const
     }
     for (int i = 0; i < 2 && !m_dropping.empty(); ++i)
         m_dropping.pop_back();
-    return **m_recent.insert(key, laid);
+    return m_recent.insert(key, std::move(laid))->get();
 }
 
-const QTextLayout *CellTextCache::fitting(const QStyleOptionViewItem &option, const QStyle *style, QPointF *at) const
+const CellTextCache::Text *CellTextCache::fitting(const QStyleOptionViewItem &option, const QStyle *style, QPointF *at) const
 {
     if (!plainCell(option))
         return nullptr;
     return fitting(option.text, option.font, option.rect, option.displayAlignment, style, option.widget, at);
 }
 
-const QTextLayout *CellTextCache::fitting(const QString &text, const QFont &font, const QRect &cell,
+const CellTextCache::Text *CellTextCache::fitting(const QString &text, const QFont &font, const QRect &cell,
                                           Qt::Alignment alignment, const QStyle *style, const QWidget *widget,
                                           QPointF *at) const
 {
@@ -77,13 +121,13 @@ const QTextLayout *CellTextCache::fitting(const QString &text, const QFont &font
         return nullptr;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = cell.adjusted(margin, 0, -margin, 0);
-    const Laid &laid = laidOut({text, font, room.width(), int(alignment)});
-    if (!laid.layout)
+    const Text *laid = laidOut({text, font, room.width(), int(alignment)});
+    if (!laid)
         return nullptr;
     // the text's block placed in the room as the style places it: by its whole pixels' height
-    const QRect block = QStyle::alignedRect(Qt::LeftToRight, alignment, QSizeF(room.width(), laid.height).toSize(), room);
+    const QRect block = QStyle::alignedRect(Qt::LeftToRight, alignment, QSizeF(room.width(), laid->height).toSize(), room);
     *at = QPointF(room.x(), block.top());
-    return laid.layout.get();
+    return laid;
 }
 
 QPalette::ColorGroup CellTextCache::colourGroup(QStyle::State state)
@@ -94,7 +138,7 @@ QPalette::ColorGroup CellTextCache::colourGroup(QStyle::State state)
     return group;
 }
 
-void CellTextCache::draw(QPainter *painter, const QStyleOptionViewItem &option, const QTextLayout &text, QPointF at)
+void CellTextCache::draw(QPainter *painter, const QStyleOptionViewItem &option, const Text &text, QPointF at)
 {
     const QPalette::ColorGroup group = colourGroup(option.state);
     draw(painter, option.rect,
@@ -102,7 +146,7 @@ void CellTextCache::draw(QPainter *painter, const QStyleOptionViewItem &option, 
          text, at);
 }
 
-void CellTextCache::draw(QPainter *painter, const QRect &cell, const QColor &colour, const QTextLayout &text, QPointF at)
+void CellTextCache::draw(QPainter *painter, const QRect &cell, const QColor &colour, const Text &text, QPointF at)
 {
     painter->save();
     painter->setClipRect(cell);
