@@ -282,22 +282,31 @@ public:
     {
         // Colours and fonts come from the model's roles; here the preview under data rows, the
         // text found by the incremental search, and the cells' "..." buttons.
-        QStyleOptionViewItem opt = option;
         const GridLine line = m_grid->model()->line(index);
         if (line.kind == GridLine::Data && !m_grid->m_previewField.isEmpty()) {
+            QStyleOptionViewItem opt = option;
             const QRect preview(opt.rect.left(), opt.rect.bottom() - previewHeight() + 1, opt.rect.width(), previewHeight());
             opt.rect.setBottom(preview.top() - 1);
             paintPreview(p, preview, option.widget, line.index);
+            paintAbovePreview(p, opt, index, line);
+            return;
         }
+        paintAbovePreview(p, option, index, line);
+    }
+
+    // A cell above its row's preview, or the whole cell of a grid without one.
+    void paintAbovePreview(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index, const GridLine &line) const
+    {
         if (line.kind == GridLine::Data && index == m_grid->view()->currentIndex()) {
             const QString search = m_grid->incrementalSearchText();
             if (!search.isEmpty()) {
-                paintSearch(p, opt, index, search);
+                paintSearch(p, option, index, search);
                 return;
             }
         }
-        if (line.kind == GridLine::Data && index.column() < m_grid->columns().size()
+        if (line.kind == GridLine::Data && !m_grid->m_cellButtons.isEmpty() && index.column() < m_grid->columns().size()
             && m_grid->m_cellButtons.contains(m_grid->columns()[index.column()].field)) {
+            QStyleOptionViewItem opt = option;
             const QRect button = buttonRect(opt.rect);
             opt.rect.setRight(button.left() - 1);
             paintCell(p, opt, index);
@@ -310,7 +319,7 @@ public:
             QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
             return;
         }
-        paintCell(p, opt, index);
+        paintCell(p, option, index);
     }
 
     // A cell as the style draws it. A one-line text that fits is drawn from the grid's laid out
@@ -378,17 +387,22 @@ public:
         const CellTextCache::Text *laid = m_texts.fitting(text, font, option.rect, alignment, style, widget, &at);
         if (!laid && !text.isEmpty())
             return false;
-        const QBrush background = qvariant_cast<QBrush>(roles[4].data());
+        // the model gives its colours as colours: no brush is made for them
+        const QVariant &backgroundRole = roles[4].data();
+        const bool plainBackground = backgroundRole.typeId() == QMetaType::QColor;
+        const QBrush background = plainBackground || !backgroundRole.isValid() ? QBrush() : qvariant_cast<QBrush>(backgroundRole);
         const QPalette::ColorGroup group = CellTextCache::colourGroup(option.state);
         QColor colour;
         if (option.state & QStyle::State_Selected) {
             // the style's panel of a chosen item, which does not depend on its text
             QStyleOptionViewItem panel = option;
-            panel.backgroundBrush = background;
+            panel.backgroundBrush = plainBackground ? QBrush(backgroundRole.value<QColor>()) : background;
             style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, p, widget);
             colour = option.palette.color(group, QPalette::HighlightedText);
         } else {
-            if (background.style() != Qt::NoBrush) {
+            if (plainBackground) {
+                p->fillRect(option.rect, backgroundRole.value<QColor>());
+            } else if (background.style() != Qt::NoBrush) {
                 // what the style paints under an item's text when it is not chosen: its background
                 const QPointF origin = p->brushOrigin();
                 p->setBrushOrigin(option.rect.topLeft());
@@ -396,7 +410,9 @@ public:
                 p->setBrushOrigin(origin);
             }
             const QVariant &foreground = roles[3].data();
-            colour = foreground.isValid() ? qvariant_cast<QBrush>(foreground).color() : option.palette.color(group, QPalette::Text);
+            colour = foreground.typeId() == QMetaType::QColor ? foreground.value<QColor>()
+                : foreground.isValid()                       ? qvariant_cast<QBrush>(foreground).color()
+                                                             : option.palette.color(group, QPalette::Text);
         }
         if (laid)
             CellTextCache::draw(p, option.rect, colour, *laid, at);

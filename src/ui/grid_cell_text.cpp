@@ -100,6 +100,7 @@ const CellTextCache::Text *CellTextCache::laidOut(const Key &key) const
             m_dropping.push_back(std::move(l));
         m_older = std::move(m_recent);
         m_recent = {};
+        m_recent.reserve(generationSize);
     }
     for (int i = 0; i < 2 && !m_dropping.empty(); ++i)
         m_dropping.pop_back();
@@ -148,11 +149,22 @@ void CellTextCache::draw(QPainter *painter, const QStyleOptionViewItem &option, 
 
 void CellTextCache::draw(QPainter *painter, const QRect &cell, const QColor &colour, const Text &text, QPointF at)
 {
-    painter->save();
+    if (painter->hasClipping()) {
+        painter->save();
+        painter->setClipRect(cell);
+        painter->setPen(colour);
+        text.draw(painter, at);
+        painter->restore();
+        return;
+    }
+    // a painter without a clip of its own (a grid's rows) is left as it was without saving its
+    // whole state for every cell
+    const QPen pen = painter->pen();
     painter->setClipRect(cell);
     painter->setPen(colour);
     text.draw(painter, at);
-    painter->restore();
+    painter->setPen(pen);
+    painter->setClipping(false);
 }
 
 void CellTextCache::clear() const

@@ -133,6 +133,24 @@ QString roundDecimalText(const QString &abs, int places)
     return digits.left(intLen) + QLatin1Char('.') + digits.mid(intLen);
 }
 
+// Whether decimal text (no sign) rounded to `places` digits, half away from zero, is zero: what
+// roundDecimalText() would give, without writing it.
+bool zeroWhenRounded(const QString &abs, int places)
+{
+    const qsizetype point = abs.indexOf(QLatin1Char('.'));
+    const qsizetype intEnd = point < 0 ? abs.size() : point;
+    for (qsizetype i = 0; i < intEnd; ++i)
+        if (abs[i] != QLatin1Char('0'))
+            return false;
+    if (point < 0)
+        return true;
+    const qsizetype fracLength = abs.size() - point - 1;
+    for (qsizetype i = 0; i < std::min<qsizetype>(places, fracLength); ++i)
+        if (abs[point + 1 + i] != QLatin1Char('0'))
+            return false;
+    return fracLength <= places || abs[point + 1 + places] < QLatin1Char('5');
+}
+
 } // namespace
 
 QString formatDecimal(const QString &decimal, const QString &format)
@@ -143,8 +161,7 @@ QString formatDecimal(const QString &decimal, const QString &format)
         t.remove(0, 1);
     if (format.isEmpty())
         return QLocale().toString(decimal.toDouble(), 'f', int(t.section(QLatin1Char('.'), 1).size()));
-    const QString rounded0 = roundDecimalText(t, 30);
-    const bool zero = rounded0.count(QLatin1Char('0')) + 1 == rounded0.size();
+    const bool zero = zeroWhenRounded(t, 30);
     bool negativeHandled = false;
     const Pattern p = parsePattern(sectionFor(format, negative, zero, &negativeHandled));
     if (!p.valid)

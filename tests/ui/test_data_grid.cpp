@@ -133,6 +133,15 @@ TEST(GridFormat, NumbersDecimalsAndDates)
     // exact decimals round on their own digits
     EXPECT_EQ(formatDecimal(QStringLiteral("0.125"), QStringLiteral("0.00")), QStringLiteral("0,13"));
     EXPECT_EQ(formatDecimal(QStringLiteral("99999999999999.995"), QStringLiteral("#,##0.00")), QStringLiteral("100.000.000.000.000,00"));
+    // a format's third section is for zero: a value is zero as rounded to thirty places
+    const QString zeroSection = QStringLiteral("0.00;-0.00;'zero'");
+    const struct {
+        const char *value, *out;
+    } zeros[] = {{"0", "zero"}, {"-0.000", "zero"}, {".0", "zero"}, {"0.004", "0,00"}, {"100", "100,00"},
+                 {"0.0000000000000000000000000000004", "zero"}, {"0.0000000000000000000000000000005", "0,00"},
+                 {"-0.0000000000000000000000000000009", "-0,00"}, {"0.000000000000000000000000000001", "0,00"}};
+    for (const auto &z : zeros)
+        EXPECT_EQ(formatDecimal(QString::fromLatin1(z.value), zeroSection), QString::fromLatin1(z.out)) << z.value;
     EXPECT_EQ(formatDateTime(QDateTime(QDate(2024, 2, 9), QTime(7, 5, 3)), QStringLiteral("dd.mm.yyyy hh:nn:ss")),
               QStringLiteral("09.02.2024 07:05:03"));
     EXPECT_EQ(formatDateTime(QDateTime(QDate(2024, 2, 9), QTime(7, 5)), QStringLiteral("d.m.yy hh:mm")), QStringLiteral("9.2.24 07:05"));

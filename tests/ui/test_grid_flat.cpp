@@ -129,6 +129,13 @@ TEST(FlatGrid, LooksAsTheTreeDrawsIt)
              g.view()->setColumnHidden(4, true);
              g.setCurrentSourceRow(6);
          }},
+        {"a row many times wider than the grid, seen from its middle",
+         [](DataGrid &g) {
+             g.view()->header()->resizeSection(1, 2400);
+             g.setCurrentSourceRow(4);
+             QApplication::processEvents();
+             g.view()->horizontalScrollBar()->setValue(900);
+         }},
         {"a window in the background",
          [](DataGrid &g) {
              g.setCurrentSourceRow(5);
