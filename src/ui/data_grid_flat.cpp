@@ -910,13 +910,7 @@ void GridTreeView::paintFlatRow(QPainter *painter, const QStyleOptionViewItem &o
             x = h->sectionPosition(0) + flatIndentation();
         const QRect focusRect(x - h->offset(), y, h->length() - x, height);
         o.rect = style()->visualRect(layoutDirection(), viewport()->rect(), focusRect);
-        // Only what can be seen of the frame is drawn: the style strokes its rounded outline whole,
-        // and a wide grid's row is many screens long. Its ends stay out of sight as before.
-        const int beyond = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &o, this) + 8;
-        o.rect.setLeft(std::max(o.rect.left(), -beyond));
-        o.rect.setRight(std::min(o.rect.right(), viewport()->width() - 1 + beyond));
-        if (o.rect.isValid())
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, painter);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, painter);
         // the first column moved away from the left splits the focus in two
         if (allColumnsFocus && !option.showDecorationSelected && h->sectionsMoved() && h->visualIndex(0) != 0) {
             const QRect sectionRect(0, y, h->sectionPosition(0), height);

@@ -55,41 +55,29 @@ const CellTextCache::Text *CellTextCache::laidOut(const Key &key) const
     Laid laid;
     if (const auto it = m_older.constFind(key); it != m_older.constEnd())
         laid = *it;
-    else {
-        PlainShaping::Placed placed;
-        const PlainShaping *shaping = m_plainShaping ? shapingOf(key.font) : nullptr;
-        if (shaping && shaping->place(key.text, key.width, Qt::Alignment(key.alignment), &placed)) {
-            // placed from the font's table, as the layout below would place it
-            if (placed.width <= key.width) {
-                auto text = std::make_shared<Text>();
-                text->run = std::move(placed.run);
-                text->height = shaping->lineHeight();
-                laid = std::move(text);
-            }
-        } else if (!key.text.contains(QChar::LineSeparator) && !key.text.contains(QLatin1Char('\n'))) {
-            // As the style lays out an item's text: one line as wide as the room, the text aligned in it.
-            auto layout = std::make_unique<QTextLayout>(key.text, key.font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::ManualWrap);
-            option.setTextDirection(Qt::LeftToRight);
-            option.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(key.alignment)));
-            layout->setTextOption(option);
-            layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
-            layout->beginLayout();
-            QTextLine line = layout->createLine();
-            bool one = line.isValid();
-            if (one) {
-                line.setLineWidth(key.width);
-                line.setPosition(QPointF(0, 0));
-                one = !layout->createLine().isValid() && line.naturalTextWidth() <= key.width;
-            }
-            layout->endLayout();
-            if (one) {
-                auto text = std::make_shared<Text>();
-                text->height = layout->boundingRect().height();
-                text->layout = std::move(layout);
-                laid = std::move(text);
-            }
+    else if (!key.text.contains(QChar::LineSeparator) && !key.text.contains(QLatin1Char('\n'))) {
+        // As the style lays out an item's text: one line as wide as the room, the text aligned in it.
+        auto layout = std::make_unique<QTextLayout>(key.text, key.font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(key.alignment)));
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        bool one = line.isValid();
+        if (one) {
+            line.setLineWidth(key.width);
+            line.setPosition(QPointF(0, 0));
+            one = !layout->createLine().isValid() && line.naturalTextWidth() <= key.width;
+        }
+        layout->endLayout();
+        if (one) {
+            auto text = std::make_shared<Text>();
+            text->height = layout->boundingRect().height();
+            text->layout = std::move(layout);
+            laid = std::move(text);
         }
     }
     if (m_recent.size() >= generationSize) {
@@ -122,9 +110,23 @@ const CellTextCache::Text *CellTextCache::fitting(const QString &text, const QFo
         return nullptr;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = cell.adjusted(margin, 0, -margin, 0);
-    const Text *laid = laidOut({text, font, room.width(), int(alignment)});
-    if (!laid)
-        return nullptr;
+    const Text *laid = nullptr;
+    qreal natural = 0;
+    if (const PlainShaping *shaping = m_plainShaping ? shapingOf(font) : nullptr;
+        shaping && shaping->place(text, room.width(), alignment, &m_placed.glyphs, &m_placed.positions, &natural)) {
+        // placed from the font's table, as the layout would place it, and nothing kept
+        if (natural > room.width())
+            return nullptr;
+        if (m_placed.run.rawFont() != shaping->rawFont())
+            m_placed.run.setRawFont(shaping->rawFont());
+        m_placed.run.setRawData(m_placed.glyphs.data(), m_placed.positions.data(), int(m_placed.glyphs.size()));
+        m_placed.height = shaping->lineHeight();
+        laid = &m_placed;
+    } else {
+        laid = laidOut({text, font, room.width(), int(alignment)});
+        if (!laid)
+            return nullptr;
+    }
     // the text's block placed in the room as the style places it: by its whole pixels' height
     const QRect block = QStyle::alignedRect(Qt::LeftToRight, alignment, QSizeF(room.width(), laid->height).toSize(), room);
     *at = QPointF(room.x(), block.top());

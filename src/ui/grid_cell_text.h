@@ -22,8 +22,8 @@ class PlainShaping;
 // what its layout depends on (the text itself, the font, the room in the cell and the alignment),
 // so a changed value, format, order or column width finds a layout of its own and never an old
 // one. The most recent few pages of cells are kept. A text made only of a font's plain characters
-// is placed from the font's own table (PlainShaping) instead of being laid out, exactly where the
-// layout would put it.
+// is placed from the font's own table (PlainShaping) each time it is drawn instead of being laid
+// out and kept, exactly where the layout would put it.
 class CellTextCache {
 public:
     // A text laid out on one line, drawn as laid out.
@@ -36,13 +36,16 @@ public:
     private:
         friend class CellTextCache;
         std::unique_ptr<QTextLayout> layout; // laid out by the toolkit; or
-        QGlyphRun run;                       // placed from the font's table
+        QGlyphRun run;                       // placed from the font's table, over the two below
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
         qreal height = 0;                    // the laid out text's height
     };
 
     // The cell's text laid out as the style lays out a one-line text that fits, and where it
     // goes; null for a text the style must draw itself: cut by the cell's width, of several
-    // lines, or in a cell with a check box, an icon, word wrap, an editor or the focus.
+    // lines, or in a cell with a check box, an icon, word wrap, an editor or the focus. A text
+    // placed from its font's table is good until the next call.
     const Text *fitting(const QStyleOptionViewItem &option, const QStyle *style, QPointF *at) const;
     // The same for a text of one plain cell (see plainCell()) given by its parts.
     const Text *fitting(const QString &text, const QFont &font, const QRect &cell, Qt::Alignment alignment,
@@ -86,6 +89,7 @@ private:
     mutable QHash<Key, Laid> m_older;
     mutable std::vector<Laid> m_dropping; // out of both generations, not yet freed
     mutable bool m_plainShaping = true;
+    mutable Text m_placed; // the last text placed from its font's table
 };
 
 } // namespace ui

@@ -201,7 +201,8 @@ void PlainShaping::readRow(Table &table, const std::vector<int> &row)
     readRow(table, std::vector<int>(row.begin() + qsizetype(middle), row.end()));
 }
 
-bool PlainShaping::place(QStringView text, int width, Qt::Alignment alignment, Placed *placed) const
+bool PlainShaping::place(QStringView text, int width, Qt::Alignment alignment, std::vector<quint32> *glyphs,
+                         std::vector<QPointF> *positions, qreal *naturalWidth) const
 {
     const qsizetype n = text.size();
     if (!m_usable || n == 0 || text.back() == u' ')
@@ -209,34 +210,33 @@ bool PlainShaping::place(QStringView text, int width, Qt::Alignment alignment, P
     const Qt::Alignment horizontal = QStyle::visualAlignment(Qt::LeftToRight, alignment) & Qt::AlignHorizontal_Mask;
     if (horizontal & Qt::AlignJustify)
         return false;
-    std::array<int, 256> slotsSeen{};
-    std::vector<int> heap;
-    int *slot = slotsSeen.data();
-    if (n > qsizetype(slotsSeen.size())) {
-        heap.resize(size_t(n));
-        slot = heap.data();
-    }
+    glyphs->resize(size_t(n));
+    positions->resize(size_t(n));
+    // the glyphs' slots first: a character the table lacks ends it before anything is placed
     bool letter = false;
     for (qsizetype i = 0; i < n; ++i) {
-        slot[i] = slotOf(text[i].unicode());
-        if (slot[i] < 0)
+        const int s = slotOf(text[i].unicode());
+        if (s < 0)
             return false;
-        letter = letter || isLetter(slot[i]);
+        (*glyphs)[size_t(i)] = quint32(s);
+        letter = letter || isLetter(s);
     }
     const Table &t = letter ? m_latin : m_common;
-    QList<quint32> glyphs(n);
-    QList<QPointF> positions(n);
     qint64 x = 0;
+    int s = int((*glyphs)[0]);
     for (qsizetype i = 0; i < n; ++i) {
-        const int s = slot[i];
         if (!t.known[size_t(s)])
             return false;
-        glyphs[i] = t.glyph[size_t(s)];
-        positions[i] = QPointF(qreal(x) / 64, m_ascent);
-        const qint32 advance = i + 1 < n ? t.pair[size_t(s) * slotCount + size_t(slot[i + 1])] : t.last[size_t(s)];
+        (*positions)[size_t(i)] = QPointF(qreal(x) / 64, m_ascent);
+        const int next = i + 1 < n ? int((*glyphs)[size_t(i + 1)]) : -1;
+        const qint32 advance = next >= 0 ? t.pair[size_t(s) * slotCount + size_t(next)] : t.last[size_t(s)];
         if (advance == none)
             return false;
         x += advance;
+        (*glyphs)[size_t(i)] = t.glyph[size_t(s)];
+        if (next < 0)
+            *naturalWidth = qreal(x + t.overhang[size_t(s)]) / 64;
+        s = next;
     }
     // placed in the line as the layout aligns a line: by its advance, centred in whole 64ths
     const qint64 room = qint64(width) * 64;
@@ -246,13 +246,8 @@ bool PlainShaping::place(QStringView text, int width, Qt::Alignment alignment, P
     else if (horizontal & Qt::AlignHCenter)
         offset = (room - x) / 2;
     if (offset != 0)
-        for (QPointF &p : positions)
+        for (QPointF &p : *positions)
             p.rx() += qreal(offset) / 64; // both whole 64ths: the sum is exact
-    placed->run = QGlyphRun();
-    placed->run.setRawFont(m_raw);
-    placed->run.setGlyphIndexes(glyphs);
-    placed->run.setPositions(positions);
-    placed->width = qreal(x + t.overhang[size_t(slot[n - 1])]) / 64;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QFont>
-#include <QGlyphRun>
+#include <QPointF>
 #include <QRawFont>
 #include <QStringView>
 #include <array>
@@ -21,13 +21,14 @@ public:
     // Whether the font's plain characters could be read at all.
     bool usable() const { return m_usable; }
 
-    struct Placed {
-        QGlyphRun run;    // positions from the top left of a line as wide as asked, aligned in it
-        qreal width = 0;  // what the layout calls the line's natural width (the last glyph's overhang included)
-    };
     // The text placed on one line `width` pixels wide with the alignment given (left, right or
-    // centred); false for a text this cannot place as the layout would.
-    bool place(QStringView text, int width, Qt::Alignment alignment, Placed *placed) const;
+    // centred): its glyphs and their positions from the top left of the line, and what the layout
+    // calls the line's natural width (the last glyph's overhang included). False for a text this
+    // cannot place as the layout would.
+    bool place(QStringView text, int width, Qt::Alignment alignment, std::vector<quint32> *glyphs,
+               std::vector<QPointF> *positions, qreal *naturalWidth) const;
+    // The font the glyphs are of.
+    const QRawFont &rawFont() const { return m_raw; }
     // The height of the layout of one line of the font's plain characters.
     qreal lineHeight() const { return m_height; }
 
