@@ -8,6 +8,9 @@
 #include "ui/data_grid.h"
 #include "ui/data_grid_parts.h"
 
+#include <QImage>
+#include <algorithm>
+
 #include <QPaintEvent>
 #include <QStyleOptionFocusRect>
 
@@ -893,7 +896,7 @@ void GridTreeView::paintFlatRow(QPainter *painter, const QStyleOptionViewItem &o
             const QStyle::State kept = opt.state;
             opt.state &= ~QStyle::State_Selected;
             opt.rect.setRect(position, y, width, height);
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &opt, painter, this);
+            paintRowPanel(painter, opt);
             opt.state = kept;
         }
         itemDelegateForIndex(cell)->paint(painter, opt, cell);
@@ -918,6 +921,45 @@ void GridTreeView::paintFlatRow(QPainter *painter, const QStyleOptionViewItem &o
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, painter);
         }
     }
+}
+
+void GridTreeView::paintRowPanel(QPainter *painter, const QStyleOptionViewItem &option) const
+{
+    // A row that is neither chosen nor alternate usually gets nothing from the style, yet the style
+    // works out its colours at each call, for every cell of every row drawn. What a style draws for
+    // a kind of panel is tried once, off screen.
+    if (option.rect.isEmpty())
+        return;
+    const QStyle *s = style();
+    const qint64 palette = option.palette.cacheKey();
+    const QPalette::ColorGroup group = option.palette.currentColorGroup();
+    const auto same = [&](const PanelKind &k) {
+        return k.style == s && k.palette == palette && k.group == group && k.state == option.state && k.features == option.features
+            && k.position == option.viewItemPosition && k.decorationSelected == option.showDecorationSelected;
+    };
+    auto it = std::find_if(m_panelKinds.begin(), m_panelKinds.end(), same);
+    if (it == m_panelKinds.end()) {
+        QImage trial(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        trial.fill(Qt::transparent);
+        {
+            QPainter p(&trial);
+            QStyleOptionViewItem at = option;
+            at.rect.moveTo(0, 0);
+            s->drawPrimitive(QStyle::PE_PanelItemViewRow, &at, &p, this);
+        }
+        bool drawn = false;
+        for (int y = 0; y < trial.height() && !drawn; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(trial.constScanLine(y));
+            drawn = std::any_of(line, line + trial.width(), [](QRgb px) { return px != 0; });
+        }
+        if (m_panelKinds.size() >= 32)
+            m_panelKinds.clear();
+        m_panelKinds.push_back({s, palette, group, option.state, option.features, option.viewItemPosition,
+                                option.showDecorationSelected, drawn});
+        it = m_panelKinds.end() - 1;
+    }
+    if (it->drawn)
+        s->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, painter, this);
 }
 
 void GridTreeView::paintFlatBranch(QPainter *painter, const QRect &rect, const QModelIndex &index, int row) const

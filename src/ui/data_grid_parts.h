@@ -246,6 +246,8 @@ private:
                       QPair<int, int> leftAndRight) const;
     void paintFlatBranch(QPainter *painter, const QRect &rect, const QModelIndex &index, int row) const;
     void paintEmptyRows(QPainter *painter, QStyleOptionViewItem *option, int y, int bottom, int row) const;
+    // Draws a cell's row panel unless the style draws nothing for a panel of its kind (tried once).
+    void paintRowPanel(QPainter *painter, const QStyleOptionViewItem &option) const;
     QPair<int, int> startAndEndColumns(const QRect &rect) const;
     void logicalColumns(QList<int> *logical, QList<QStyleOptionViewItem::ViewItemPosition> *positions, int left,
                         int right) const;
@@ -257,6 +259,18 @@ private:
     bool m_geometryBusy = false;
     int m_rowHeight = 0;
     QPersistentModelIndex m_hover;
+    // Kinds of row panel and whether the style draws anything for them.
+    struct PanelKind {
+        const QStyle *style;
+        qint64 palette;
+        QPalette::ColorGroup group;
+        QStyle::State state;
+        QStyleOptionViewItem::ViewItemFeatures features;
+        QStyleOptionViewItem::ViewItemPosition position;
+        bool decorationSelected;
+        bool drawn;
+    };
+    mutable std::vector<PanelKind> m_panelKinds;
 
     // The room of a row's expander and of the levels above it.
     int indentOf(const QModelIndex &index) const

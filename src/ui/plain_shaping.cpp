@@ -108,7 +108,7 @@ bool PlainShaping::isLetter(int slot)
 bool PlainShaping::suits(const QFont &font)
 {
     return !font.underline() && !font.overline() && !font.strikeOut() && font.letterSpacing() == 0
-        && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase && font.stretch() <= QFont::Unstretched;
+        && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
 }
 
 PlainShaping::PlainShaping(const QFont &font) : m_font(font)
