@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using masterdata::TfrmPartener;
@@ -295,9 +296,15 @@ TEST_F(PartnerReports, TheWorkPointsPickersCopyTheirFields)
     };
     for (const auto &c : cases) {
         QStringList chosen;
-        whenModal([&](QDialog *d) {
+        // The picker reads its rows as it is shown, and the wait for them lets timers run: the
+        // answer waits until the rows are there, as an operator does.
+        std::function<void(QDialog *, int)> answer = [&](QDialog *d, int tries) {
             auto *p = qobject_cast<NomenclatureForm *>(d);
             ASSERT_TRUE(p) << c.picker.toStdString();
+            if (p->grid()->engine().rows().empty() && tries < 1000) {
+                QTimer::singleShot(10, d, [&answer, d, tries] { answer(d, tries + 1); });
+                return;
+            }
             EXPECT_EQ(p->spec().className, c.picker);
             // a shown row with every copied field filled and the first unlike the work point's
             const EditableDataset &ds = p->dataset();
@@ -314,7 +321,8 @@ TEST_F(PartnerReports, TheWorkPointsPickersCopyTheirFields)
             p->okButton()->click();
             if (d->isVisible())
                 d->reject();
-        });
+        };
+        whenModal([&](QDialog *d) { answer(d, 0); });
         clickCellButton(f, c.field);
         ASSERT_FALSE(chosen.isEmpty()) << c.picker.toStdString();
         f->Commit();
