@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTextOption>
 
 namespace ui {
 
@@ -57,23 +56,8 @@ const CellTextCache::Text *CellTextCache::laidOut(const Key &key) const
         laid = *it;
     else if (!key.text.contains(QChar::LineSeparator) && !key.text.contains(QLatin1Char('\n'))) {
         // As the style lays out an item's text: one line as wide as the room, the text aligned in it.
-        auto layout = std::make_unique<QTextLayout>(key.text, key.font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        option.setTextDirection(Qt::LeftToRight);
-        option.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(key.alignment)));
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        bool one = line.isValid();
-        if (one) {
-            line.setLineWidth(key.width);
-            line.setPosition(QPointF(0, 0));
-            one = !layout->createLine().isValid() && line.naturalTextWidth() <= key.width;
-        }
-        layout->endLayout();
-        if (one) {
+        auto layout = layOutCellLine(key.text, key.font, key.width, Qt::Alignment(key.alignment));
+        if (layout && layout->lineAt(0).naturalTextWidth() <= key.width) {
             auto text = std::make_shared<Text>();
             text->height = layout->boundingRect().height();
             text->layout = std::move(layout);

@@ -33,29 +33,17 @@ struct Shaped {
 
 bool shape(const QString &text, const QFont &font, Shaped *out)
 {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::ManualWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
+    const std::unique_ptr<QTextLayout> layout = layOutCellLine(text, font, 100000, Qt::AlignLeft);
+    if (!layout)
         return false;
-    }
-    line.setLineWidth(100000);
-    line.setPosition(QPointF(0, 0));
-    const bool more = layout.createLine().isValid();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (more || runs.size() != 1 || runs[0].glyphIndexes().size() != text.size())
+    const QList<QGlyphRun> runs = layout->glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != text.size())
         return false;
+    const QTextLine line = layout->lineAt(0);
     out->run = runs[0];
     out->advance = line.horizontalAdvance();
     out->natural = line.naturalTextWidth();
-    out->height = layout.boundingRect().height();
+    out->height = layout->boundingRect().height();
     return true;
 }
 
@@ -83,6 +71,27 @@ std::vector<int> everyPair(int k)
 }
 
 } // namespace
+
+std::unique_ptr<QTextLayout> layOutCellLine(const QString &text, const QFont &font, int width, Qt::Alignment alignment)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, alignment));
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    bool one = line.isValid();
+    if (one) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        one = !layout->createLine().isValid();
+    }
+    layout->endLayout();
+    return one ? std::move(layout) : nullptr;
+}
 
 int PlainShaping::slotOf(char16_t c)
 {

@@ -5,9 +5,17 @@
 #include <QRawFont>
 #include <QStringView>
 #include <array>
+#include <memory>
 #include <vector>
 
+class QTextLayout;
+
 namespace ui {
+
+// A text laid out by the toolkit on one line `width` pixels wide and aligned in it, as a grid cell
+// lays out its text (the fonts' tables below are read from the same layout); null when the text
+// takes more than one line.
+std::unique_ptr<QTextLayout> layOutCellLine(const QString &text, const QFont &font, int width, Qt::Alignment alignment);
 
 // How a font places its plain characters (the printable ASCII ones and the Romanian letters), read
 // once from the toolkit's own layout of every pair of them in a row: a one-line text made only of
