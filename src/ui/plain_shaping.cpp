@@ -173,13 +173,12 @@ void PlainShaping::read(Table &table, const std::vector<int> &chars, bool latin)
         for (size_t j = i; j < std::min(order.size(), i + rowLength); ++j)
             row.push_back(known[size_t(order[j])]);
         if (row.size() >= 2)
-            readRow(table, row);
+            readRow(table, row, latin);
     }
 }
 
-void PlainShaping::readRow(Table &table, const std::vector<int> &row)
+void PlainShaping::readRow(Table &table, const std::vector<int> &row, bool latin)
 {
-    const bool latin = &table == &m_latin;
     QString text;
     if (latin)
         text += u'x';
@@ -206,8 +205,8 @@ void PlainShaping::readRow(Table &table, const std::vector<int> &row)
     if (row.size() <= 2)
         return;
     const size_t middle = row.size() / 2;
-    readRow(table, std::vector<int>(row.begin(), row.begin() + qsizetype(middle) + 1));
-    readRow(table, std::vector<int>(row.begin() + qsizetype(middle), row.end()));
+    readRow(table, std::vector<int>(row.begin(), row.begin() + qsizetype(middle) + 1), latin);
+    readRow(table, std::vector<int>(row.begin() + qsizetype(middle), row.end()), latin);
 }
 
 bool PlainShaping::place(QStringView text, int width, Qt::Alignment alignment, std::vector<quint32> *glyphs,

@@ -59,7 +59,7 @@ private:
         std::array<bool, slotCount> known{};
     };
     void read(Table &table, const std::vector<int> &chars, bool latin);
-    void readRow(Table &table, const std::vector<int> &row);
+    void readRow(Table &table, const std::vector<int> &row, bool latin);
 
     QFont m_font;
     QRawFont m_raw;
