@@ -3,8 +3,14 @@
 #include "db/pg_reader.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/socket.h>
+#endif
 
 namespace db {
 namespace pg {
@@ -128,6 +134,88 @@ void CopyStream::keep(const char *p, const char *end)
     m_carry.swap(rest);
 }
 
+// COPY's rows as they come (PQgetCopyData's answers). Waiting for each few kilobytes the server
+// sends, the thread would sleep and wake some forty thousand times for a million rows, which cost
+// more than reading them. Once an answer proves long, the socket wakes the thread only when a good
+// part of a batch has come (its low-water mark), and what has come is read without a wait before it
+// sleeps again. A short wait ends in any case, so the last bytes of an answer are never held back;
+// when nothing at all came in it (the server still working out more rows), the thread waits for any
+// byte as before, until rows come again. Short answers never see the mark, and it is put back before
+// the connection serves anything else.
+class CopyReceiver {
+public:
+    explicit CopyReceiver(PGconn *conn) : m_conn(conn), m_socket(PQsocket(conn)) {}
+    ~CopyReceiver() { gather(false); }
+    CopyReceiver(const CopyReceiver &) = delete;
+    CopyReceiver &operator=(const CopyReceiver &) = delete;
+
+    // As PQgetCopyData(conn, buffer, 0): a row's length, -1 at the end of the rows, -2 on failure.
+    int next(char **buffer)
+    {
+#ifdef Q_OS_UNIX
+        if (m_socket < 0)
+            return PQgetCopyData(m_conn, buffer, 0);
+        bool waited = false;
+        for (;;) {
+            const int n = PQgetCopyData(m_conn, buffer, 1);
+            if (n > 0) {
+                m_received += size_t(n);
+                if (m_received >= longAnswer && !m_gathering)
+                    gather(true);
+                return n;
+            }
+            if (n < 0)
+                return n;
+            int ready = 1;
+            if (waited) {
+                pollfd p{m_socket, POLLIN, 0};
+                ready = poll(&p, 1, m_gathering ? shortWaitMs : -1);
+                if (ready < 0 && errno != EINTR)
+                    return -2;
+            }
+            // the first time without a wait: the socket may hold more than libpq's buffer took
+            waited = true;
+            if (!PQconsumeInput(m_conn))
+                return -2;
+            if (ready == 0) {
+                const int got = PQgetCopyData(m_conn, buffer, 1);
+                if (got == 0)
+                    gather(false); // the server is quiet for now
+                else if (got > 0)
+                    m_received += size_t(got);
+                if (got != 0)
+                    return got;
+            }
+        }
+#else
+        return PQgetCopyData(m_conn, buffer, 0);
+#endif
+    }
+
+private:
+    static constexpr int shortWaitMs = 2;
+    static constexpr int mark = 128 * 1024;
+    static constexpr size_t longAnswer = size_t(1) << 20;
+
+    void gather(bool on)
+    {
+#ifdef Q_OS_UNIX
+        if (m_socket < 0 || on == m_gathering)
+            return;
+        const int bytes = on ? mark : 1;
+        if (setsockopt(m_socket, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) == 0 || !on)
+            m_gathering = on;
+#else
+        Q_UNUSED(on);
+#endif
+    }
+
+    PGconn *m_conn;
+    int m_socket;
+    bool m_gathering = false;
+    size_t m_received = 0;
+};
+
 std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
 {
     while (!sql.isEmpty() && (std::isspace(uchar(sql.back())) || sql.back() == ';'))
@@ -184,7 +272,8 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
                 batch.reserve(batchBytes + 4096);
         };
         char *buffer = nullptr;
-        while ((n = PQgetCopyData(conn, &buffer, 0)) > 0) {
+        CopyReceiver receiver(conn);
+        while ((n = receiver.next(&buffer)) > 0) {
             if (!pipeline.failed()) { // after a failure the rest still comes and is dropped
                 batch.insert(batch.end(), buffer, buffer + n);
                 if (batch.size() >= batchBytes)

@@ -5,6 +5,7 @@
 #include "db/pg_reader.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <bit>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sys/socket.h>
 
 using db::ColType;
 using db::Conn;
@@ -198,6 +200,64 @@ TEST_F(PgReader, StatementsCopyCannotCarryTakeTheGeneralPath)
     }
 }
 
+// The bytes the connection's socket waits for before it wakes its reader.
+int lowWaterMark(PGconn *conn)
+{
+    int bytes = -1;
+    socklen_t size = sizeof bytes;
+    getsockopt(PQsocket(conn), SOL_SOCKET, SO_RCVLOWAT, &bytes, &size);
+    return bytes;
+}
+
+// A long answer is read in large gulps; a pause of the server in the middle of it, and its end,
+// still come through whole and at once, and the connection is left waking for any byte.
+TEST_F(PgReader, ALongAnswerThatPausesComesWholeAndLeavesTheSocketAsItWas)
+{
+    struct Case {
+        const char *what;
+        const char *sql;
+        int rows;
+        double pause;
+    };
+    const Case cases[] = {
+        {"short", "select i, repeat('x', 100) || i as t from generate_series(1, 20) i", 20, 0},
+        {"long", "select i, repeat('x', 200) || i as t from generate_series(1, 40000) i", 40000, 0},
+        {"long, a pause in the middle",
+         "select i, repeat('x', 200) || i || case when i = 20000 then pg_sleep(0.4)::text else '' end as t"
+         " from generate_series(1, 40000) i",
+         40000, 0.4},
+        {"long, a pause before the last rows",
+         "select i, repeat('x', 200) || i || case when i = 39990 then pg_sleep(0.4)::text else '' end as t"
+         " from generate_series(1, 40000) i",
+         40000, 0.4},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer took;
+        took.start();
+        const std::optional<db::RowSet> rs = db::pgCopyRows(conn, c.sql, true);
+        const double seconds = took.nsecsElapsed() / 1e9;
+        ASSERT_TRUE(rs.has_value()) << c.what;
+        ASSERT_EQ(lowWaterMark(conn), 1) << c.what;
+        ASSERT_EQ(rs->rowCount(), c.rows) << c.what;
+        for (int r : {0, c.rows / 2 - 1, c.rows / 2, c.rows - 11, c.rows - 10, c.rows - 1}) {
+            EXPECT_EQ(rs->toInt(r, 0), r + 1) << c.what;
+            EXPECT_EQ(rs->text(r, 1), QStringLiteral("x").repeated(c.what[0] == 's' ? 100 : 200) + QString::number(r + 1))
+                << c.what;
+        }
+        EXPECT_GE(seconds, c.pause) << c.what;
+        EXPECT_LT(seconds, c.pause + 5) << c.what; // nothing waited for long after the last row
+    }
+    // the next statements' short answers come at once
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<db::RowSet> one = db::pgCopyRows(conn, "select 1 as one", true);
+        ASSERT_TRUE(one.has_value());
+        EXPECT_EQ(one->toInt(0, 0), 1);
+    }
+    EXPECT_LT(took.elapsed(), 5000);
+}
+
 TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
 {
     try {
@@ -233,6 +293,7 @@ TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
         EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
     }
     EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
+    ASSERT_EQ(lowWaterMark(conn), 1); // else the next short answer would never wake its reader
     const std::optional<db::RowSet> after = db::pgCopyRows(conn, "select 1 as one", true);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->toInt(0, 0), 1);
