@@ -534,6 +534,9 @@ QString DataGrid::cellText(int position, int column) const
     const ColType t = m_source->columnType(col);
     if (t == ColType::Text)
         return m_source->text(row, col);
+    if (t == ColType::DateTime)
+        if (const std::optional<int64_t> msecs = m_source->epochMSecs(row, col))
+            return displayEpochMSecs(*msecs, m_columns[column].displayFormat);
     return displayText(m_source->value(row, col), t, m_columns[column].displayFormat);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <utility>
 
 namespace ui {
 
@@ -21,5 +23,14 @@ QString formatDateTime(const QDate &date, const QTime &time, const QString &form
 
 // A cell's text as the grid shows it.
 QString displayText(const QVariant &value, db::ColType type, const QString &format);
+// The same for a date-and-time kept as milliseconds since 1970 UTC: shown in local time, as
+// QDateTime::fromMSecsSinceEpoch gives it.
+QString displayEpochMSecs(int64_t msecs, const QString &format);
+
+// The local date and time of an instant, the same as QDateTime::fromMSecsSinceEpoch(msecs) gives.
+// The zone is asked for its offset from UTC once per quarter of an hour (at its start and end, kept
+// while TZ names the same zone), not for every value; a quarter in which the offset changes is left
+// to QDateTime value by value.
+std::pair<QDate, QTime> localDateTime(int64_t msecs);
 
 } // namespace ui

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <optional>
 #include <string_view>
 
 namespace ui {
@@ -27,6 +28,9 @@ public:
     virtual int64_t integer(int row, int col) const { return value(row, col).toLongLong(); }
     virtual double number(int row, int col) const { return value(row, col).toDouble(); }
     virtual QString text(int row, int col) const { return value(row, col).toString(); }
+    // A date-and-time value as milliseconds since 1970 UTC where the source keeps it so and it has a
+    // calendar day (not null, not endless); otherwise nothing, and value() serves.
+    virtual std::optional<int64_t> epochMSecs(int row, int col) const { Q_UNUSED(row); Q_UNUSED(col); return std::nullopt; }
 
     virtual bool isEditable(int row, int col) const { Q_UNUSED(row); Q_UNUSED(col); return false; }
     // The source's own current row (an editing dataset has one); -1: the grid keeps its own.
@@ -62,6 +66,12 @@ public:
     int64_t integer(int row, int col) const override { return m_rows.column(col).ints[size_t(row)]; }
     double number(int row, int col) const override { return m_rows.toDouble(row, col); }
     QString text(int row, int col) const override { return m_rows.text(row, col); }
+    std::optional<int64_t> epochMSecs(int row, int col) const override
+    {
+        if (m_rows.columnType(col) != db::ColType::DateTime || m_rows.isNull(row, col) || m_rows.infinity(row, col))
+            return std::nullopt;
+        return m_rows.column(col).ints[size_t(row)];
+    }
 
 private:
     db::RowSet m_rows;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ctime>
 
 using db::ColType;
 using db::RowSet;
@@ -145,6 +146,79 @@ TEST(GridFormat, NumbersDecimalsAndDates)
     EXPECT_EQ(formatDateTime(QDateTime(QDate(2024, 2, 9), QTime(7, 5, 3)), QStringLiteral("dd.mm.yyyy hh:nn:ss")),
               QStringLiteral("09.02.2024 07:05:03"));
     EXPECT_EQ(formatDateTime(QDateTime(QDate(2024, 2, 9), QTime(7, 5)), QStringLiteral("d.m.yy hh:mm")), QStringLiteral("9.2.24 07:05"));
+}
+
+// The local date and time of an instant are the toolkit's own, worked out from the instant by the
+// zone's offset: at the zone's changes (summer time begun and ended, the local mean time given up),
+// around 1970, before it and at the ends of the calendar, and at random instants of four centuries;
+// a grid's date-and-time column shows them as the value's own text.
+TEST(GridFormat, LocalDateTimeOfAnInstantIsTheToolkitsOwn)
+{
+    const auto at = [](int y, int mo, int d, int h, int mi) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC).toMSecsSinceEpoch();
+    };
+    const int64_t hour = 3600 * 1000, quarter = hour / 4;
+    std::vector<int64_t> instants;
+    for (const int64_t change : {at(2024, 3, 31, 1, 0), at(2024, 10, 27, 1, 0), at(1891, 9, 30, 22, 15), at(1970, 1, 1, 0, 0),
+                                 at(1950, 7, 1, 0, 0), at(1900, 1, 1, 0, 0), at(1, 1, 1, 0, 0), at(9999, 12, 31, 23, 0)})
+        for (const int64_t step : std::initializer_list<int64_t>{-hour, -quarter - 1, -quarter, -1 - 4 * 60 * 1000, -1, 0, 1, quarter - 1, quarter, hour + 1})
+            instants.push_back(change + step);
+    uint64_t seed = 42;
+    const int64_t from = at(1800, 1, 1, 0, 0), span = at(2200, 1, 1, 0, 0) - from;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        instants.push_back(from + int64_t((seed >> 11) % uint64_t(span)));
+    }
+    const auto expectTheToolkits = [](const std::vector<int64_t> &instants) {
+        for (int twice = 0; twice < 2; ++twice) // the second time from what was kept
+            for (const int64_t ms : instants) {
+                const QDateTime want = QDateTime::fromMSecsSinceEpoch(ms);
+                const auto [date, time] = localDateTime(ms);
+                ASSERT_EQ(date, want.date()) << ms << " " << qgetenv("TZ").constData();
+                ASSERT_EQ(time, want.time()) << ms << " " << qgetenv("TZ").constData();
+            }
+    };
+    expectTheToolkits(instants);
+    {
+        // a zone whose offset changed in the middle of a quarter of an hour: Liberia's -0:44:30 ended
+        // at 00:44:30 UTC on 7 January 1972; then the zone the test runs in again
+        const QByteArray own = qgetenv("TZ");
+        qputenv("TZ", "Africa/Monrovia");
+        tzset();
+        std::vector<int64_t> liberia;
+        for (const int64_t second : {-900, -60, -1, 0, 1, 60, 900})
+            liberia.push_back(at(1972, 1, 7, 0, 44) + 30 * 1000 + second * 1000);
+        liberia.push_back(at(1971, 6, 1, 12, 0));
+        liberia.push_back(at(2024, 6, 1, 12, 0));
+        expectTheToolkits(liberia);
+        EXPECT_EQ(localDateTime(at(1971, 6, 1, 12, 0)).second, QTime(11, 15, 30));
+        if (own.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", own);
+        tzset();
+        expectTheToolkits(liberia);
+    }
+
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("moment"), ColType::DateTime);
+    for (const int64_t ms : instants) {
+        b.setInt(0, ms);
+        b.endRow();
+    }
+    b.setNull(0);
+    b.endRow();
+    b.setInt(0, db::infinityStored);
+    b.endRow();
+    const RowSet rows = b.finish();
+    DataGrid g;
+    g.setRows(rows);
+    for (const QString &format : {QString(), QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz")}) {
+        g.column(QStringLiteral("moment")).displayFormat = format;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            ASSERT_EQ(g.cellText(r, 0), displayText(rows.value(r, 0), ColType::DateTime, format)) << r;
+    }
+    EXPECT_EQ(g.cellText(rows.rowCount() - 1, 0), QStringLiteral("infinity"));
 }
 
 TEST(GridEngine, FilterSortGroupAndExactSums)
