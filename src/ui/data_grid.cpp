@@ -534,10 +534,18 @@ QString DataGrid::cellText(int position, int column) const
     const ColType t = m_source->columnType(col);
     if (t == ColType::Text)
         return m_source->text(row, col);
-    if (t == ColType::DateTime)
-        if (const std::optional<int64_t> msecs = m_source->epochMSecs(row, col))
-            return displayEpochMSecs(*msecs, m_columns[column].displayFormat);
-    return displayText(m_source->value(row, col), t, m_columns[column].displayFormat);
+    const QString &format = m_columns[column].displayFormat;
+    if (t == ColType::DateTime || t == ColType::Decimal || t == ColType::Int) {
+        if (const std::optional<int64_t> kept = m_source->storedInteger(row, col)) {
+            if (t == ColType::DateTime)
+                return displayEpochMSecs(*kept, format);
+            if (!format.isEmpty())
+                return formatScaled(*kept, t == ColType::Int ? 0 : m_source->columnScale(col), format);
+            if (t == ColType::Int)
+                return QString::number(*kept);
+        }
+    }
+    return displayText(m_source->value(row, col), t, format);
 }
 
 QString DataGrid::groupText(int group) const

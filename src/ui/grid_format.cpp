@@ -155,7 +155,111 @@ bool zeroWhenRounded(const QString &abs, int places)
     return fracLength <= places || abs[point + 1 + places] < QLatin1Char('5');
 }
 
+// A format's sections parsed once, with the separators of the locale they were parsed under: the
+// grid shows many values of a few formats.
+struct ParsedFormat {
+    QString format;
+    QLocale locale;
+    Pattern sections[3];
+    bool zeroSection = false;     // a third section, not empty
+    bool negativeSection = false; // a second section, not empty
+    QString groupSeparator, decimalPoint;
+};
+
+const ParsedFormat &parsedFormat(const QString &format)
+{
+    thread_local std::array<ParsedFormat, 8> kept;
+    thread_local size_t next = 0;
+    const QLocale locale;
+    for (const ParsedFormat &f : kept)
+        if (f.format == format && f.locale == locale && !f.format.isNull())
+            return f;
+    ParsedFormat &f = kept[next++ % kept.size()];
+    f.format = format;
+    f.locale = locale;
+    const QStringList sections = format.split(QLatin1Char(';'));
+    for (int i = 0; i < 3; ++i)
+        f.sections[i] = parsePattern(i < sections.size() ? sections[i] : QString());
+    f.zeroSection = sections.size() >= 3 && !sections[2].isEmpty();
+    f.negativeSection = sections.size() >= 2 && !sections[1].isEmpty();
+    f.groupSeparator = locale.groupSeparator();
+    f.decimalPoint = locale.decimalPoint();
+    return f;
+}
+
 } // namespace
+
+QString formatScaled(int64_t scaled, int scale, const QString &format)
+{
+    constexpr uint64_t powers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                   100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                                   10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                   100000000000000000ull, 1000000000000000000ull};
+    if (format.isEmpty() || scale < 0 || scale > 18)
+        return formatDecimal(db::RowSet::decimalText(scaled, scale), format);
+    const ParsedFormat &f = parsedFormat(format);
+    const bool negative = scaled < 0;
+    const bool zero = scaled == 0;
+    const bool negativeHandled = !(zero && f.zeroSection) && negative && f.negativeSection;
+    const Pattern &p = f.sections[zero && f.zeroSection ? 2 : negativeHandled ? 1 : 0];
+    if (!p.valid)
+        return p.prefix + p.suffix;
+    if (p.minFrac > 18 || p.minInt > 24 || f.groupSeparator.size() > 2 || f.decimalPoint.size() > 2)
+        return formatDecimal(db::RowSet::decimalText(scaled, scale), format);
+    // rounded to the format's places, half away from zero
+    const uint64_t magnitude = negative ? 0 - uint64_t(scaled) : uint64_t(scaled);
+    uint64_t digits = magnitude;
+    int places = scale;
+    if (p.maxFrac < scale) {
+        const uint64_t unit = powers[scale - p.maxFrac];
+        digits = magnitude / unit + (magnitude % unit >= unit / 2 ? 1 : 0);
+        places = p.maxFrac;
+    }
+    uint64_t whole = digits / powers[places];
+    uint64_t fraction = digits % powers[places];
+    // as many places as the format shows at least, and no more ending in zero
+    if (places < p.minFrac) {
+        fraction *= powers[p.minFrac - places];
+        places = p.minFrac;
+    }
+    while (places > p.minFrac && fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+    }
+    char16_t buffer[96];
+    char16_t *const end = buffer + std::size(buffer);
+    char16_t *at = end;
+    if (places > 0) {
+        for (int i = 0; i < places; ++i) {
+            *--at = char16_t(u'0' + fraction % 10);
+            fraction /= 10;
+        }
+        for (qsizetype i = f.decimalPoint.size(); i-- > 0;)
+            *--at = f.decimalPoint.at(i).unicode();
+    }
+    int intDigits = 0;
+    if (whole != 0 || p.minInt > 0) {
+        const qsizetype separator = p.grouping ? f.groupSeparator.size() : 0;
+        do {
+            if (separator && intDigits > 0 && intDigits % 3 == 0)
+                for (qsizetype i = separator; i-- > 0;)
+                    *--at = f.groupSeparator.at(i).unicode();
+            *--at = char16_t(u'0' + whole % 10);
+            whole /= 10;
+            ++intDigits;
+        } while (whole != 0 || intDigits < p.minInt);
+    }
+    if (at == end)
+        *--at = u'0';
+    QString out;
+    out.reserve(1 + p.prefix.size() + (end - at) + p.suffix.size());
+    if (negative && !negativeHandled && digits != 0)
+        out += QLatin1Char('-');
+    out += p.prefix;
+    out.append(reinterpret_cast<const QChar *>(at), end - at);
+    out += p.suffix;
+    return out;
+}
 
 QString formatDecimal(const QString &decimal, const QString &format)
 {

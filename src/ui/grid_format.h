@@ -16,6 +16,8 @@ namespace ui {
 QString formatNumber(double value, const QString &format);
 // The same for an exact decimal given as text; rounding happens on the decimal digits.
 QString formatDecimal(const QString &decimal, const QString &format);
+// The same for an exact decimal kept as an integer scaled by 10^scale, without writing it as text.
+QString formatScaled(int64_t scaled, int scale, const QString &format);
 
 // Dates and times by a format written with d, m, yy/yyyy, h, n (minutes), s ("dd.mm.yyyy hh:nn").
 QString formatDateTime(const QDateTime &value, const QString &format);

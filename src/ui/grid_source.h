@@ -28,9 +28,10 @@ public:
     virtual int64_t integer(int row, int col) const { return value(row, col).toLongLong(); }
     virtual double number(int row, int col) const { return value(row, col).toDouble(); }
     virtual QString text(int row, int col) const { return value(row, col).toString(); }
-    // A date-and-time value as milliseconds since 1970 UTC where the source keeps it so and it has a
-    // calendar day (not null, not endless); otherwise nothing, and value() serves.
-    virtual std::optional<int64_t> epochMSecs(int row, int col) const { Q_UNUSED(row); Q_UNUSED(col); return std::nullopt; }
+    // The integer a value is kept as, where the source keeps it so: a date-and-time's milliseconds
+    // since 1970 UTC (not an endless one), a decimal's digits scaled by its columnScale(), an
+    // integer. Otherwise (a null among them) nothing, and value() serves.
+    virtual std::optional<int64_t> storedInteger(int row, int col) const { Q_UNUSED(row); Q_UNUSED(col); return std::nullopt; }
 
     virtual bool isEditable(int row, int col) const { Q_UNUSED(row); Q_UNUSED(col); return false; }
     // The source's own current row (an editing dataset has one); -1: the grid keeps its own.
@@ -66,11 +67,14 @@ public:
     int64_t integer(int row, int col) const override { return m_rows.column(col).ints[size_t(row)]; }
     double number(int row, int col) const override { return m_rows.toDouble(row, col); }
     QString text(int row, int col) const override { return m_rows.text(row, col); }
-    std::optional<int64_t> epochMSecs(int row, int col) const override
+    std::optional<int64_t> storedInteger(int row, int col) const override
     {
-        if (m_rows.columnType(col) != db::ColType::DateTime || m_rows.isNull(row, col) || m_rows.infinity(row, col))
+        const db::RowSet::Column &k = m_rows.column(col);
+        const bool kept = k.type == db::ColType::Int || (k.type == db::ColType::Decimal && k.scale >= 0)
+                          || (k.type == db::ColType::DateTime && !m_rows.infinity(row, col));
+        if (!kept || k.nulls[size_t(row)])
             return std::nullopt;
-        return m_rows.column(col).ints[size_t(row)];
+        return k.ints[size_t(row)];
     }
 
 private:

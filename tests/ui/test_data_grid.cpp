@@ -148,6 +148,71 @@ TEST(GridFormat, NumbersDecimalsAndDates)
     EXPECT_EQ(formatDateTime(QDateTime(QDate(2024, 2, 9), QTime(7, 5)), QStringLiteral("d.m.yy hh:mm")), QStringLiteral("9.2.24 07:05"));
 }
 
+// A decimal kept as a scaled integer is shown exactly as its text would be: every kind of format
+// (sections for negatives and zero, grouping, optional and fixed places, literals, more places than
+// the value has or fewer, rounding half away from zero, a value that rounds to zero) at every scale,
+// under the Romanian separators and the C locale's; and so are a grid's integer and decimal cells.
+TEST(GridFormat, ScaledDecimalsShowAsTheirText)
+{
+    const char *formats[] = {"#,##0.00", "0.000", "#,##0", "0;(0)", "0.00;-0.00;'zero'", "#.##", "Total: #,##0 lei",
+                             "0.###", "#,##0.00 'lei'", "###", "0.0000000", "000000", "#,##0.0;(#,##0.0);-", "'x'",
+                             "#,##0.00;;'nimic'", "0.00000000000000000000"};
+    std::vector<int64_t> values = {0, 1, -1, 5, -5, 49, 50, -50, 99, 999, 1000, 123456789, -123456789, 995, -995,
+                                   999999999999999999, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+    uint64_t seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int64_t v = int64_t(seed >> (1 + (seed & 63) % 60));
+        values.push_back(i % 2 ? -v : v);
+    }
+    for (const bool romanian : {true, false}) {
+        QLocale previous;
+        QLocale::setDefault(romanian ? QLocale(QLocale::Romanian, QLocale::Romania) : QLocale::c());
+        for (const char *format : formats)
+            for (int scale = 0; scale <= 18; ++scale)
+                for (const int64_t v : values)
+                    ASSERT_EQ(formatScaled(v, scale, QString::fromLatin1(format)),
+                              formatDecimal(RowSet::decimalText(v, scale), QString::fromLatin1(format)))
+                        << v << " scale " << scale << " " << format << (romanian ? " ro" : " C");
+        QLocale::setDefault(previous);
+    }
+
+    {
+        // the same format at once under another locale takes that locale's separators
+        QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        EXPECT_EQ(formatScaled(123456789, 2, QStringLiteral("#,##0.00")), QStringLiteral("1.234.567,89"));
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(formatScaled(123456789, 2, QStringLiteral("#,##0.00")), QStringLiteral("1,234,567.89"));
+        QLocale::setDefault(previous);
+    }
+
+    RomanianLocale ro;
+    RowSet::Builder b;
+    b.addColumn(QStringLiteral("cant"), ColType::Int);
+    b.addColumn(QStringLiteral("valoare"), ColType::Decimal, 2);
+    b.addColumn(QStringLiteral("text"), ColType::Decimal); // kept as the server's text
+    for (const int64_t v : values) {
+        b.setInt(0, v);
+        b.setInt(1, v);
+        b.setBuffer(2, RowSet::decimalText(v, 3).toStdString());
+        b.endRow();
+    }
+    for (int c = 0; c < 3; ++c)
+        b.setNull(c);
+    b.endRow();
+    const RowSet rows = b.finish();
+    DataGrid g;
+    g.setRows(rows);
+    for (const char *format : {"", "#,##0.00", "0.0;(0.0);'-'"})
+        for (int c = 0; c < 3; ++c) {
+            g.column(rows.columnName(c)).displayFormat = QString::fromLatin1(format);
+            for (int r = 0; r < rows.rowCount(); ++r)
+                ASSERT_EQ(g.cellText(r, c), displayText(rows.value(r, c), rows.columnType(c), QString::fromLatin1(format)))
+                    << r << " " << c << " " << format;
+        }
+}
+
 // The local date and time of an instant are the toolkit's own, worked out from the instant by the
 // zone's offset: at the zone's changes (summer time begun and ended, the local mean time given up),
 // around 1970, before it and at the ends of the calendar, and at random instants of four centuries;
@@ -426,6 +491,10 @@ public:
     QVariant value(int row, int col) const override { return edits.value({row, col}, RowSetSource::value(row, col)); }
     QString text(int row, int col) const override { return value(row, col).toString(); }
     int64_t integer(int row, int col) const override { return value(row, col).toLongLong(); }
+    std::optional<int64_t> storedInteger(int row, int col) const override
+    {
+        return edits.contains({row, col}) ? std::nullopt : RowSetSource::storedInteger(row, col);
+    }
 };
 
 // The sales rows on an editable source, the quantity column editable in the grid.
