@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <string>
 
 namespace ui {
@@ -339,43 +341,28 @@ QString formatDateTime(const QDate &d, const QTime &t, const QString &format)
 
 std::pair<QDate, QTime> localDateTime(int64_t msecs)
 {
-    constexpr int64_t quarter = 15 * 60 * 1000;
-    constexpr int64_t day = 24 * 60 * 60 * 1000;
-    struct Offset {
-        int64_t quarter = INT64_MIN;
-        int64_t msecs = 0;
-        bool steady = false;
-    };
-    // per thread: exports and prints may format on threads of their own
-    thread_local std::array<Offset, 256> offsets;
-    // The zone is the one TZ names (the system's when unset), as for the toolkit's local time: a
-    // change of TZ is a new zone, whose offsets are asked afresh.
-    thread_local bool asked = false;
-    thread_local bool askedUnset = false;
-    thread_local std::string askedFor;
-    const char *zone = std::getenv("TZ");
-    if (!asked || askedUnset != !zone || (zone && askedFor != zone)) {
-        offsets.fill(Offset());
-        asked = true;
-        askedUnset = !zone;
-        askedFor = zone ? zone : "";
+    // From 1970 on the toolkit's local time is the C library's: the zone TZ names, read again
+    // (tzset) whenever TZ changes. The library is asked directly, without the toolkit's own
+    // bookkeeping around it at every value. Earlier instants keep the toolkit's rule for them.
+    if (msecs >= 0 && msecs / 1000 <= std::numeric_limits<time_t>::max()) {
+        thread_local bool asked = false;
+        thread_local bool askedUnset = false;
+        thread_local std::string askedFor;
+        const char *zone = std::getenv("TZ");
+        if (!asked || askedUnset != !zone || (zone && askedFor != zone)) {
+            tzset();
+            asked = true;
+            askedUnset = !zone;
+            askedFor = zone ? zone : "";
+        }
+        const time_t seconds = time_t(msecs / 1000);
+        tm local{};
+        if (localtime_r(&seconds, &local))
+            return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                    QTime(local.tm_hour, local.tm_min, local.tm_sec, int(msecs % 1000))};
     }
-    const int64_t q = msecs / quarter - (msecs % quarter < 0 ? 1 : 0);
-    Offset &o = offsets[size_t(uint64_t(q) % offsets.size())];
-    if (o.quarter != q) {
-        const QDateTime start = QDateTime::fromMSecsSinceEpoch(q * quarter);
-        const QDateTime end = QDateTime::fromMSecsSinceEpoch(q * quarter + quarter - 1);
-        o.quarter = q;
-        o.msecs = int64_t(start.offsetFromUtc()) * 1000;
-        o.steady = start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc();
-    }
-    if (!o.steady) {
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs);
-        return {local.date(), local.time()};
-    }
-    const int64_t local = msecs + o.msecs;
-    const int64_t days = local / day - (local % day < 0 ? 1 : 0);
-    return {QDate::fromJulianDay(days + 2440588), QTime::fromMSecsSinceStartOfDay(int(local - days * day))};
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs);
+    return {local.date(), local.time()};
 }
 
 QString displayEpochMSecs(int64_t msecs, const QString &format)

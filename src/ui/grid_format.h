@@ -29,10 +29,8 @@ QString displayText(const QVariant &value, db::ColType type, const QString &form
 // QDateTime::fromMSecsSinceEpoch gives it.
 QString displayEpochMSecs(int64_t msecs, const QString &format);
 
-// The local date and time of an instant, the same as QDateTime::fromMSecsSinceEpoch(msecs) gives.
-// The zone is asked for its offset from UTC once per quarter of an hour (at its start and end, kept
-// while TZ names the same zone), not for every value; a quarter in which the offset changes is left
-// to QDateTime value by value.
+// The local date and time of an instant, the same as QDateTime::fromMSecsSinceEpoch(msecs) gives,
+// without the toolkit's bookkeeping around the zone at every value.
 std::pair<QDate, QTime> localDateTime(int64_t msecs);
 
 } // namespace ui

@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <ctime>
 
 using db::ColType;
 using db::RowSet;
@@ -213,10 +212,10 @@ TEST(GridFormat, ScaledDecimalsShowAsTheirText)
         }
 }
 
-// The local date and time of an instant are the toolkit's own, worked out from the instant by the
-// zone's offset: at the zone's changes (summer time begun and ended, the local mean time given up),
-// around 1970, before it and at the ends of the calendar, and at random instants of four centuries;
-// a grid's date-and-time column shows them as the value's own text.
+// The local date and time of an instant are the toolkit's own: at the zone's changes (summer time
+// begun and ended, the local mean time given up), around 1970, before it and at the ends of the
+// calendar, at random instants of four centuries, and in another zone named by TZ meanwhile; a
+// grid's date-and-time column shows them as the value's own text.
 TEST(GridFormat, LocalDateTimeOfAnInstantIsTheToolkitsOwn)
 {
     const auto at = [](int y, int mo, int d, int h, int mi) {
@@ -235,10 +234,10 @@ TEST(GridFormat, LocalDateTimeOfAnInstantIsTheToolkitsOwn)
         instants.push_back(from + int64_t((seed >> 11) % uint64_t(span)));
     }
     const auto expectTheToolkits = [](const std::vector<int64_t> &instants) {
-        for (int twice = 0; twice < 2; ++twice) // the second time from what was kept
+        for (int twice = 0; twice < 2; ++twice)
             for (const int64_t ms : instants) {
+                const auto [date, time] = localDateTime(ms); // first: the toolkit reads a new TZ itself
                 const QDateTime want = QDateTime::fromMSecsSinceEpoch(ms);
-                const auto [date, time] = localDateTime(ms);
                 ASSERT_EQ(date, want.date()) << ms << " " << qgetenv("TZ").constData();
                 ASSERT_EQ(time, want.time()) << ms << " " << qgetenv("TZ").constData();
             }
@@ -249,7 +248,6 @@ TEST(GridFormat, LocalDateTimeOfAnInstantIsTheToolkitsOwn)
         // at 00:44:30 UTC on 7 January 1972; then the zone the test runs in again
         const QByteArray own = qgetenv("TZ");
         qputenv("TZ", "Africa/Monrovia");
-        tzset();
         std::vector<int64_t> liberia;
         for (const int64_t second : {-900, -60, -1, 0, 1, 60, 900})
             liberia.push_back(at(1972, 1, 7, 0, 44) + 30 * 1000 + second * 1000);
@@ -261,7 +259,6 @@ TEST(GridFormat, LocalDateTimeOfAnInstantIsTheToolkitsOwn)
             qunsetenv("TZ");
         else
             qputenv("TZ", own);
-        tzset();
         expectTheToolkits(liberia);
     }
 
