@@ -535,15 +535,12 @@ QString DataGrid::cellText(int position, int column) const
     if (t == ColType::Text)
         return m_source->text(row, col);
     const QString &format = m_columns[column].displayFormat;
-    if (t == ColType::DateTime || t == ColType::Decimal || t == ColType::Int) {
-        if (const std::optional<int64_t> kept = m_source->storedInteger(row, col)) {
-            if (t == ColType::DateTime)
-                return displayEpochMSecs(*kept, format);
-            if (!format.isEmpty())
-                return formatScaled(*kept, t == ColType::Int ? 0 : m_source->columnScale(col), format);
-            if (t == ColType::Int)
-                return QString::number(*kept);
-        }
+    if (const std::optional<int64_t> kept = m_source->storedInteger(row, col)) {
+        if (t == ColType::DateTime)
+            return displayEpochMSecs(*kept, format);
+        if (t == ColType::Int && format.isEmpty())
+            return QString::number(*kept);
+        return formatScaled(*kept, t == ColType::Int ? 0 : m_source->columnScale(col), format);
     }
     return displayText(m_source->value(row, col), t, format);
 }

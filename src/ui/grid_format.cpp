@@ -189,6 +189,12 @@ const ParsedFormat &parsedFormat(const QString &format)
     return f;
 }
 
+// How a date-and-time cell without a format of its own shows.
+QString defaultDateTimeFormat()
+{
+    return QStringLiteral("dd.mm.yyyy hh:nn:ss");
+}
+
 } // namespace
 
 QString formatScaled(int64_t scaled, int scale, const QString &format)
@@ -368,7 +374,7 @@ std::pair<QDate, QTime> localDateTime(int64_t msecs)
 QString displayEpochMSecs(int64_t msecs, const QString &format)
 {
     const auto [date, time] = localDateTime(msecs);
-    return formatDateTime(date, time, format.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:nn:ss") : format);
+    return formatDateTime(date, time, format.isEmpty() ? defaultDateTimeFormat() : format);
 }
 
 QString displayText(const QVariant &value, db::ColType type, const QString &format)
@@ -388,7 +394,7 @@ QString displayText(const QVariant &value, db::ColType type, const QString &form
         if (const int sign = db::infinitySign(value))
             return sign > 0 ? QStringLiteral("infinity") : QStringLiteral("-infinity");
         if (type == db::ColType::DateTime)
-            return formatDateTime(value.toDateTime(), format.isEmpty() ? QStringLiteral("dd.mm.yyyy hh:nn:ss") : format);
+            return formatDateTime(value.toDateTime(), format.isEmpty() ? defaultDateTimeFormat() : format);
         return formatDateTime(value.toDate(), QTime(0, 0), format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format);
     case db::ColType::Time:
         return formatDateTime(QDate(2000, 1, 1), value.toTime(), format.isEmpty() ? QStringLiteral("hh:nn:ss") : format);
