@@ -56,9 +56,12 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         p += 19 + extension;
         m_header = true;
     }
-    // where each value of the batch's whole rows starts, and its length
-    m_starts.clear();
-    m_lengths.clear();
+    // where each value of the batch's whole rows starts, and its length; a row has at least two
+    // bytes and four a value, so the room is set aside once for as many rows as the piece can hold
+    const size_t most = size_t(end - p) / (2 + 4 * size_t(m_columns)) + 1;
+    if (m_cells.size() < most * size_t(m_columns))
+        m_cells.resize(most * size_t(m_columns));
+    CopyCell *cells = m_cells.data();
     int rows = 0;
     while (!m_trailer && end - p >= 2) {
         const int fields = int16_t(Reader::be16(p));
@@ -70,7 +73,6 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         if (fields != m_columns)
             throw DbError(QStringLiteral("Raspuns COPY nerecunoscut"));
         const char *q = p + 2;
-        const size_t at = m_starts.size();
         bool whole = true;
         for (int f = 0; f < fields; ++f) {
             if (end - q < 4) {
@@ -79,8 +81,7 @@ void CopyStream::feed(const char *data, size_t size, bool more)
             }
             const int32_t len = int32_t(Reader::be32(q));
             q += 4;
-            m_starts.push_back(uint32_t(q - base));
-            m_lengths.push_back(len);
+            cells[f] = {uint32_t(q - base), len};
             if (len > 0) {
                 if (end - q < len) {
                     whole = false;
@@ -89,12 +90,10 @@ void CopyStream::feed(const char *data, size_t size, bool more)
                 q += len;
             }
         }
-        if (!whole) {
-            m_starts.resize(at);
-            m_lengths.resize(at);
+        if (!whole)
             break;
-        }
         ++rows;
+        cells += fields;
         p = q;
     }
     if (rows > 0) {
@@ -107,14 +106,13 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         constexpr int chunk = 256;
         const int columns = m_columns;
         for (int from = 0; from < rows; from += chunk) {
-            const uint32_t *starts = m_starts.data() + size_t(from) * size_t(columns);
-            const int32_t *lengths = m_lengths.data() + size_t(from) * size_t(columns);
+            const CopyCell *first = m_cells.data() + size_t(from) * size_t(columns);
             m_reader.decodeRows(
                 std::min(chunk, rows - from),
-                [base, starts, lengths, columns](int t, int c, const char **v) {
-                    const size_t i = size_t(t) * size_t(columns) + size_t(c);
-                    *v = base + starts[i];
-                    return lengths[i];
+                [base, first, columns](int t, int c, const char **v) {
+                    const CopyCell &cell = first[size_t(t) * size_t(columns) + size_t(c)];
+                    *v = base + cell.start;
+                    return cell.length;
                 },
                 1);
         }

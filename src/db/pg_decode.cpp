@@ -167,6 +167,9 @@ void Reader::columns(const PGresult *r)
             if (k.type == ColType::Decimal && k.scale >= 0)
                 m_fast[size_t(c)] = Fast::Scaled;
             break;
+        case TEXTOID: case VARCHAROID: case BPCHAROID: case NAMEOID:
+            m_fast[size_t(c)] = Fast::Text; // the same bytes as the text form
+            break;
         default: break;
         }
     }

@@ -134,6 +134,19 @@ public:
             }
             return;
         }
+        if (fast == Fast::Text) {
+            std::string_view values[256];
+            for (int from = 0; from < rows; from += 256) {
+                const int n = std::min(256, rows - from);
+                for (int t = 0; t < n; ++t) {
+                    const char *v = nullptr;
+                    const int len = cell(from + t, c, &v);
+                    values[t] = len < 0 ? std::string_view() : std::string_view(v, size_t(len));
+                }
+                m_builder.setTexts(c, values, size_t(n));
+            }
+            return;
+        }
         RowSet::Column &k = m_builder.column(c);
         if (fast == Fast::Float8) {
             double *out = k.doubles.extend(size_t(rows));
@@ -197,7 +210,7 @@ private:
     static constexpr int64_t lastJulian = 5373484;          // 9999-12-31: the text form has four digits
 
     // How a column's values are written: straight into its array, or a value at a time (None).
-    enum class Fast : uint8_t { None, Bool, Int2, Int4, Oid, Int8, Date, Float8, Scaled };
+    enum class Fast : uint8_t { None, Bool, Int2, Int4, Oid, Int8, Date, Float8, Scaled, Text };
     // The binary numeric: base-10000 digits, the weight of the first, sign and display scale.
     void numeric(int c, const char *v, size_t len);
     // A numeric as a scaled integer straight from its digits; false when that does not serve.
@@ -234,8 +247,12 @@ private:
     bool m_trailer = false;
     bool m_reserved = false;
     std::vector<char> m_carry;
-    std::vector<uint32_t> m_starts;
-    std::vector<int32_t> m_lengths;
+    // the values of the piece's whole rows, row after row
+    struct CopyCell {
+        uint32_t start; // from the piece's first byte
+        int32_t length; // -1 for null
+    };
+    std::vector<CopyCell> m_cells;
 };
 
 // The connection's last error as shown.

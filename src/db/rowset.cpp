@@ -378,8 +378,12 @@ QDateTime RowSet::dateTime(int row, int c) const
 // another instead as soon as its first rows hardly repeat or its distinct values alone come near
 // the size of all of them.
 struct RowSet::Builder::Distinct {
-    std::vector<uint32_t> table = std::vector<uint32_t>(1024, Column::noCode); // codes by hash
-    std::vector<uint64_t> hashes;                                                 // ... each code's hash
+    // by the hash's low bits: a code in the low half of an entry and the high half of its hash in
+    // the other, so that most codes whose value differs are passed over without reading the value
+    static constexpr uint64_t empty = UINT64_MAX; // never a code (noCode is none)
+    static constexpr uint64_t high = 0xffffffff00000000ull;
+    std::vector<uint64_t> table = std::vector<uint64_t>(1024, empty);
+    std::vector<uint64_t> hashes; // each code's hash, for a wider table
     size_t raw = 0; // bytes of every value so far
     static constexpr size_t sample = 4096;
 };
@@ -469,7 +473,8 @@ void RowSet::Builder::setBuffer(int c, std::string_view utf8)
 }
 
 namespace {
-// A quick hash of a text, eight bytes at a time.
+// A quick hash of a text, eight bytes at a time; the last few bytes are read in one piece too (a
+// text of eight bytes or more reads its last eight again).
 inline uint64_t textHash(std::string_view v)
 {
     const char *p = v.data();
@@ -482,8 +487,17 @@ inline uint64_t textHash(std::string_view v)
         h ^= h >> 32;
     }
     if (n) {
-        uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        uint64_t w;
+        if (v.size() >= 8) {
+            std::memcpy(&w, p + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            w = uint64_t(a) << 32 | b;
+        } else {
+            w = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
+        }
         h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
     }
     h ^= h >> 29;
@@ -496,21 +510,22 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
 {
     d.raw += v.size();
     const uint64_t h = textHash(v);
+    const uint64_t tag = h & Distinct::high;
     const size_t mask = d.table.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const uint32_t s = d.table[i];
-        if (s == Column::noCode) {
+        const uint64_t s = d.table[i];
+        if (s == Distinct::empty) {
             const uint32_t code = uint32_t(k.offsets.size());
             appendPlain(k, v);
-            d.table[i] = code;
+            d.table[i] = tag | code;
             d.hashes.push_back(h);
             k.nulls.push_back(false);
             k.codes.push_back(code);
             break;
         }
-        if (d.hashes[s] == h && k.entry(s) == v) {
+        if ((s & Distinct::high) == tag && k.entry(uint32_t(s)) == v) {
             k.nulls.push_back(false);
-            k.codes.push_back(s);
+            k.codes.push_back(uint32_t(s));
             if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample)
                 keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
             return;
@@ -524,13 +539,28 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
         return;
     }
     if (distinct * 2 > d.table.size()) {
-        d.table.assign(d.table.size() * 2, Column::noCode);
+        d.table.assign(d.table.size() * 2, Distinct::empty);
         const size_t wider = d.table.size() - 1;
         for (size_t e = 0; e < distinct; ++e) {
             size_t j = d.hashes[e] & wider;
-            while (d.table[j] != Column::noCode)
+            while (d.table[j] != Distinct::empty)
                 j = (j + 1) & wider;
-            d.table[j] = uint32_t(e);
+            d.table[j] = (d.hashes[e] & Distinct::high) | e;
+        }
+    }
+}
+
+void RowSet::Builder::setTexts(int c, const std::string_view *values, size_t n)
+{
+    Column &k = col(c);
+    for (size_t i = 0; i < n; ++i) {
+        if (!values[i].data())
+            setNull(c);
+        else if (k.dictionary)
+            setText(k, *m_distinct[size_t(c)], values[i]);
+        else {
+            appendPlain(k, values[i]);
+            k.nulls.push_back(false);
         }
     }
 }

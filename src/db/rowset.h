@@ -127,6 +127,8 @@ public:
         void setInt(int col, int64_t v);
         void setDouble(int col, double v);
         void setBuffer(int col, std::string_view utf8); // Text, Bytes, unscaled Decimal
+        // n values of a Text column at once; a view without data (a null pointer) is a null.
+        void setTexts(int col, const std::string_view *utf8, size_t n);
         // The column itself, for a decoder that writes a whole run of its values at once (through
         // ints.extend(n) and doubles.extend(n), a flag each in nulls); texts go through setBuffer.
         Column &column(int c) { return col(c); }

@@ -145,6 +145,22 @@ TEST_F(PgReader, RepeatedTextsAreStoredOnceAndReadAsBefore)
     EXPECT_TRUE(rs->isNull(1, 0));
     EXPECT_EQ(rs->text(2, 0), QStringLiteral("Argeș"));
     EXPECT_EQ(rs->text(2999, 1), QStringLiteral("unic 3000"));
+
+    // many distinct values (the table of codes grows twice), of every length from none to 19
+    // bytes, some alike but for one byte
+    const char *many = "select i, case when i % 17 = 0 then null"
+                       " else substr(md5((i % 1500)::text), 1, (i % 1500) % 20) || (i % 1500 % 2)::text end as t"
+                       " from generate_series(1, 60000) i";
+    const std::optional<db::RowSet> codes = db::pgCopyRows(conn, many, true);
+    ASSERT_TRUE(codes.has_value());
+    EXPECT_TRUE(codes->column(1).dictionary);
+    PGresult *count = PQexec(conn, (std::string("select count(distinct t) from (") + many + ") q").c_str());
+    ASSERT_EQ(PQresultStatus(count), PGRES_TUPLES_OK);
+    const size_t distinct = std::stoul(PQgetvalue(count, 0, 0));
+    PQclear(count);
+    EXPECT_GT(distinct, 1024u);
+    EXPECT_EQ(codes->column(1).distinctCount(), distinct); // each value kept once
+    expectSameRows(*codes, generalPath(conn, QString::fromUtf8(many), {}, true), "many distinct texts");
 }
 
 // COPY's stream comes in pieces of any size: a piece may end inside the header, a row, a length or
