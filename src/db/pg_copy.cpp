@@ -1,11 +1,12 @@
-#include "db/batch_pipeline.h"
 #include "db/pg_decode.h"
 #include "db/pg_reader.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
@@ -249,40 +250,39 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     }
     PQclear(started);
 
-    // This thread only receives: the rows come in batches of whole messages to a thread that
-    // decodes them column by column while the next ones come. A few batches at most wait.
+    // The rows are gathered into batches of whole messages, each decoded column by column on this
+    // thread as soon as it is full, while it is still in the cache and the next rows wait in the
+    // socket. Reading and decoding a row takes far less than the server takes to make and send it,
+    // so the answer is still read as fast as it comes, and no batch crosses to another processor's
+    // cache.
     constexpr size_t batchBytes = size_t(1) << 20;
-    constexpr size_t batchesWaiting = 4;
     CopyStream decode(reader, columns);
     int n;
     std::exception_ptr failure;
     {
-        BatchPipeline<std::vector<char>> pipeline(batchesWaiting, [&decode](std::vector<char> &batch) {
-            decode.feed(batch.data(), batch.size(), batch.size() >= batchBytes);
-        });
         std::vector<char> batch;
         batch.reserve(batchBytes + 4096);
         auto pass = [&] {
-            if (batch.empty())
-                return;
-            pipeline.pass(batch);
-            if (batch.capacity() == 0)
-                batch.reserve(batchBytes + 4096);
+            if (!batch.empty() && !failure) {
+                try {
+                    decode.feed(batch.data(), batch.size(), batch.size() >= batchBytes);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            batch.clear();
         };
         char *buffer = nullptr;
         CopyReceiver receiver(conn);
         while ((n = receiver.next(&buffer)) > 0) {
-            if (!pipeline.failed()) { // after a failure the rest still comes and is dropped
+            if (!failure) { // after a failure the rest still comes and is dropped
                 batch.insert(batch.end(), buffer, buffer + n);
                 if (batch.size() >= batchBytes)
                     pass();
             }
             PQfreemem(buffer);
         }
-        if (!pipeline.failed())
-            pass();
-        pipeline.finish();
-        failure = pipeline.failure();
+        pass();
     }
     QString error, sqlState;
     if (failure) {

@@ -309,6 +309,17 @@ TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
         EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
     }
     EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
+    // a value the columns cannot keep (NaN where the column has a scale) after many batches: the
+    // rest of the answer is read and dropped
+    try {
+        db::pgCopyRows(conn, "select i, repeat('rând ', 40) || i as t,"
+                             " case when i = 50000 then 'NaN'::numeric else i::numeric end::numeric(18,2) as n"
+                             " from generate_series(1, 60000) i", true);
+        FAIL() << "no error";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NaN"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(PQtransactionStatus(conn), PQTRANS_IDLE);
     ASSERT_EQ(lowWaterMark(conn), 1); // else the next short answer would never wake its reader
     const std::optional<db::RowSet> after = db::pgCopyRows(conn, "select 1 as one", true);
     ASSERT_TRUE(after.has_value());
