@@ -14,6 +14,7 @@
 #include "ui/frm_export_grid.h"
 #include "ui/grid_format.h"
 
+#include <chrono>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
@@ -383,6 +384,7 @@ TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
     dm->query(db::Conn::pgConnGrid, QStringLiteral("select 1"));   // connected beforehand
 
     std::atomic<bool> locked{false};
+    std::atomic<qint64> lockedAtMs{0}; // steady clock: the search cannot end before a second after it
     std::thread other([&, name = db.name()] {
         {
             QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
@@ -395,6 +397,9 @@ TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
                 QSqlQuery q(c);
                 q.exec(QStringLiteral("begin"));
                 q.exec(QStringLiteral("lock table doc_poz in access exclusive mode"));
+                lockedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
                 locked = true;
                 q.exec(QStringLiteral("select pg_sleep(1)"));
                 q.exec(QStringLiteral("commit"));
@@ -422,15 +427,18 @@ TEST_F(Sales, BusyBarIsDrawnWhileTheSearchWaitsForTheServer)
         QTest::mouseClick(f->btnCauta(), Qt::LeftButton);   // refused while the search runs
     });
     probe.start();
-    QElapsedTimer clock;
-    clock.start();
     f->btnCauta()->click();
-    const qint64 elapsed = clock.elapsed();
+    // from the lock, not from the click: a loaded machine may start the search late
+    const qint64 waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count()
+                          - lockedAtMs;
     probe.stop();
     other.join();
 
     ASSERT_TRUE(h.sink->shown.empty()) << h.sink->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_GE(elapsed, 900);
+    ASSERT_GT(lockedAtMs.load(), 0) << "the blocker took no lock";
+    EXPECT_GE(waited, 900);
     // The last look may come after the panel was hidden, in the pending events processed at the end.
     std::vector<Sample> waiting;
     for (const Sample &s : samples) {
