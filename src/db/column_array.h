@@ -71,6 +71,8 @@ public:
     size_t size() const { return m_size; }
     size_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
+    // whether the array sits on a reservation of address space (see detail::growBlock)
+    bool mapped() const { return m_mapped; }
     T &operator[](size_t i) { return m_data[i]; }
     const T &operator[](size_t i) const { return m_data[i]; }
     const T *begin() const { return m_data; }
@@ -197,6 +199,88 @@ private:
     size_t m_prefaulted = 0; // bytes of the mapping asked to be faulted in
     size_t m_written = 0;    // values up to here may have been written; the block is zero past it
     bool m_huge = false;     // the rest of the mapping asked for 2 MB pages
+};
+
+// The integers of a column (flags, integers, days, times, scaled decimals): four bytes a value
+// while every value fits in them, eight from the first that does not, the values so far copied
+// once into the wider array. A value reads as eight bytes either way.
+class IntArray {
+public:
+    int64_t operator[](size_t i) const { return m_wide ? m_64[i] : int64_t(m_32[i]); }
+    size_t size() const { return m_wide ? m_64.size() : m_32.size(); }
+    bool empty() const { return size() == 0; }
+    // Eight bytes a value (wideData) or four (narrowData).
+    bool wide() const { return m_wide; }
+    const int64_t *wideData() const { return m_64.data(); }
+    const int32_t *narrowData() const { return m_32.data(); }
+    size_t bytes() const { return m_wide ? m_64.size() * sizeof(int64_t) : m_32.size() * sizeof(int32_t); }
+
+    void reserve(size_t n) { m_wide ? m_64.reserve(n) : m_32.reserve(n); }
+    void reserveLarge(size_t n) { m_wide ? m_64.reserveLarge(n) : m_32.reserveLarge(n); }
+    void push_back(int64_t v)
+    {
+        if (!m_wide) {
+            if (fits(v)) {
+                m_32.push_back(int32_t(v));
+                return;
+            }
+            widen();
+        }
+        m_64.push_back(v);
+    }
+    void push_zero() { m_wide ? m_64.push_zero() : m_32.push_zero(); }
+    // n values at once.
+    void append(const int64_t *v, size_t n)
+    {
+        if (!m_wide) {
+            int64_t lo = 0, hi = 0;
+            for (size_t i = 0; i < n; ++i) {
+                lo = std::min(lo, v[i]);
+                hi = std::max(hi, v[i]);
+            }
+            if (fits(lo) && fits(hi)) {
+                int32_t *out = m_32.extend(n);
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = int32_t(v[i]);
+                return;
+            }
+            widen();
+        }
+        m_64.append(v, n);
+    }
+    void clear()
+    {
+        m_32.clear();
+        m_64.clear();
+        m_wide = false;
+    }
+    void trim() { m_wide ? m_64.trim() : m_32.trim(); }
+    std::pair<void *, size_t> pagesAhead(size_t values)
+    {
+        return m_wide ? m_64.pagesAhead(values * sizeof(int64_t)) : m_32.pagesAhead(values * sizeof(int32_t));
+    }
+
+private:
+    static bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+    void widen()
+    {
+        ColumnArray<int64_t> wide;
+        const size_t n = m_32.size();
+        if (m_32.mapped())
+            wide.reserveLarge(n + 1);
+        else
+            wide.reserve(std::max(m_32.capacity(), n + 1));
+        int64_t *out = wide.extend(n);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = m_32[i];
+        m_32.clear();
+        m_64 = std::move(wide);
+        m_wide = true;
+    }
+
+    ColumnArray<int32_t> m_32;
+    ColumnArray<int64_t> m_64;
+    bool m_wide = false;
 };
 
 // One flag a row, eight to a byte.

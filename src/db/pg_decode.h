@@ -158,8 +158,9 @@ public:
             }
             return;
         }
-        int64_t *out = k.ints.extend(size_t(rows));
+        // a run at a time, so that the column takes them in four bytes each where they fit
         const int scale = k.scale;
+        int64_t out[256];
         for (int t = 0; t < rows; ++t) {
             const char *v = nullptr;
             const int len = cell(t, c, &v);
@@ -191,7 +192,9 @@ public:
                 }
             }
             k.nulls.push_back(null);
-            out[t] = x;
+            out[t % 256] = x;
+            if (t % 256 == 255 || t == rows - 1)
+                k.ints.append(out, size_t(t % 256 + 1));
         }
     }
     RowSet finish() { return m_builder.finish(); }

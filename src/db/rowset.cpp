@@ -135,7 +135,7 @@ QVariant infinityValue(int sign)
 
 size_t RowSet::Column::memory() const
 {
-    return ints.size() * sizeof(int64_t) + doubles.size() * sizeof(double) + bytes.size()
+    return ints.bytes() + doubles.size() * sizeof(double) + bytes.size()
         + offsets.size() * sizeof(uint32_t) + codes.size() * sizeof(uint32_t) + nulls.size() / 8;
 }
 
@@ -703,7 +703,7 @@ void RowSet::Builder::prefault(size_t rows)
     };
     for (Column &c : *m_cols) {
         ask(c.nulls.pagesAhead(rows));
-        ask(c.ints.pagesAhead(rows * sizeof(int64_t)));
+        ask(c.ints.pagesAhead(rows));
         ask(c.doubles.pagesAhead(rows * sizeof(double)));
         ask(c.offsets.pagesAhead(rows * sizeof(uint32_t)));
         ask(c.codes.pagesAhead(rows * sizeof(uint32_t)));

@@ -38,7 +38,7 @@ public:
         QString name;
         ColType type = ColType::Text;
         int scale = -1;                 // Decimal: digits after the point; -1 keeps the text
-        ColumnArray<int64_t> ints;      // Bool, Int, Date (Julian day), DateTime (ms since epoch), Time (ms), Decimal (scaled)
+        IntArray ints;                  // Bool, Int, Date (Julian day), DateTime (ms since epoch), Time (ms), Decimal (scaled)
         ColumnArray<double> doubles;    // Double
         ColumnArray<char> bytes;        // Text, Decimal (text), Bytes: all values one after another
         ColumnArray<uint32_t> offsets;  // ... and where each ends
@@ -130,7 +130,7 @@ public:
         // n values of a Text column at once; a view without data (a null pointer) is a null.
         void setTexts(int col, const std::string_view *utf8, size_t n);
         // The column itself, for a decoder that writes a whole run of its values at once (through
-        // ints.extend(n) and doubles.extend(n), a flag each in nulls); texts go through setBuffer.
+        // ints.append and doubles.extend(n), a flag each in nulls); texts go through setTexts.
         Column &column(int c) { return col(c); }
         void endRow() { ++m_rows; }
         // Ends n rows whose cells were given column by column (each column n cells).

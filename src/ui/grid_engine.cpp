@@ -652,8 +652,8 @@ struct IntegerTotals {
 
 // Totals of the non-null values ints[rowAt(i)], i < n (accumulated in locals, so that the loop
 // stays in registers).
-template <typename RowAt>
-IntegerTotals integerTotals(const db::BitArray &nulls, const int64_t *ints, size_t n, RowAt rowAt)
+template <typename Int, typename RowAt>
+IntegerTotals integerTotals(const db::BitArray &nulls, const Int *ints, size_t n, RowAt rowAt)
 {
     __int128 total = 0;
     qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
@@ -691,18 +691,25 @@ QVariant GridEngine::summary(int col, SummaryKind kind, int first, int last) con
     const bool exact = t == ColType::Decimal && s.columnScale(col) >= 0;
     if (exact || t == ColType::Int || t == ColType::Bool) {
         IntegerTotals totals;
+        // the column's values as kept, four or eight bytes each
+        auto kept = [&](auto totalsOf) {
+            return plain->ints.wide() ? totalsOf(plain->ints.wideData()) : totalsOf(plain->ints.narrowData());
+        };
         if (plain && first == 0 && size_t(last) == m_rows.size() && m_rows.size() == plain->nulls.size()) {
             // every row of the source: in the source's order, which is quicker to read
-            totals = integerTotals(plain->nulls, plain->ints.data(), plain->nulls.size(), [](size_t i) { return i; });
+            totals = kept([&](const auto *ints) {
+                return integerTotals(plain->nulls, ints, plain->nulls.size(), [](size_t i) { return i; });
+            });
         } else if (plain) {
             // rows in display order jump about the columns: ask for the values a little ahead
             const int *rows = m_rows.data() + first;
-            const int64_t *ints = plain->ints.data();
             const size_t n = size_t(last - first);
-            totals = integerTotals(plain->nulls, ints, n, [rows, ints, n](size_t i) {
-                if (i + 32 < n)
-                    __builtin_prefetch(ints + rows[i + 32]);
-                return size_t(rows[i]);
+            totals = kept([&](const auto *ints) {
+                return integerTotals(plain->nulls, ints, n, [rows, ints, n](size_t i) {
+                    if (i + 32 < n)
+                        __builtin_prefetch(ints + rows[i + 32]);
+                    return size_t(rows[i]);
+                });
             });
         } else {
             for (int i = first; i < last; ++i) {

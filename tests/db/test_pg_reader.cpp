@@ -5,6 +5,7 @@
 #include "db/pg_reader.h"
 #include "test_support.h"
 
+#include <optional>
 #include <QElapsedTimer>
 #include <bit>
 #include <cstdio>
@@ -109,6 +110,12 @@ TEST_F(PgReader, BinaryRowsEqualTheTextRowsForEveryKindOfValue)
                                     " timestamp '2024-01-01 08:00' + i * interval '37 minutes' as ts, i % 3 = 0 as b,"
                                     " case when i % 11 = 0 then null else 'rând ' || i end as t, (i / 3.0)::float8 as f"
                                     " from generate_series(1, 20000) i"},
+        // integers that fit four bytes until late in the rows, and one that needs eight at once
+        {"integers that outgrow four bytes", "select i, case when i = 50000 then 9000000000 else i end::int8 as big,"
+                                             " case when i = 3 then -2147483648 when i = 7 then 2147483647"
+                                             " when i = 59999 then -2147483649 else i end::int8 as edge,"
+                                             " case when i > 40000 then i * 100000.25 else i end::numeric(18,2) as amount,"
+                                             " (i * 4000000000)::int8 as wide from generate_series(1, 60000) i"},
         // many rows with a parameter: read in one answer
         {"many rows in one answer", "select i, (i * 0.5)::numeric(18,2) as n, case when i % 13 = 0 then null else 'r' || (i % 100) end as t,"
                               " date '2020-01-01' + i % 1000 as d from generate_series(1, 60000) i"},
@@ -369,6 +376,63 @@ TEST(RowSetBuilder, NullsReadAsZeroWhereverTheColumnKeepsItsValues)
     }
 }
 
+// An integer column keeps four bytes a value until one does not fit, then eight, value by value
+// or a run at a time, on the heap or mapped at once; every value reads back as it was given.
+TEST(RowSetBuilder, IntegersTakeFourBytesUntilOneNeedsEight)
+{
+    const int rows = 300000;
+    auto given = [](int r, int col) -> std::optional<int64_t> {
+        if (r % 7 == 0)
+            return std::nullopt;
+        if (col == 1) // stays within four bytes, their ends included
+            return r == 100 ? INT32_MIN : r == 101 ? INT32_MAX : r % 1000 - 500;
+        if (r == 250000)
+            return int64_t(INT32_MAX) + 1;
+        if (r == 260000) // in another run than the one above
+            return int64_t(INT32_MIN) - 1;
+        return int64_t(r % 1000) - 500;
+    };
+    for (size_t reserved : {size_t(0), size_t(400000)})
+        for (bool runs : {false, true}) {
+            db::RowSet::Builder b;
+            b.addColumn(QStringLiteral("outgrows"), ColType::Int);
+            b.addColumn(QStringLiteral("fits"), ColType::Int);
+            b.reserve(reserved);
+            for (int from = 0; from < rows; from += 256) {
+                const int n = std::min(256, rows - from);
+                for (int col = 0; col < 2; ++col) {
+                    db::RowSet::Column &k = b.column(col);
+                    int64_t run[256];
+                    for (int t = 0; t < n; ++t) {
+                        const std::optional<int64_t> v = given(from + t, col);
+                        k.nulls.push_back(!v);
+                        run[t] = v.value_or(0);
+                        if (!runs) {
+                            if (v)
+                                k.ints.push_back(*v);
+                            else
+                                k.ints.push_zero();
+                        }
+                    }
+                    if (runs)
+                        k.ints.append(run, size_t(n));
+                }
+                b.endRows(n);
+            }
+            const db::RowSet rs = b.finish();
+            const std::string what = std::to_string(reserved) + (runs ? ", runs" : ", values");
+            ASSERT_EQ(rs.rowCount(), rows) << what;
+            EXPECT_TRUE(rs.column(0).ints.wide()) << what;
+            EXPECT_FALSE(rs.column(1).ints.wide()) << what;
+            for (int r = 0; r < rows; ++r)
+                for (int col = 0; col < 2; ++col) {
+                    const std::optional<int64_t> v = given(r, col);
+                    ASSERT_EQ(rs.isNull(r, col), !v) << what << ", row " << r;
+                    ASSERT_EQ(rs.column(col).ints[size_t(r)], v.value_or(0)) << what << ", row " << r << ", column " << col;
+                }
+        }
+}
+
 // The kernel's flags of the mapping that holds an address ("hg": asked for 2 MB pages); empty when
 // no mapping holds it.
 static std::string mappingFlags(const void *at)
@@ -397,7 +461,11 @@ TEST(RowSetBuilder, LargeResultsAreMappedAtOnceAndLargeColumnsAskForLargePages)
     b.addColumn(QStringLiteral("rare"), ColType::Int);
     b.addColumn(QStringLiteral("judet"), ColType::Text);
     b.reserve(70000);
-    const int64_t *first = nullptr;
+    // where a column keeps its values (ids of a million rows fit four bytes each)
+    auto at = [](const db::IntArray &ints) -> const char * {
+        return ints.wide() ? reinterpret_cast<const char *>(ints.wideData()) : reinterpret_cast<const char *>(ints.narrowData());
+    };
+    const char *first = nullptr;
     const int rows = 1000000;
     for (int r = 0; r < rows; ++r) {
         b.setInt(0, int64_t(r) * 7);
@@ -408,15 +476,15 @@ TEST(RowSetBuilder, LargeResultsAreMappedAtOnceAndLargeColumnsAskForLargePages)
         b.setBuffer(2, r % 2 ? "Iași" : "Argeș");
         b.endRow();
         if (r == 0)
-            first = b.column(0).ints.data();
+            first = at(b.column(0).ints);
         if ((b.rows() & 4095) == 0)
             b.prefault(65536);
     }
-    const int64_t *ids = b.column(0).ints.data();
+    const char *ids = at(b.column(0).ints);
     EXPECT_EQ(ids, first) << "the column was moved as it grew";
-    EXPECT_NE(mappingFlags(ids + (size_t(7) << 20) / sizeof(int64_t)).find(" hg"), std::string::npos)
+    EXPECT_NE(mappingFlags(ids + (size_t(7) << 20)).find(" hg"), std::string::npos)
         << "a column past 2 MB asks for large pages";
-    EXPECT_EQ(mappingFlags(b.column(1).ints.data()).find(" hg"), std::string::npos)
+    EXPECT_EQ(mappingFlags(at(b.column(1).ints)).find(" hg"), std::string::npos)
         << "a column of a few values keeps small pages";
     const db::RowSet rs = b.finish();
     ASSERT_EQ(rs.rowCount(), rows);
