@@ -298,8 +298,8 @@ void Reader::binaryCell(int c, const char *v, size_t len)
     case TIMEOID:
         m_builder.setInt(c, int64_t(be64(v)) / 1000);
         return;
-    default: // texts, names, bytes: the same bytes as the text form
-        if (m_builder.type(c) == ColType::Text || m_builder.type(c) == ColType::Bytes)
+    default: // bytes, as they come (texts are decoded a run at a time, see decodeColumn)
+        if (m_builder.type(c) == ColType::Bytes)
             m_builder.setBuffer(c, std::string_view(v, len));
         else
             cell(c, v, len);
@@ -320,22 +320,17 @@ bool Reader::numericScaled(const char *v, size_t len, int scale, int64_t *out)
     int power = scale - 4 * (ndigits - 1 - weight);
     if (ndigits <= 4 && power > -19 && power < 19) {
         // the common case in 64 bits: at most sixteen digits, a power of ten to hand
-        static constexpr uint64_t tens[19] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
-                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
-                                              100000000000ull, 1000000000000ull, 10000000000000ull,
-                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-                                              100000000000000000ull, 1000000000000000000ull};
         uint64_t value = 0;
         for (int i = 0; i < ndigits; ++i)
             value = value * 10000 + be16(digitsAt + 2 * i);
         if (power >= 0) {
-            if (value > uint64_t(INT64_MAX) / tens[power])
+            if (value > uint64_t(INT64_MAX) / powersOfTen[power])
                 return false;
-            value *= tens[power];
+            value *= powersOfTen[power];
         } else {
-            if (value % tens[-power] != 0)
+            if (value % powersOfTen[-power] != 0)
                 return false;
-            value /= tens[-power];
+            value /= powersOfTen[-power];
         }
         *out = sign == 0x4000 ? -int64_t(value) : int64_t(value);
         return true;

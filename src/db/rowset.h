@@ -24,6 +24,11 @@ enum class ColType { Bool, Int, Double, Decimal, Text, Date, DateTime, Time, Byt
 // real one; value() and text() give them as the texts "infinity" and "-infinity".
 inline constexpr int64_t infinityStored = INT64_MAX;
 inline constexpr int64_t minusInfinityStored = INT64_MIN;
+// 10^n for n up to 18: the places of a scaled decimal that a 64-bit integer holds.
+inline constexpr uint64_t powersOfTen[19] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull,
+    1000000000000000ull, 10000000000000000ull, 100000000000000000ull, 1000000000000000000ull};
 // +1 for the text "infinity", -1 for "-infinity" (any case, as the server accepts them), else 0.
 int infinitySign(std::string_view text);
 int infinitySign(const QVariant &value);

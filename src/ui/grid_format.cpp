@@ -199,10 +199,6 @@ QString defaultDateTimeFormat()
 
 QString formatScaled(int64_t scaled, int scale, const QString &format)
 {
-    constexpr uint64_t powers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
-                                   100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
-                                   10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-                                   100000000000000000ull, 1000000000000000000ull};
     if (format.isEmpty() || scale < 0 || scale > 18)
         return formatDecimal(db::RowSet::decimalText(scaled, scale), format);
     const ParsedFormat &f = parsedFormat(format);
@@ -219,15 +215,15 @@ QString formatScaled(int64_t scaled, int scale, const QString &format)
     uint64_t digits = magnitude;
     int places = scale;
     if (p.maxFrac < scale) {
-        const uint64_t unit = powers[scale - p.maxFrac];
+        const uint64_t unit = db::powersOfTen[scale - p.maxFrac];
         digits = magnitude / unit + (magnitude % unit >= unit / 2 ? 1 : 0);
         places = p.maxFrac;
     }
-    uint64_t whole = digits / powers[places];
-    uint64_t fraction = digits % powers[places];
+    uint64_t whole = digits / db::powersOfTen[places];
+    uint64_t fraction = digits % db::powersOfTen[places];
     // as many places as the format shows at least, and no more ending in zero
     if (places < p.minFrac) {
-        fraction *= powers[p.minFrac - places];
+        fraction *= db::powersOfTen[p.minFrac - places];
         places = p.minFrac;
     }
     while (places > p.minFrac && fraction % 10 == 0) {
