@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -281,6 +282,106 @@ private:
     ColumnArray<int32_t> m_32;
     ColumnArray<int64_t> m_64;
     bool m_wide = false;
+};
+
+// The codes of a dictionary column, a code a row: one byte each while every code is under 255,
+// two while under 65535, four from then on, the codes so far copied once into the wider array.
+// The largest value of each width stands for `none` (a null row); a code reads as four bytes
+// either way.
+class CodeArray {
+public:
+    static constexpr uint32_t none = UINT32_MAX;
+
+    uint32_t operator[](size_t i) const
+    {
+        switch (m_width) {
+        case 1: {
+            const uint8_t c = m_8[i];
+            return c == UINT8_MAX ? none : c;
+        }
+        case 2: {
+            const uint16_t c = m_16[i];
+            return c == UINT16_MAX ? none : c;
+        }
+        default:
+            return m_32[i];
+        }
+    }
+    size_t size() const { return m_width == 1 ? m_8.size() : m_width == 2 ? m_16.size() : m_32.size(); }
+    bool empty() const { return size() == 0; }
+    // bytes a code: 1, 2 or 4
+    int width() const { return m_width; }
+    size_t bytes() const { return size() * size_t(m_width); }
+
+    void reserve(size_t n) { m_width == 1 ? m_8.reserve(n) : m_width == 2 ? m_16.reserve(n) : m_32.reserve(n); }
+    void reserveLarge(size_t n)
+    {
+        m_width == 1 ? m_8.reserveLarge(n) : m_width == 2 ? m_16.reserveLarge(n) : m_32.reserveLarge(n);
+    }
+    void push_back(uint32_t code)
+    {
+        if (m_width == 1 && (code < UINT8_MAX || code == none))
+            m_8.push_back(uint8_t(code));
+        else if (m_width == 2 && (code < UINT16_MAX || code == none))
+            m_16.push_back(uint16_t(code));
+        else if (m_width == 4)
+            m_32.push_back(code);
+        else
+            pushWider(code);
+    }
+    void clear()
+    {
+        m_8.clear();
+        m_16.clear();
+        m_32.clear();
+        m_width = 1;
+    }
+    void trim() { m_width == 1 ? m_8.trim() : m_width == 2 ? m_16.trim() : m_32.trim(); }
+    std::pair<void *, size_t> pagesAhead(size_t values)
+    {
+        return m_width == 1 ? m_8.pagesAhead(values) : m_width == 2 ? m_16.pagesAhead(values * 2) : m_32.pagesAhead(values * 4);
+    }
+
+private:
+    template <typename To>
+    static ColumnArray<To> widened(const CodeArray &from, bool mapped, size_t capacity)
+    {
+        ColumnArray<To> wide;
+        const size_t n = from.size();
+        if (mapped)
+            wide.reserveLarge(n + 1);
+        else
+            wide.reserve(std::max(capacity, n + 1));
+        To *out = wide.extend(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t c = from[i];
+            out[i] = c == none ? std::numeric_limits<To>::max() : To(c);
+        }
+        return wide;
+    }
+    [[gnu::noinline]] void pushWider(uint32_t code)
+    {
+        widen(code < UINT16_MAX ? 2 : 4);
+        push_back(code);
+    }
+    void widen(int width)
+    {
+        const bool mapped = m_width == 1 ? m_8.mapped() : m_16.mapped();
+        const size_t capacity = m_width == 1 ? m_8.capacity() : m_16.capacity();
+        if (width == 2) {
+            m_16 = widened<uint16_t>(*this, mapped, capacity);
+        } else {
+            m_32 = widened<uint32_t>(*this, mapped, capacity);
+            m_16.clear();
+        }
+        m_8.clear();
+        m_width = width;
+    }
+
+    ColumnArray<uint8_t> m_8;
+    ColumnArray<uint16_t> m_16;
+    ColumnArray<uint32_t> m_32;
+    int m_width = 1;
 };
 
 // One flag a row, eight to a byte.

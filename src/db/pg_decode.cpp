@@ -1,6 +1,7 @@
 #include "db/pg_decode.h"
 
 #include <QDateTime>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -307,6 +308,16 @@ void Reader::binaryCell(int c, const char *v, size_t len)
     }
 }
 
+namespace {
+// the largest value that times 10^n still fits a signed 64-bit integer
+constexpr auto largestBefore = [] {
+    std::array<uint64_t, 19> t{};
+    for (size_t n = 0; n < t.size(); ++n)
+        t[n] = uint64_t(INT64_MAX) / powersOfTen[n];
+    return t;
+}();
+} // namespace
+
 bool Reader::numericScaled(const char *v, size_t len, int scale, int64_t *out)
 {
     if (scale < 0 || len < 8)
@@ -324,13 +335,22 @@ bool Reader::numericScaled(const char *v, size_t len, int scale, int64_t *out)
         for (int i = 0; i < ndigits; ++i)
             value = value * 10000 + be16(digitsAt + 2 * i);
         if (power >= 0) {
-            if (value > uint64_t(INT64_MAX) / powersOfTen[power])
+            if (value > largestBefore[power])
                 return false;
             value *= powersOfTen[power];
         } else {
-            if (value % powersOfTen[-power] != 0)
+            // a declared scale short of the last group's four places: a division by a constant,
+            // which takes a multiplication, for the common ones
+            uint64_t q;
+            switch (power) {
+            case -1: q = value / 10; break;
+            case -2: q = value / 100; break;
+            case -3: q = value / 1000; break;
+            default: q = value / powersOfTen[-power]; break;
+            }
+            if (q * powersOfTen[-power] != value)
                 return false;
-            value /= powersOfTen[-power];
+            value = q;
         }
         *out = sign == 0x4000 ? -int64_t(value) : int64_t(value);
         return true;

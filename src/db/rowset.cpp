@@ -136,7 +136,7 @@ QVariant infinityValue(int sign)
 size_t RowSet::Column::memory() const
 {
     return ints.bytes() + doubles.size() * sizeof(double) + bytes.size()
-        + offsets.size() * sizeof(uint32_t) + codes.size() * sizeof(uint32_t) + nulls.size() / 8;
+        + offsets.size() * sizeof(uint32_t) + codes.bytes() + nulls.size() / 8;
 }
 
 RowSet::RowSet() : m_cols(std::make_shared<const std::vector<Column>>()) {}
@@ -504,6 +504,31 @@ inline uint64_t textHash(std::string_view v)
     h *= 0x9e3779b97f4a7c15ull;
     return h ^ (h >> 32);
 }
+
+// Whether two texts of the same length are equal, read as the hash reads them: the short texts of
+// a dictionary compare in a few loads instead of a call.
+inline bool sameBytes(const char *a, const char *b, size_t n)
+{
+    auto load8 = [](const char *p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    auto load4 = [](const char *p) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    if (n >= 8) {
+        for (; n > 8; a += 8, b += 8, n -= 8)
+            if (load8(a) != load8(b))
+                return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4)
+        return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
 } // namespace
 
 void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
@@ -523,7 +548,10 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
             k.codes.push_back(code);
             break;
         }
-        if ((s & Distinct::high) == tag && k.entry(uint32_t(s)) == v) {
+        if ((s & Distinct::high) == tag) {
+            const std::string_view e = k.entry(uint32_t(s));
+            if (e.size() != v.size() || !sameBytes(e.data(), v.data(), v.size()))
+                continue;
             k.nulls.push_back(false);
             k.codes.push_back(uint32_t(s));
             if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample)
@@ -706,7 +734,7 @@ void RowSet::Builder::prefault(size_t rows)
         ask(c.ints.pagesAhead(rows));
         ask(c.doubles.pagesAhead(rows * sizeof(double)));
         ask(c.offsets.pagesAhead(rows * sizeof(uint32_t)));
-        ask(c.codes.pagesAhead(rows * sizeof(uint32_t)));
+        ask(c.codes.pagesAhead(rows));
         ask(c.bytes.pagesAhead(rows * (c.bytes.size() / size_t(m_rows) + 1)));
     }
 }

@@ -50,8 +50,8 @@ public:
         BitArray nulls;
         // A dictionary column: bytes and offsets hold the distinct values, codes the value of each row.
         bool dictionary = false;
-        ColumnArray<uint32_t> codes;
-        static constexpr uint32_t noCode = UINT32_MAX; // a null row of a dictionary column
+        CodeArray codes;
+        static constexpr uint32_t noCode = CodeArray::none; // a null row of a dictionary column
 
         bool inBuffer() const
         {

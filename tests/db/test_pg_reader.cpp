@@ -433,6 +433,49 @@ TEST(RowSetBuilder, IntegersTakeFourBytesUntilOneNeedsEight)
         }
 }
 
+// A dictionary column keeps a code in one byte a row while it has fewer than 255 distinct values,
+// two while fewer than 65535, four past that; nulls keep their place through each widening.
+TEST(RowSetBuilder, DictionaryCodesWidenAsDistinctValuesGrow)
+{
+    const struct {
+        size_t distinct;
+        int width;
+    } cases[] = {{255, 1}, {256, 2}, {65535, 2}, {65536, 4}};
+    const int rows = 300000;
+    auto given = [](int r, size_t distinct) -> std::optional<std::string> {
+        if (r % 9 == 0)
+            return std::nullopt;
+        return "valoare " + std::to_string(size_t(r / 4) % distinct);
+    };
+    db::RowSet::Builder b;
+    for (const auto &c : cases)
+        b.addColumn(QString::number(c.distinct), ColType::Text);
+    b.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int col = 0; col < int(std::size(cases)); ++col) {
+            const std::optional<std::string> v = given(r, cases[col].distinct);
+            if (v)
+                b.setBuffer(col, *v);
+            else
+                b.setNull(col);
+        }
+        b.endRow();
+    }
+    const db::RowSet rs = b.finish();
+    ASSERT_EQ(rs.rowCount(), rows);
+    for (int col = 0; col < int(std::size(cases)); ++col) {
+        const db::RowSet::Column &k = rs.column(col);
+        ASSERT_TRUE(k.dictionary) << cases[col].distinct;
+        EXPECT_EQ(k.distinctCount(), cases[col].distinct);
+        EXPECT_EQ(k.codes.width(), cases[col].width) << cases[col].distinct;
+        for (int r = 0; r < rows; ++r) {
+            const std::optional<std::string> v = given(r, cases[col].distinct);
+            ASSERT_EQ(rs.isNull(r, col), !v) << cases[col].distinct << ", row " << r;
+            ASSERT_EQ(std::string(k.view(size_t(r))), v.value_or(std::string())) << cases[col].distinct << ", row " << r;
+        }
+    }
+}
+
 // The kernel's flags of the mapping that holds an address ("hg": asked for 2 MB pages); empty when
 // no mapping holds it.
 static std::string mappingFlags(const void *at)
