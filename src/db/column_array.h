@@ -318,7 +318,7 @@ public:
     {
         m_width == 1 ? m_8.reserveLarge(n) : m_width == 2 ? m_16.reserveLarge(n) : m_32.reserveLarge(n);
     }
-    void push_back(uint32_t code)
+    [[gnu::always_inline]] void push_back(uint32_t code)
     {
         if (m_width == 1 && (code < UINT8_MAX || code == none))
             m_8.push_back(uint8_t(code));
@@ -398,6 +398,19 @@ public:
             m_words.push_back(0);
         m_words[m_size >> 6] |= uint64_t(v) << (m_size & 63);
         ++m_size;
+    }
+    // n flags at once (n at most 64), the first in the lowest bit; the bits above n are zero.
+    void append(uint64_t bits, unsigned n)
+    {
+        const unsigned used = unsigned(m_size & 63);
+        if (used == 0) {
+            m_words.push_back(bits);
+        } else {
+            m_words[m_size >> 6] |= bits << used;
+            if (used + n > 64)
+                m_words.push_back(bits >> (64 - used));
+        }
+        m_size += n;
     }
     void trim() { m_words.trim(); }
     std::pair<void *, size_t> pagesAhead(size_t rows) { return m_words.pagesAhead(rows / 8); }

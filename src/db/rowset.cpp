@@ -427,6 +427,11 @@ void RowSet::Builder::setNull(int c)
 {
     Column &k = col(c);
     k.nulls.push_back(true);
+    nullValue(k);
+}
+
+void RowSet::Builder::nullValue(Column &k)
+{
     if (k.type == ColType::Double)
         k.doubles.push_zero();
     else if (k.dictionary)
@@ -464,11 +469,10 @@ void RowSet::Builder::appendPlain(Column &k, std::string_view utf8)
 void RowSet::Builder::setBuffer(int c, std::string_view utf8)
 {
     Column &k = col(c);
-    if (k.dictionary) {
+    if (k.dictionary)
         setText(k, *m_distinct[size_t(c)], utf8);
-        return;
-    }
-    appendPlain(k, utf8);
+    else
+        appendPlain(k, utf8);
     k.nulls.push_back(false);
 }
 
@@ -544,7 +548,6 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
             appendPlain(k, v);
             d.table[i] = tag | code;
             d.hashes.push_back(h);
-            k.nulls.push_back(false);
             k.codes.push_back(code);
             break;
         }
@@ -552,7 +555,6 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
             const std::string_view e = k.entry(uint32_t(s));
             if (e.size() != v.size() || !sameBytes(e.data(), v.data(), v.size()))
                 continue;
-            k.nulls.push_back(false);
             k.codes.push_back(uint32_t(s));
             if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample)
                 keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
@@ -581,14 +583,19 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
 void RowSet::Builder::setTexts(int c, const std::string_view *values, size_t n)
 {
     Column &k = col(c);
+    uint64_t nulls = 0; // their flags go in 64 at a time
     for (size_t i = 0; i < n; ++i) {
-        if (!values[i].data())
-            setNull(c);
+        const bool null = !values[i].data();
+        if (null)
+            nullValue(k);
         else if (k.dictionary)
             setText(k, *m_distinct[size_t(c)], values[i]);
-        else {
+        else
             appendPlain(k, values[i]);
-            k.nulls.push_back(false);
+        nulls |= uint64_t(null) << (i & 63);
+        if ((i & 63) == 63 || i == n - 1) {
+            k.nulls.append(nulls, unsigned(i & 63) + 1);
+            nulls = 0;
         }
     }
 }

@@ -152,7 +152,10 @@ public:
         struct Distinct;
         std::shared_ptr<PageFaulter> m_faulter;
         std::vector<std::shared_ptr<Distinct>> m_distinct;
+        // a text's code or bytes, without its null flag
         void setText(Column &k, Distinct &d, std::string_view utf8);
+        // the value a null row keeps, without its null flag
+        static void nullValue(Column &k);
         void appendPlain(Column &k, std::string_view utf8);
         void keepPlain(Column &k, Distinct &d);
         Column &col(int c) { return (*m_cols)[size_t(c)]; }
