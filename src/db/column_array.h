@@ -313,6 +313,18 @@ public:
     int width() const { return m_width; }
     size_t bytes() const { return size() * size_t(m_width); }
 
+    // f(codes) with the codes as they are kept (const uint8_t *, uint16_t * or uint32_t *), for
+    // loops down many rows; a null row's code is the largest of its width there.
+    template <typename F>
+    decltype(auto) visit(F &&f) const
+    {
+        switch (m_width) {
+        case 1: return f(m_8.data());
+        case 2: return f(m_16.data());
+        default: return f(m_32.data());
+        }
+    }
+
     void reserve(size_t n) { m_width == 1 ? m_8.reserve(n) : m_width == 2 ? m_16.reserve(n) : m_32.reserve(n); }
     void reserveLarge(size_t n)
     {

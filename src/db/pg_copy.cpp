@@ -57,12 +57,13 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         p += 19 + extension;
         m_header = true;
     }
-    // where each value of the batch's whole rows starts, and its length; a row has at least two
-    // bytes and four a value, so the room is set aside once for as many rows as the piece can hold
+    // where each value of the batch's whole rows starts, and its length, a column's one after
+    // another, so that decoding a column reads them in order; a row has at least two bytes and
+    // four a value, so the room is set aside once for as many rows as the piece can hold
     const size_t most = size_t(end - p) / (2 + 4 * size_t(m_columns)) + 1;
     if (m_cells.size() < most * size_t(m_columns))
         m_cells.resize(most * size_t(m_columns));
-    CopyCell *cells = m_cells.data();
+    CopyCell *const cells = m_cells.data();
     int rows = 0;
     while (!m_trailer && end - p >= 2) {
         const int fields = int16_t(Reader::be16(p));
@@ -82,7 +83,7 @@ void CopyStream::feed(const char *data, size_t size, bool more)
             }
             const int32_t len = int32_t(Reader::be32(q));
             q += 4;
-            cells[f] = {uint32_t(q - base), len};
+            cells[size_t(f) * most + size_t(rows)] = {uint32_t(q - base), len};
             if (len > 0) {
                 if (end - q < len) {
                     whole = false;
@@ -94,7 +95,6 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         if (!whole)
             break;
         ++rows;
-        cells += fields;
         p = q;
     }
     if (rows > 0) {
@@ -105,13 +105,12 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         m_reserved = true;
         // a few hundred rows at a time, so that what each column reads of them stays in the cache
         constexpr int chunk = 256;
-        const int columns = m_columns;
         for (int from = 0; from < rows; from += chunk) {
-            const CopyCell *first = m_cells.data() + size_t(from) * size_t(columns);
+            const CopyCell *first = cells + from;
             m_reader.decodeRows(
                 std::min(chunk, rows - from),
-                [base, first, columns](int t, int c, const char **v) {
-                    const CopyCell &cell = first[size_t(t) * size_t(columns) + size_t(c)];
+                [base, first, most](int t, int c, const char **v) {
+                    const CopyCell &cell = first[size_t(c) * most + size_t(t)];
                     *v = base + cell.start;
                     return cell.length;
                 },

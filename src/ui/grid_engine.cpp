@@ -450,9 +450,11 @@ void GridEngine::rebuild()
             if (plain && t == ColType::Text && plain->column(col).dictionary) {
                 // the dictionary is ranked, not the rows
                 const db::RowSet::Column &column = plain->column(col);
-                for (int r : m_rows)
-                    if (!column.nulls[size_t(r)])
-                        valueOf[size_t(r)] = int(column.codes[size_t(r)]);
+                column.codes.visit([&](const auto *codes) {
+                    for (int r : m_rows)
+                        if (!column.nulls[size_t(r)])
+                            valueOf[size_t(r)] = int(codes[size_t(r)]);
+                });
                 values.reserve(column.distinctCount());
                 for (size_t id = 0; id < column.distinctCount(); ++id) {
                     const std::string_view v = column.entry(id);
