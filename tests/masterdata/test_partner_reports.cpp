@@ -22,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QTimer>
@@ -111,9 +112,16 @@ protected:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QCoreApplication::sendEvent(l->cxTextEdit_CautaPartener(), &press);
             const EditableDataset &ds = l->dataset();
+            int found = -1;
             for (int r = 0; r < ds.rowCount(); ++r)
                 if (ds.value(r, ds.indexOf(u"partener"_s)) == partener)
-                    l->grid()->setCurrentSourceRow(r);
+                    found = r;
+            // the grid shows the rows it was handed as it is next drawn, which a busy machine may
+            // put off: the choice waits until the row is shown, as an operator's does
+            EXPECT_TRUE(QTest::qWaitFor([&] { return found >= 0 && l->grid()->engine().positionOf(found) >= 0; }, 10000))
+                << partener.toStdString();
+            if (found >= 0)
+                l->grid()->setCurrentSourceRow(found);
             l->okButton()->click();
             if (d->isVisible())
                 d->reject();
