@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -202,6 +201,22 @@ private:
     bool m_huge = false;     // the rest of the mapping asked for 2 MB pages
 };
 
+// A copy of n values into a wider array: mapped at once when the narrower one was (its values may
+// grow far), else on the heap with the narrower one's capacity; at(i) gives value i.
+template <typename To, typename At>
+ColumnArray<To> widerCopy(size_t n, bool mapped, size_t capacity, At at)
+{
+    ColumnArray<To> wide;
+    if (mapped)
+        wide.reserveLarge(n + 1);
+    else
+        wide.reserve(std::max(capacity, n + 1));
+    To *out = wide.extend(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = at(i);
+    return wide;
+}
+
 // The integers of a column (flags, integers, days, times, scaled decimals): four bytes a value
 // while every value fits in them, eight from the first that does not, the values so far copied
 // once into the wider array. A value reads as eight bytes either way.
@@ -265,17 +280,8 @@ private:
     static bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
     void widen()
     {
-        ColumnArray<int64_t> wide;
-        const size_t n = m_32.size();
-        if (m_32.mapped())
-            wide.reserveLarge(n + 1);
-        else
-            wide.reserve(std::max(m_32.capacity(), n + 1));
-        int64_t *out = wide.extend(n);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = m_32[i];
+        m_64 = widerCopy<int64_t>(m_32.size(), m_32.mapped(), m_32.capacity(), [this](size_t i) { return int64_t(m_32[i]); });
         m_32.clear();
-        m_64 = std::move(wide);
         m_wide = true;
     }
 
@@ -355,22 +361,6 @@ public:
     }
 
 private:
-    template <typename To>
-    static ColumnArray<To> widened(const CodeArray &from, bool mapped, size_t capacity)
-    {
-        ColumnArray<To> wide;
-        const size_t n = from.size();
-        if (mapped)
-            wide.reserveLarge(n + 1);
-        else
-            wide.reserve(std::max(capacity, n + 1));
-        To *out = wide.extend(n);
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t c = from[i];
-            out[i] = c == none ? std::numeric_limits<To>::max() : To(c);
-        }
-        return wide;
-    }
     [[gnu::noinline]] void pushWider(uint32_t code)
     {
         widen(code < UINT16_MAX ? 2 : 4);
@@ -378,12 +368,14 @@ private:
     }
     void widen(int width)
     {
+        const size_t n = size();
         const bool mapped = m_width == 1 ? m_8.mapped() : m_16.mapped();
         const size_t capacity = m_width == 1 ? m_8.capacity() : m_16.capacity();
+        // `none` narrows to the largest value of the width, as in push_back
         if (width == 2) {
-            m_16 = widened<uint16_t>(*this, mapped, capacity);
+            m_16 = widerCopy<uint16_t>(n, mapped, capacity, [this](size_t i) { return uint16_t((*this)[i]); });
         } else {
-            m_32 = widened<uint32_t>(*this, mapped, capacity);
+            m_32 = widerCopy<uint32_t>(n, mapped, capacity, [this](size_t i) { return (*this)[i]; });
             m_16.clear();
         }
         m_8.clear();
@@ -424,6 +416,24 @@ public:
         }
         m_size += n;
     }
+    // The flags of a run of n rows, given one by one in order and put in 64 at a time.
+    class Run {
+    public:
+        Run(BitArray &to, size_t n) : m_to(to), m_n(n) {}
+        void add(size_t i, bool v)
+        {
+            m_bits |= uint64_t(v) << (i & 63);
+            if ((i & 63) == 63 || i == m_n - 1) {
+                m_to.append(m_bits, unsigned(i & 63) + 1);
+                m_bits = 0;
+            }
+        }
+
+    private:
+        BitArray &m_to;
+        size_t m_n;
+        uint64_t m_bits = 0;
+    };
     void trim() { m_words.trim(); }
     std::pair<void *, size_t> pagesAhead(size_t rows) { return m_words.pagesAhead(rows / 8); }
 

@@ -148,22 +148,14 @@ public:
             return;
         }
         RowSet::Column &k = m_builder.column(c);
-        // the null flags go in 64 at a time
-        uint64_t nulls = 0;
-        auto flag = [&](int t, bool null) {
-            nulls |= uint64_t(null) << (t & 63);
-            if ((t & 63) == 63 || t == rows - 1) {
-                k.nulls.append(nulls, unsigned(t & 63) + 1);
-                nulls = 0;
-            }
-        };
+        BitArray::Run nulls(k.nulls, size_t(rows));
         if (fast == Fast::Float8) {
             double *out = k.doubles.extend(size_t(rows));
             for (int t = 0; t < rows; ++t) {
                 const char *v = nullptr;
                 const int len = cell(t, c, &v);
                 out[t] = len < 0 ? 0.0 : std::bit_cast<double>(be64(v));
-                flag(t, len < 0);
+                nulls.add(size_t(t), len < 0);
             }
             return;
         }
@@ -200,7 +192,7 @@ public:
                 default: break;
                 }
             }
-            flag(t, null);
+            nulls.add(size_t(t), null);
             out[t % 256] = x;
             if (t % 256 == 255 || t == rows - 1)
                 k.ints.append(out, size_t(t % 256 + 1));

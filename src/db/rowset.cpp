@@ -583,7 +583,7 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
 void RowSet::Builder::setTexts(int c, const std::string_view *values, size_t n)
 {
     Column &k = col(c);
-    uint64_t nulls = 0; // their flags go in 64 at a time
+    BitArray::Run nulls(k.nulls, n);
     for (size_t i = 0; i < n; ++i) {
         const bool null = !values[i].data();
         if (null)
@@ -592,11 +592,7 @@ void RowSet::Builder::setTexts(int c, const std::string_view *values, size_t n)
             setText(k, *m_distinct[size_t(c)], values[i]);
         else
             appendPlain(k, values[i]);
-        nulls |= uint64_t(null) << (i & 63);
-        if ((i & 63) == 63 || i == n - 1) {
-            k.nulls.append(nulls, unsigned(i & 63) + 1);
-            nulls = 0;
-        }
+        nulls.add(i, null);
     }
 }
 
