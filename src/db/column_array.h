@@ -347,6 +347,33 @@ public:
         else
             pushWider(code);
     }
+    // n codes at once (`none` for a null row), in the width the largest of them needs.
+    void append(const uint32_t *codes, size_t n)
+    {
+        uint32_t past = 0; // one past the largest code; `none` counts as zero
+        for (size_t i = 0; i < n; ++i)
+            past = std::max(past, codes[i] + 1);
+        const int need = past <= UINT8_MAX ? 1 : past <= UINT16_MAX ? 2 : 4;
+        if (need > m_width)
+            widen(need);
+        // `none` narrows to the largest value of the width, as in push_back
+        switch (m_width) {
+        case 1: {
+            uint8_t *out = m_8.extend(n);
+            for (size_t i = 0; i < n; ++i)
+                out[i] = uint8_t(codes[i]);
+            break;
+        }
+        case 2: {
+            uint16_t *out = m_16.extend(n);
+            for (size_t i = 0; i < n; ++i)
+                out[i] = uint16_t(codes[i]);
+            break;
+        }
+        default:
+            m_32.append(codes, n);
+        }
+    }
     void clear()
     {
         m_8.clear();

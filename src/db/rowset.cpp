@@ -535,32 +535,50 @@ inline bool sameBytes(const char *a, const char *b, size_t n)
 }
 } // namespace
 
-void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
+namespace {
+// The code of a text already in a column's dictionary; else false, with *slot the free entry where
+// the table would take it.
+inline bool findCode(const RowSet::Column &k, const std::vector<uint64_t> &table, std::string_view v, uint64_t h,
+                     uint32_t *code, size_t *slot)
 {
-    d.raw += v.size();
-    const uint64_t h = textHash(v);
-    const uint64_t tag = h & Distinct::high;
-    const size_t mask = d.table.size() - 1;
+    constexpr uint64_t high = 0xffffffff00000000ull, empty = UINT64_MAX;
+    const uint64_t tag = h & high;
+    const size_t mask = table.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const uint64_t s = d.table[i];
-        if (s == Distinct::empty) {
-            const uint32_t code = uint32_t(k.offsets.size());
-            appendPlain(k, v);
-            d.table[i] = tag | code;
-            d.hashes.push_back(h);
-            k.codes.push_back(code);
-            break;
+        const uint64_t s = table[i];
+        if (s == empty) {
+            *slot = i;
+            return false;
         }
-        if ((s & Distinct::high) == tag) {
+        if ((s & high) == tag) {
             const std::string_view e = k.entry(uint32_t(s));
-            if (e.size() != v.size() || !sameBytes(e.data(), v.data(), v.size()))
-                continue;
-            k.codes.push_back(uint32_t(s));
-            if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample)
-                keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
-            return;
+            if (e.size() == v.size() && sameBytes(e.data(), v.data(), v.size())) {
+                *code = uint32_t(s);
+                return true;
+            }
         }
     }
+}
+} // namespace
+
+void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
+{
+    static_assert(Distinct::high == 0xffffffff00000000ull && Distinct::empty == UINT64_MAX);
+    d.raw += v.size();
+    const uint64_t h = textHash(v);
+    uint32_t found;
+    size_t slot;
+    if (findCode(k, d.table, v, h, &found, &slot)) {
+        k.codes.push_back(found);
+        if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample)
+            keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
+        return;
+    }
+    const uint32_t code = uint32_t(k.offsets.size());
+    appendPlain(k, v);
+    d.table[slot] = (h & Distinct::high) | code;
+    d.hashes.push_back(h);
+    k.codes.push_back(code);
     const size_t distinct = k.offsets.size();
     if (k.codes.size() >= Distinct::sample
         && (k.bytes.size() + distinct * sizeof(uint32_t) > d.raw / 4 * 3
@@ -580,16 +598,56 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
     }
 }
 
+size_t RowSet::Builder::setCodes(Column &k, Distinct &d, const std::string_view *values, size_t n, BitArray::Run &nulls)
+{
+    // the codes of values already in the dictionary gathered a few hundred at a time and put in at
+    // once; a new value puts in those before it and goes the way of setText
+    uint32_t codes[256];
+    size_t i = 0;
+    while (i < n) {
+        size_t m = std::min(n - i, std::size(codes));
+        if (k.codes.size() < Distinct::sample) // the first rows are judged at exactly that many
+            m = std::min(m, Distinct::sample - k.codes.size());
+        size_t j = 0, raw = 0;
+        bool added = false;
+        for (; j < m; ++j) {
+            const std::string_view v = values[i + j];
+            nulls.add(i + j, !v.data());
+            if (!v.data()) {
+                codes[j] = Column::noCode;
+                continue;
+            }
+            size_t slot;
+            if (!findCode(k, d.table, v, textHash(v), &codes[j], &slot)) {
+                added = true;
+                break;
+            }
+            raw += v.size();
+        }
+        k.codes.append(codes, j);
+        d.raw += raw;
+        i += j;
+        if (added) {
+            setText(k, d, values[i++]);
+            if (!k.dictionary)
+                return i;
+        } else if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample) {
+            keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
+            return i;
+        }
+    }
+    return i;
+}
+
 void RowSet::Builder::setTexts(int c, const std::string_view *values, size_t n)
 {
     Column &k = col(c);
     BitArray::Run nulls(k.nulls, n);
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = k.dictionary ? setCodes(k, *m_distinct[size_t(c)], values, n, nulls) : 0;
+    for (; i < n; ++i) {
         const bool null = !values[i].data();
         if (null)
             nullValue(k);
-        else if (k.dictionary)
-            setText(k, *m_distinct[size_t(c)], values[i]);
         else
             appendPlain(k, values[i]);
         nulls.add(i, null);

@@ -154,6 +154,9 @@ public:
         std::vector<std::shared_ptr<Distinct>> m_distinct;
         // a text's code or bytes, without its null flag
         void setText(Column &k, Distinct &d, std::string_view utf8);
+        // the first of n texts of a dictionary column with their null flags; returns how many it
+        // took (fewer than n once the column keeps its values one after another)
+        size_t setCodes(Column &k, Distinct &d, const std::string_view *utf8, size_t n, BitArray::Run &nulls);
         // the value a null row keeps, without its null flag
         static void nullValue(Column &k);
         void appendPlain(Column &k, std::string_view utf8);

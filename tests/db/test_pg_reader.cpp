@@ -437,42 +437,91 @@ TEST(RowSetBuilder, IntegersTakeFourBytesUntilOneNeedsEight)
 // two while fewer than 65535, four past that; nulls keep their place through each widening.
 TEST(RowSetBuilder, DictionaryCodesWidenAsDistinctValuesGrow)
 {
+    // distinct 0: every value differs, and the column keeps its values one after another
     const struct {
         size_t distinct;
         int width;
-    } cases[] = {{255, 1}, {256, 2}, {65535, 2}, {65536, 4}};
+    } cases[] = {{255, 1}, {256, 2}, {65535, 2}, {65536, 4}, {0, 0}};
     const int rows = 300000;
     auto given = [](int r, size_t distinct) -> std::optional<std::string> {
         if (r % 9 == 0)
             return std::nullopt;
-        return "valoare " + std::to_string(size_t(r / 4) % distinct);
+        return "valoare " + std::to_string(distinct ? size_t(r / 4) % distinct : size_t(r));
     };
-    db::RowSet::Builder b;
-    for (const auto &c : cases)
-        b.addColumn(QString::number(c.distinct), ColType::Text);
-    b.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
+    // a row at a time (setBuffer), and a column at a time in runs that do not fall on the reader's
+    // own steps (setTexts), as the COPY decoder gives them
+    for (const bool inRuns : {false, true}) {
+        db::RowSet::Builder b;
+        for (const auto &c : cases)
+            b.addColumn(QString::number(c.distinct), ColType::Text);
+        b.reserve(rows);
+        if (!inRuns) {
+            for (int r = 0; r < rows; ++r) {
+                for (int col = 0; col < int(std::size(cases)); ++col) {
+                    const std::optional<std::string> v = given(r, cases[col].distinct);
+                    if (v)
+                        b.setBuffer(col, *v);
+                    else
+                        b.setNull(col);
+                }
+                b.endRow();
+            }
+        } else {
+            const int run = 997;
+            std::vector<std::optional<std::string>> kept;
+            std::vector<std::string_view> views;
+            for (int from = 0; from < rows; from += run) {
+                const int n = std::min(run, rows - from);
+                for (int col = 0; col < int(std::size(cases)); ++col) {
+                    kept.clear();
+                    views.clear();
+                    for (int i = 0; i < n; ++i)
+                        kept.push_back(given(from + i, cases[col].distinct));
+                    for (const auto &v : kept)
+                        views.push_back(v ? std::string_view(*v) : std::string_view());
+                    b.setTexts(col, views.data(), size_t(n));
+                }
+                b.endRows(n);
+            }
+        }
+        const db::RowSet rs = b.finish();
+        ASSERT_EQ(rs.rowCount(), rows);
         for (int col = 0; col < int(std::size(cases)); ++col) {
-            const std::optional<std::string> v = given(r, cases[col].distinct);
-            if (v)
-                b.setBuffer(col, *v);
-            else
-                b.setNull(col);
+            const db::RowSet::Column &k = rs.column(col);
+            const std::string what = std::to_string(cases[col].distinct) + (inRuns ? " in runs" : " by rows");
+            ASSERT_EQ(k.dictionary, cases[col].distinct != 0) << what;
+            if (k.dictionary) {
+                EXPECT_EQ(k.distinctCount(), cases[col].distinct);
+                EXPECT_EQ(k.codes.width(), cases[col].width) << what;
+            }
+            for (int r = 0; r < rows; ++r) {
+                const std::optional<std::string> v = given(r, cases[col].distinct);
+                ASSERT_EQ(rs.isNull(r, col), !v) << what << ", row " << r;
+                ASSERT_EQ(std::string(k.view(size_t(r))), v.value_or(std::string())) << what << ", row " << r;
+            }
         }
-        b.endRow();
     }
-    const db::RowSet rs = b.finish();
-    ASSERT_EQ(rs.rowCount(), rows);
-    for (int col = 0; col < int(std::size(cases)); ++col) {
-        const db::RowSet::Column &k = rs.column(col);
-        ASSERT_TRUE(k.dictionary) << cases[col].distinct;
-        EXPECT_EQ(k.distinctCount(), cases[col].distinct);
-        EXPECT_EQ(k.codes.width(), cases[col].width) << cases[col].distinct;
-        for (int r = 0; r < rows; ++r) {
-            const std::optional<std::string> v = given(r, cases[col].distinct);
-            ASSERT_EQ(rs.isNull(r, col), !v) << cases[col].distinct << ", row " << r;
-            ASSERT_EQ(std::string(k.view(size_t(r))), v.value_or(std::string())) << cases[col].distinct << ", row " << r;
-        }
+}
+
+// Codes put in many at once take the width the largest of them needs, with the codes before them
+// and the null rows (`none`) read back unchanged.
+TEST(CodeArray, CodesPutInAtOnceWidenAsTheyNeed)
+{
+    const struct {
+        uint32_t largest;
+        int width;
+    } cases[] = {{254, 1}, {255, 2}, {65534, 2}, {65535, 4}, {70000, 4}};
+    for (const auto &c : cases) {
+        db::CodeArray codes;
+        codes.push_back(3);
+        codes.push_back(db::CodeArray::none);
+        const uint32_t more[] = {c.largest, db::CodeArray::none, 7, c.largest - 1};
+        codes.append(more, std::size(more));
+        EXPECT_EQ(codes.width(), c.width) << c.largest;
+        const uint32_t expected[] = {3, db::CodeArray::none, c.largest, db::CodeArray::none, 7, c.largest - 1};
+        ASSERT_EQ(codes.size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_EQ(codes[i], expected[i]) << c.largest << ", code " << i;
     }
 }
 
