@@ -415,31 +415,34 @@ private:
     int m_width = 1;
 };
 
-// One flag a row, eight to a byte.
+// One flag a row, eight to a byte. Words are kept only up to the last flag set: a column without a
+// null takes no memory for its flags.
 class BitArray {
 public:
-    bool operator[](size_t i) const { return (m_words[i >> 6] >> (i & 63)) & 1; }
+    bool operator[](size_t i) const
+    {
+        const size_t w = i >> 6;
+        return w < m_words.size() && ((m_words[w] >> (i & 63)) & 1);
+    }
     size_t size() const { return m_size; }
     size_t capacity() const { return m_words.capacity() * 64; }
+    size_t bytes() const { return m_words.size() * sizeof(uint64_t); }
     void reserve(size_t n) { m_words.reserve((n + 63) / 64); }
     void reserveLarge(size_t n) { m_words.reserveLarge((n + 63) / 64); }
     void push_back(bool v)
     {
-        if ((m_size & 63) == 0)
-            m_words.push_back(0);
-        m_words[m_size >> 6] |= uint64_t(v) << (m_size & 63);
+        if (v)
+            word(m_size >> 6) |= uint64_t(1) << (m_size & 63);
         ++m_size;
     }
     // n flags at once (n at most 64), the first in the lowest bit; the bits above n are zero.
     void append(uint64_t bits, unsigned n)
     {
-        const unsigned used = unsigned(m_size & 63);
-        if (used == 0) {
-            m_words.push_back(bits);
-        } else {
-            m_words[m_size >> 6] |= bits << used;
-            if (used + n > 64)
-                m_words.push_back(bits >> (64 - used));
+        if (bits) {
+            const unsigned used = unsigned(m_size & 63);
+            word(m_size >> 6) |= bits << used;
+            if (used + n > 64 && (bits >> (64 - used)))
+                word((m_size >> 6) + 1) |= bits >> (64 - used);
         }
         m_size += n;
     }
@@ -465,6 +468,14 @@ public:
     std::pair<void *, size_t> pagesAhead(size_t rows) { return m_words.pagesAhead(rows / 8); }
 
 private:
+    // word w, the words before it put in as zeros first
+    uint64_t &word(size_t w)
+    {
+        while (m_words.size() <= w)
+            m_words.push_zero();
+        return m_words[w];
+    }
+
     ColumnArray<uint64_t> m_words;
     size_t m_size = 0;
 };

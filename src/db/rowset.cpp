@@ -136,7 +136,7 @@ QVariant infinityValue(int sign)
 size_t RowSet::Column::memory() const
 {
     return ints.bytes() + doubles.size() * sizeof(double) + bytes.size()
-        + offsets.size() * sizeof(uint32_t) + codes.bytes() + nulls.size() / 8;
+        + offsets.size() * sizeof(uint32_t) + codes.bytes() + nulls.bytes();
 }
 
 RowSet::RowSet() : m_cols(std::make_shared<const std::vector<Column>>()) {}

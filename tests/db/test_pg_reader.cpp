@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -522,6 +523,41 @@ TEST(CodeArray, CodesPutInAtOnceWidenAsTheyNeed)
         ASSERT_EQ(codes.size(), std::size(expected));
         for (size_t i = 0; i < std::size(expected); ++i)
             EXPECT_EQ(codes[i], expected[i]) << c.largest << ", code " << i;
+    }
+}
+
+// Null flags given one by one and in runs that start anywhere in a word read back the same, and a
+// column keeps words only up to its last null.
+TEST(BitArray, FlagsReadBackAndTakeWordsUpToTheLastSet)
+{
+    const size_t rows = 150000;
+    const struct {
+        const char *what;
+        std::function<bool(size_t)> set;
+        size_t words; // kept at the end
+    } cases[] = {
+        {"none", [](size_t) { return false; }, 0},
+        {"first row", [](size_t r) { return r == 0; }, 1},
+        {"last row", [](size_t r) { return r == rows - 1; }, (rows + 63) / 64},
+        {"across a word", [](size_t r) { return r >= 100030 && r < 100100; }, 100100 / 64 + 1},
+        {"every ninth", [](size_t r) { return r % 9 == 0; }, (rows - 1 - (rows - 1) % 9) / 64 + 1},
+    };
+    for (const auto &c : cases) {
+        db::BitArray one, runs;
+        for (size_t r = 0; r < rows; ++r)
+            one.push_back(c.set(r));
+        for (size_t from = 0, n = 37; from < rows; from += n, n = n % 200 + 53) {
+            const size_t m = std::min(n, rows - from);
+            db::BitArray::Run run(runs, m);
+            for (size_t i = 0; i < m; ++i)
+                run.add(i, c.set(from + i));
+        }
+        for (const db::BitArray *a : {&one, &runs}) {
+            ASSERT_EQ(a->size(), rows) << c.what;
+            EXPECT_EQ(a->bytes(), c.words * sizeof(uint64_t)) << c.what;
+            for (size_t r = 0; r < rows; ++r)
+                ASSERT_EQ((*a)[r], c.set(r)) << c.what << ", row " << r;
+        }
     }
 }
 
