@@ -308,53 +308,8 @@ void Reader::binaryCell(int c, const char *v, size_t len)
     }
 }
 
-namespace {
-// the largest value that times 10^n still fits a signed 64-bit integer
-constexpr auto largestBefore = [] {
-    std::array<uint64_t, 19> t{};
-    for (size_t n = 0; n < t.size(); ++n)
-        t[n] = uint64_t(INT64_MAX) / powersOfTen[n];
-    return t;
-}();
-} // namespace
-
-bool Reader::numericScaled(const char *v, size_t len, int scale, int64_t *out)
+bool Reader::numericScaledWide(const char *digitsAt, int ndigits, int power, uint32_t sign, int64_t *out)
 {
-    if (scale < 0 || len < 8)
-        return false;
-    const int ndigits = int16_t(be16(v));
-    const int weight = int16_t(be16(v + 2));
-    const uint32_t sign = be16(v + 4);
-    const char *digitsAt = v + 8;
-    if (sign > 0x4000 || ndigits > 9 || ndigits < 0 || len < size_t(8 + 2 * ndigits))
-        return false;
-    int power = scale - 4 * (ndigits - 1 - weight);
-    if (ndigits <= 4 && power > -19 && power < 19) {
-        // the common case in 64 bits: at most sixteen digits, a power of ten to hand
-        uint64_t value = 0;
-        for (int i = 0; i < ndigits; ++i)
-            value = value * 10000 + be16(digitsAt + 2 * i);
-        if (power >= 0) {
-            if (value > largestBefore[power])
-                return false;
-            value *= powersOfTen[power];
-        } else {
-            // a declared scale short of the last group's four places: a division by a constant,
-            // which takes a multiplication, for the common ones
-            uint64_t q;
-            switch (power) {
-            case -1: q = value / 10; break;
-            case -2: q = value / 100; break;
-            case -3: q = value / 1000; break;
-            default: q = value / powersOfTen[-power]; break;
-            }
-            if (q * powersOfTen[-power] != value)
-                return false;
-            value = q;
-        }
-        *out = sign == 0x4000 ? -int64_t(value) : int64_t(value);
-        return true;
-    }
     __int128 value = 0;
     for (int i = 0; i < ndigits; ++i)
         value = value * 10000 + be16(digitsAt + 2 * i);

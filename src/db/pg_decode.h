@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -217,8 +218,54 @@ private:
     enum class Fast : uint8_t { None, Bool, Int2, Int4, Oid, Int8, Date, Float8, Scaled, Text };
     // The binary numeric: base-10000 digits, the weight of the first, sign and display scale.
     void numeric(int c, const char *v, size_t len);
-    // A numeric as a scaled integer straight from its digits; false when that does not serve.
-    static bool numericScaled(const char *v, size_t len, int scale, int64_t *out);
+    // A numeric as a scaled integer straight from its digits; false when that does not serve. The
+    // common case (at most sixteen digits, a power of ten to hand) is worked out here, in the
+    // decoder's loop; the rest in 128 bits (numericScaledWide).
+    static bool numericScaled(const char *v, size_t len, int scale, int64_t *out)
+    {
+        if (scale < 0 || len < 8)
+            return false;
+        const int ndigits = int16_t(be16(v));
+        const int weight = int16_t(be16(v + 2));
+        const uint32_t sign = be16(v + 4);
+        const char *digitsAt = v + 8;
+        if (sign > 0x4000 || ndigits > 9 || ndigits < 0 || len < size_t(8 + 2 * ndigits))
+            return false;
+        const int power = scale - 4 * (ndigits - 1 - weight);
+        if (ndigits > 4 || power <= -19 || power >= 19)
+            return numericScaledWide(digitsAt, ndigits, power, sign, out);
+        uint64_t value = 0;
+        for (int i = 0; i < ndigits; ++i)
+            value = value * 10000 + be16(digitsAt + 2 * i);
+        if (power >= 0) {
+            if (value > largestBefore[power])
+                return false;
+            value *= powersOfTen[power];
+        } else {
+            // a declared scale short of the last group's four places: a division by a constant,
+            // which takes a multiplication, for the common ones
+            uint64_t q;
+            switch (power) {
+            case -1: q = value / 10; break;
+            case -2: q = value / 100; break;
+            case -3: q = value / 1000; break;
+            default: q = value / powersOfTen[-power]; break;
+            }
+            if (q * powersOfTen[-power] != value)
+                return false;
+            value = q;
+        }
+        *out = sign == 0x4000 ? -int64_t(value) : int64_t(value);
+        return true;
+    }
+    static bool numericScaledWide(const char *digitsAt, int ndigits, int power, uint32_t sign, int64_t *out);
+    // the largest value that times 10^n still fits a signed 64-bit integer
+    static constexpr auto largestBefore = [] {
+        std::array<uint64_t, 19> t{};
+        for (size_t n = 0; n < t.size(); ++n)
+            t[n] = uint64_t(INT64_MAX) / powersOfTen[n];
+        return t;
+    }();
     // The server's own text of a numeric.
     static std::string numericText(const char *v, size_t len);
     // A numeric that numericScaled could not take, through its text; throws when the scale cannot hold it.
