@@ -386,6 +386,15 @@ struct RowSet::Builder::Distinct {
     std::vector<uint64_t> hashes; // each code's hash, for a wider table
     size_t raw = 0; // bytes of every value so far
     static constexpr size_t sample = 4096;
+
+    // The code of a text already in column k's dictionary; else false, with *slot the free entry
+    // where the table would take it.
+    inline bool find(const Column &k, std::string_view v, uint64_t h, uint32_t *code, size_t *slot) const;
+    // whether the first `sample` rows of k, just reached, hardly repeat: the rest is not worth the hashing
+    static bool hardlyRepeat(const Column &k)
+    {
+        return k.codes.size() == sample && k.offsets.size() * 2 > sample;
+    }
 };
 
 void RowSet::Builder::addColumn(const QString &name, ColType type, int scale)
@@ -535,13 +544,9 @@ inline bool sameBytes(const char *a, const char *b, size_t n)
 }
 } // namespace
 
-namespace {
-// The code of a text already in a column's dictionary; else false, with *slot the free entry where
-// the table would take it.
-inline bool findCode(const RowSet::Column &k, const std::vector<uint64_t> &table, std::string_view v, uint64_t h,
-                     uint32_t *code, size_t *slot)
+bool RowSet::Builder::Distinct::find(const Column &k, std::string_view v, uint64_t h, uint32_t *code,
+                                     size_t *slot) const
 {
-    constexpr uint64_t high = 0xffffffff00000000ull, empty = UINT64_MAX;
     const uint64_t tag = h & high;
     const size_t mask = table.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -559,19 +564,17 @@ inline bool findCode(const RowSet::Column &k, const std::vector<uint64_t> &table
         }
     }
 }
-} // namespace
 
 void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
 {
-    static_assert(Distinct::high == 0xffffffff00000000ull && Distinct::empty == UINT64_MAX);
     d.raw += v.size();
     const uint64_t h = textHash(v);
     uint32_t found;
     size_t slot;
-    if (findCode(k, d.table, v, h, &found, &slot)) {
+    if (d.find(k, v, h, &found, &slot)) {
         k.codes.push_back(found);
-        if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample)
-            keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
+        if (Distinct::hardlyRepeat(k))
+            keepPlain(k, d);
         return;
     }
     const uint32_t code = uint32_t(k.offsets.size());
@@ -581,8 +584,7 @@ void RowSet::Builder::setText(Column &k, Distinct &d, std::string_view v)
     k.codes.push_back(code);
     const size_t distinct = k.offsets.size();
     if (k.codes.size() >= Distinct::sample
-        && (k.bytes.size() + distinct * sizeof(uint32_t) > d.raw / 4 * 3
-            || (k.codes.size() == Distinct::sample && distinct * 2 > Distinct::sample))) {
+        && (k.bytes.size() + distinct * sizeof(uint32_t) > d.raw / 4 * 3 || Distinct::hardlyRepeat(k))) {
         keepPlain(k, d);
         return;
     }
@@ -618,7 +620,7 @@ size_t RowSet::Builder::setCodes(Column &k, Distinct &d, const std::string_view 
                 continue;
             }
             size_t slot;
-            if (!findCode(k, d.table, v, textHash(v), &codes[j], &slot)) {
+            if (!d.find(k, v, textHash(v), &codes[j], &slot)) {
                 added = true;
                 break;
             }
@@ -631,8 +633,8 @@ size_t RowSet::Builder::setCodes(Column &k, Distinct &d, const std::string_view 
             setText(k, d, values[i++]);
             if (!k.dictionary)
                 return i;
-        } else if (k.codes.size() == Distinct::sample && k.offsets.size() * 2 > Distinct::sample) {
-            keepPlain(k, d); // the first rows hardly repeat: the rest is not worth the hashing
+        } else if (Distinct::hardlyRepeat(k)) {
+            keepPlain(k, d);
             return i;
         }
     }
