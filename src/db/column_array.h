@@ -318,6 +318,9 @@ public:
     // bytes a code: 1, 2 or 4
     int width() const { return m_width; }
     size_t bytes() const { return size() * size_t(m_width); }
+    // codes there is room for, and whether that room is a reservation of address space
+    size_t capacity() const { return m_width == 1 ? m_8.capacity() : m_width == 2 ? m_16.capacity() : m_32.capacity(); }
+    bool mapped() const { return m_width == 1 ? m_8.mapped() : m_width == 2 ? m_16.mapped() : m_32.mapped(); }
 
     // f(codes) with the codes as they are kept (const uint8_t *, uint16_t * or uint32_t *), for
     // loops down many rows; a null row's code is the largest of its width there.
@@ -396,13 +399,13 @@ private:
     void widen(int width)
     {
         const size_t n = size();
-        const bool mapped = m_width == 1 ? m_8.mapped() : m_16.mapped();
-        const size_t capacity = m_width == 1 ? m_8.capacity() : m_16.capacity();
+        const bool wasMapped = mapped();
+        const size_t room = capacity();
         // `none` narrows to the largest value of the width, as in push_back
         if (width == 2) {
-            m_16 = widerCopy<uint16_t>(n, mapped, capacity, [this](size_t i) { return uint16_t((*this)[i]); });
+            m_16 = widerCopy<uint16_t>(n, wasMapped, room, [this](size_t i) { return uint16_t((*this)[i]); });
         } else {
-            m_32 = widerCopy<uint32_t>(n, mapped, capacity, [this](size_t i) { return (*this)[i]; });
+            m_32 = widerCopy<uint32_t>(n, wasMapped, room, [this](size_t i) { return (*this)[i]; });
             m_16.clear();
         }
         m_8.clear();

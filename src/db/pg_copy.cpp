@@ -60,10 +60,14 @@ void CopyStream::feed(const char *data, size_t size, bool more)
     // where each value of the batch's whole rows starts, and its length, a column's one after
     // another, so that decoding a column reads them in order; a row has at least two bytes and
     // four a value, so the room is set aside once for as many rows as the piece can hold
-    const size_t most = size_t(end - p) / (2 + 4 * size_t(m_columns)) + 1;
-    if (m_cells.size() < most * size_t(m_columns))
-        m_cells.resize(most * size_t(m_columns));
-    CopyCell *const cells = m_cells.data();
+    // (with a quarter more for the pieces to come, which are seldom all of one size; what the
+    // room held before is of no use, so it is neither kept nor cleared)
+    if (const size_t need = size_t(end - p) / (2 + 4 * size_t(m_columns)) + 1; m_cellRows < need) {
+        m_cellRows = need + need / 4;
+        m_cells.reset(new CopyCell[m_cellRows * size_t(m_columns)]);
+    }
+    const size_t most = m_cellRows;
+    CopyCell *const cells = m_cells.get();
     int rows = 0;
     while (!m_trailer && end - p >= 2) {
         const int fields = int16_t(Reader::be16(p));
@@ -132,7 +136,7 @@ void CopyStream::keep(const char *p, const char *end)
     m_carry.swap(rest);
 }
 
-// COPY's rows as they come (PQgetCopyData's answers). Waiting for each few kilobytes the server
+// COPY's rows as they come, copied out of libpq's buffer into the caller's batch. Waiting for each few kilobytes the server
 // sends, the thread would sleep and wake some forty thousand times for a million rows, which cost
 // more than reading them. Once an answer proves long, the socket wakes the thread only when a whole
 // batch has come (its low-water mark, which also lets the kernel keep that much for the thread),
@@ -147,15 +151,15 @@ public:
     CopyReceiver(const CopyReceiver &) = delete;
     CopyReceiver &operator=(const CopyReceiver &) = delete;
 
-    // As PQgetCopyData(conn, buffer, 0): a row's length, -1 at the end of the rows, -2 on failure.
-    int next(char **buffer)
+    // The next bytes of the rows copied into `into` (at most `room`, room > 0), straight from
+    // libpq's buffer: a message at a time, or the part of one that fits (the rest comes next).
+    // Their count; -1 at the end of the rows (or on a failure the answer's result then reports),
+    // -2 when the connection failed.
+    int next(char *into, int room)
     {
-#ifdef Q_OS_UNIX
-        if (m_socket < 0)
-            return PQgetCopyData(m_conn, buffer, 0);
         bool waited = false;
         for (;;) {
-            const int n = PQgetCopyData(m_conn, buffer, 1);
+            const int n = PQgetlineAsync(m_conn, into, room);
             if (n > 0) {
                 m_received += size_t(n);
                 if (m_received >= longAnswer && !m_gathering)
@@ -163,31 +167,32 @@ public:
                 return n;
             }
             if (n < 0)
-                return n;
+                return -1;
             int ready = 1;
+#ifdef Q_OS_UNIX
             if (waited) {
+                if (m_socket < 0)
+                    return -2;
                 pollfd p{m_socket, POLLIN, 0};
                 ready = poll(&p, 1, m_gathering ? shortWaitMs : -1);
                 if (ready < 0 && errno != EINTR)
                     return -2;
             }
+#endif
             // the first time without a wait: the socket may hold more than libpq's buffer took
             waited = true;
             if (!PQconsumeInput(m_conn))
                 return -2;
             if (ready == 0) {
-                const int got = PQgetCopyData(m_conn, buffer, 1);
+                const int got = PQgetlineAsync(m_conn, into, room);
                 if (got == 0)
                     gather(false); // the server is quiet for now
                 else if (got > 0)
                     m_received += size_t(got);
                 if (got != 0)
-                    return got;
+                    return got < 0 ? -1 : got;
             }
         }
-#else
-        return PQgetCopyData(m_conn, buffer, 0);
-#endif
     }
 
 private:
@@ -249,7 +254,7 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     }
     PQclear(started);
 
-    // The rows are gathered into batches of whole messages, each decoded column by column on this
+    // The rows are gathered into batches of about a megabyte, each decoded column by column on this
     // thread as soon as it is full, while it is still in the cache and the next rows wait in the
     // socket. Reading and decoding a row takes far less than the server takes to make and send it,
     // so the answer is still read as fast as it comes, and no batch crosses to another processor's
@@ -259,27 +264,27 @@ std::optional<RowSet> copyRows(PGconn *conn, QByteArray sql, bool exact)
     int n;
     std::exception_ptr failure;
     {
-        std::vector<char> batch;
-        batch.reserve(batchBytes + 4096);
+        // a batch is passed on once it holds batchBytes; the room past that takes the rest of the
+        // message that crossed the line (a longer one comes in parts, which the stream joins)
+        std::vector<char> batch(batchBytes + (size_t(64) << 10));
+        size_t used = 0;
         auto pass = [&] {
-            if (!batch.empty() && !failure) {
+            if (used > 0 && !failure) {
                 try {
-                    decode.feed(batch.data(), batch.size(), batch.size() >= batchBytes);
+                    decode.feed(batch.data(), used, used >= batchBytes);
                 } catch (...) {
                     failure = std::current_exception();
                 }
             }
-            batch.clear();
+            used = 0;
         };
-        char *buffer = nullptr;
         CopyReceiver receiver(conn);
-        while ((n = receiver.next(&buffer)) > 0) {
-            if (!failure) { // after a failure the rest still comes and is dropped
-                batch.insert(batch.end(), buffer, buffer + n);
-                if (batch.size() >= batchBytes)
-                    pass();
-            }
-            PQfreemem(buffer);
+        while ((n = receiver.next(batch.data() + used, int(batch.size() - used))) > 0) {
+            if (failure) // after a failure the rest still comes and is dropped
+                continue;
+            used += size_t(n);
+            if (used >= batchBytes)
+                pass();
         }
         pass();
     }

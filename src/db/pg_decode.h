@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -303,7 +304,8 @@ private:
         uint32_t start; // from the piece's first byte
         int32_t length; // -1 for null
     };
-    std::vector<CopyCell> m_cells;
+    std::unique_ptr<CopyCell[]> m_cells;
+    size_t m_cellRows = 0; // rows m_cells has room for, each column's cells one after another
 };
 
 // The connection's last error as shown.

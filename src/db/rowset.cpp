@@ -663,8 +663,15 @@ void RowSet::Builder::keepPlain(Column &k, Distinct &d)
     ColumnArray<char> bytes;
     ColumnArray<uint32_t> offsets;
     const size_t rows = k.codes.size();
-    bytes.reserve(d.raw);
-    offsets.reserve(rows);
+    if (k.codes.mapped() && rows > 0) {
+        // a large result's arrays are mapped at once (the offsets with room for as many rows as
+        // the codes had): their values are never copied off the heap as they grow
+        bytes.reserveLarge(d.raw);
+        offsets.reserveLarge(k.codes.capacity());
+    } else {
+        bytes.reserve(d.raw);
+        offsets.reserve(rows);
+    }
     for (size_t r = 0; r < rows; ++r) {
         const uint32_t code = k.codes[r];
         if (code != Column::noCode) {

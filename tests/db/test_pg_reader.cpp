@@ -282,6 +282,45 @@ TEST_F(PgReader, ALongAnswerThatPausesComesWholeAndLeavesTheSocketAsItWas)
     EXPECT_LT(took.elapsed(), 5000);
 }
 
+// Rows longer than the room left in a batch come in parts and are joined again, whether every row
+// is long or long ones come between short ones.
+TEST_F(PgReader, RowsLongerThanABatchsRoomComeWhole)
+{
+    struct Case {
+        const char *what;
+        const char *sql;
+        int rows;
+        int (*textLength)(int i);
+        int (*bytesLength)(int i);
+    };
+    const Case cases[] = {
+        {"every row long",
+         "select i, repeat(chr(97 + i % 26), 300000 + i) as t, decode(repeat(lpad(to_hex(i), 2, '0'), 150000 + i), 'hex') as b"
+         " from generate_series(1, 12) i",
+         12, [](int i) { return 300000 + i; }, [](int i) { return 150000 + i; }},
+        {"long rows among short ones",
+         "select i, repeat(chr(97 + i % 26), case when i % 7 = 0 then 250000 + i else 1 + i % 50 end) as t,"
+         " decode(repeat(lpad(to_hex(i % 256), 2, '0'), case when i % 7 = 0 then 150000 + i else 1 + i % 50 end), 'hex') as b"
+         " from generate_series(1, 300) i",
+         300, [](int i) { return i % 7 == 0 ? 250000 + i : 1 + i % 50; }, [](int i) { return i % 7 == 0 ? 150000 + i : 1 + i % 50; }},
+    };
+    for (const Case &c : cases) {
+        const std::optional<db::RowSet> rs = db::pgCopyRows(conn, c.sql, true);
+        ASSERT_TRUE(rs.has_value()) << c.what;
+        ASSERT_EQ(rs->rowCount(), c.rows) << c.what;
+        for (int r = 0; r < c.rows; ++r) {
+            const int i = r + 1;
+            ASSERT_EQ(rs->toInt(r, 0), i) << c.what;
+            const std::string_view t = rs->utf8(r, 1);
+            ASSERT_EQ(t.size(), size_t(c.textLength(i))) << c.what << ", row " << i;
+            ASSERT_EQ(t.find_first_not_of(char('a' + i % 26)), std::string_view::npos) << c.what << ", row " << i;
+            const std::string_view b = rs->utf8(r, 2);
+            ASSERT_EQ(b.size(), size_t(c.bytesLength(i))) << c.what << ", row " << i;
+            ASSERT_EQ(b.find_first_not_of(char(i % 256)), std::string_view::npos) << c.what << ", row " << i;
+        }
+    }
+}
+
 TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
 {
     try {
