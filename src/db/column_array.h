@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -112,6 +113,19 @@ public:
             ++m_size;
         }
     }
+    // n zero values (as push_zero n times).
+    void extendZero(size_t n)
+    {
+        if (m_size + n > m_capacity)
+            grow(m_size + n > m_capacity * 2 ? m_size + n : m_capacity * 2);
+        if (!m_mapped || m_size < m_written) {
+            std::memset(static_cast<void *>(m_data + m_size), 0, n * sizeof(T));
+            m_size += n;
+            m_written = std::max(m_written, m_size);
+        } else {
+            m_size += n;
+        }
+    }
     void append(const T *p, size_t n)
     {
         if (m_size + n > m_capacity)
@@ -217,77 +231,166 @@ ColumnArray<To> widerCopy(size_t n, bool mapped, size_t capacity, At at)
     return wide;
 }
 
-// The integers of a column (flags, integers, days, times, scaled decimals): four bytes a value
-// while every value fits in them, eight from the first that does not, the values so far copied
-// once into the wider array. A value reads as eight bytes either way.
+// The integers of a column (flags, integers, days, times, scaled decimals), each kept in the fewest
+// bytes that hold every value so far: one, two, three, four or eight. The first value that needs
+// more has the values before it copied once into the wider form. A value reads as eight bytes
+// either way.
 class IntArray {
-public:
-    int64_t operator[](size_t i) const { return m_wide ? m_64[i] : int64_t(m_32[i]); }
-    size_t size() const { return m_wide ? m_64.size() : m_32.size(); }
-    bool empty() const { return size() == 0; }
-    // Eight bytes a value (wideData) or four (narrowData).
-    bool wide() const { return m_wide; }
-    const int64_t *wideData() const { return m_64.data(); }
-    const int32_t *narrowData() const { return m_32.data(); }
-    size_t bytes() const { return m_wide ? m_64.size() * sizeof(int64_t) : m_32.size() * sizeof(int32_t); }
+    static_assert(std::endian::native == std::endian::little, "a value's low bytes are kept first");
 
-    void reserve(size_t n) { m_wide ? m_64.reserve(n) : m_32.reserve(n); }
-    void reserveLarge(size_t n) { m_wide ? m_64.reserveLarge(n) : m_32.reserveLarge(n); }
+public:
+    // The values as kept, W bytes each: values[i], and the address of value i (to ask for it ahead).
+    template <int W>
+    struct Kept {
+        const uint8_t *p;
+        int64_t operator[](size_t i) const { return load<W>(p + i * W); }
+        const void *address(size_t i) const { return p + i * W; }
+    };
+
+    int64_t operator[](size_t i) const
+    {
+        const uint8_t *p = m_bytes.data();
+        switch (m_width) {
+        case 1: return load<1>(p + i);
+        case 2: return load<2>(p + 2 * i);
+        case 3: return load<3>(p + 3 * i);
+        case 4: return load<4>(p + 4 * i);
+        default: return load<8>(p + 8 * i);
+        }
+    }
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // bytes a value: 1, 2, 3, 4 or 8
+    int width() const { return m_width; }
+    // where the values start
+    const void *data() const { return m_bytes.data(); }
+    size_t bytes() const { return m_bytes.size(); }
+
+    // f(values) with a Kept<W> of the values as they are kept, for loops down many rows.
+    template <typename F>
+    decltype(auto) visit(F &&f) const
+    {
+        const uint8_t *p = m_bytes.data();
+        switch (m_width) {
+        case 1: return f(Kept<1>{p});
+        case 2: return f(Kept<2>{p});
+        case 3: return f(Kept<3>{p});
+        case 4: return f(Kept<4>{p});
+        default: return f(Kept<8>{p});
+        }
+    }
+
+    void reserve(size_t n) { m_bytes.reserve(n * size_t(m_width)); }
+    void reserveLarge(size_t n) { m_bytes.reserveLarge(n * size_t(m_width)); }
     void push_back(int64_t v)
     {
-        if (!m_wide) {
-            if (fits(v)) {
-                m_32.push_back(int32_t(v));
-                return;
-            }
-            widen();
-        }
-        m_64.push_back(v);
+        const int need = widthFor(v, v);
+        if (need > m_width)
+            widen(need);
+        store(m_bytes.extend(size_t(m_width)), m_width, v);
+        ++m_count;
     }
-    void push_zero() { m_wide ? m_64.push_zero() : m_32.push_zero(); }
+    void push_zero()
+    {
+        m_bytes.extendZero(size_t(m_width));
+        ++m_count;
+    }
     // n values at once.
     void append(const int64_t *v, size_t n)
     {
-        if (!m_wide) {
-            int64_t lo = 0, hi = 0;
-            for (size_t i = 0; i < n; ++i) {
-                lo = std::min(lo, v[i]);
-                hi = std::max(hi, v[i]);
-            }
-            if (fits(lo) && fits(hi)) {
-                int32_t *out = m_32.extend(n);
-                for (size_t i = 0; i < n; ++i)
-                    out[i] = int32_t(v[i]);
-                return;
-            }
-            widen();
+        int64_t lo = 0, hi = 0;
+        for (size_t i = 0; i < n; ++i) {
+            lo = std::min(lo, v[i]);
+            hi = std::max(hi, v[i]);
         }
-        m_64.append(v, n);
+        const int need = widthFor(lo, hi);
+        if (need > m_width)
+            widen(need);
+        uint8_t *out = m_bytes.extend(n * size_t(m_width));
+        switch (m_width) {
+        case 1: storeAll<1>(out, v, n); break;
+        case 2: storeAll<2>(out, v, n); break;
+        case 3: storeAll<3>(out, v, n); break;
+        case 4: storeAll<4>(out, v, n); break;
+        default: storeAll<8>(out, v, n); break;
+        }
+        m_count += n;
     }
     void clear()
     {
-        m_32.clear();
-        m_64.clear();
-        m_wide = false;
+        m_bytes.clear();
+        m_count = 0;
+        m_width = 1;
     }
-    void trim() { m_wide ? m_64.trim() : m_32.trim(); }
-    std::pair<void *, size_t> pagesAhead(size_t values)
-    {
-        return m_wide ? m_64.pagesAhead(values * sizeof(int64_t)) : m_32.pagesAhead(values * sizeof(int32_t));
-    }
+    void trim() { m_bytes.trim(); }
+    std::pair<void *, size_t> pagesAhead(size_t values) { return m_bytes.pagesAhead(values * size_t(m_width)); }
 
 private:
-    static bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-    void widen()
+    template <int W>
+    static int64_t load(const uint8_t *q)
     {
-        m_64 = widerCopy<int64_t>(m_32.size(), m_32.mapped(), m_32.capacity(), [this](size_t i) { return int64_t(m_32[i]); });
-        m_32.clear();
-        m_wide = true;
+        if constexpr (W == 1) {
+            return int8_t(*q);
+        } else if constexpr (W == 2) {
+            int16_t v;
+            std::memcpy(&v, q, 2);
+            return v;
+        } else if constexpr (W == 3) {
+            uint16_t low;
+            std::memcpy(&low, q, 2);
+            return int32_t((uint32_t(low) | uint32_t(q[2]) << 16) << 8) >> 8;
+        } else if constexpr (W == 4) {
+            int32_t v;
+            std::memcpy(&v, q, 4);
+            return v;
+        } else {
+            int64_t v;
+            std::memcpy(&v, q, 8);
+            return v;
+        }
+    }
+    // the low `width` bytes of v (which fits them)
+    static void store(uint8_t *q, int width, int64_t v)
+    {
+        std::memcpy(q, &v, size_t(width));
+    }
+    template <int W>
+    static void storeAll(uint8_t *out, const int64_t *v, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            std::memcpy(out + i * W, &v[i], W);
+    }
+    static int widthFor(int64_t lo, int64_t hi)
+    {
+        if (lo >= INT8_MIN && hi <= INT8_MAX)
+            return 1;
+        if (lo >= INT16_MIN && hi <= INT16_MAX)
+            return 2;
+        if (lo >= -(int64_t(1) << 23) && hi < (int64_t(1) << 23))
+            return 3;
+        if (lo >= INT32_MIN && hi <= INT32_MAX)
+            return 4;
+        return 8;
+    }
+    // The values so far copied into `width` bytes each: mapped at once when they were (they may
+    // grow far), else on the heap with room for as many values as before.
+    void widen(int width)
+    {
+        ColumnArray<uint8_t> wide;
+        if (m_bytes.mapped())
+            wide.reserveLarge((m_count + 1) * size_t(width));
+        else
+            wide.reserve(std::max(m_bytes.capacity() / size_t(m_width), m_count + 1) * size_t(width));
+        uint8_t *out = wide.extend(m_count * size_t(width));
+        for (size_t i = 0; i < m_count; ++i)
+            store(out + i * size_t(width), width, (*this)[i]);
+        m_bytes = std::move(wide);
+        m_width = width;
     }
 
-    ColumnArray<int32_t> m_32;
-    ColumnArray<int64_t> m_64;
-    bool m_wide = false;
+    ColumnArray<uint8_t> m_bytes;
+    size_t m_count = 0;
+    int m_width = 1;
 };
 
 // The codes of a dictionary column, a code a row: one byte each while every code is under 255,

@@ -57,17 +57,17 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         p += 19 + extension;
         m_header = true;
     }
-    // where each value of the batch's whole rows starts, and its length, a column's one after
-    // another, so that decoding a column reads them in order; a row has at least two bytes and
+    // where each value of the batch's whole rows starts (its length is the four bytes before it),
+    // a column's one after another, so that decoding a column reads them in order; a row has at least two bytes and
     // four a value, so the room is set aside once for as many rows as the piece can hold
     // (with a quarter more for the pieces to come, which are seldom all of one size; what the
     // room held before is of no use, so it is neither kept nor cleared)
     if (const size_t need = size_t(end - p) / (2 + 4 * size_t(m_columns)) + 1; m_cellRows < need) {
         m_cellRows = need + need / 4;
-        m_cells.reset(new CopyCell[m_cellRows * size_t(m_columns)]);
+        m_cells.reset(new uint32_t[m_cellRows * size_t(m_columns)]);
     }
     const size_t most = m_cellRows;
-    CopyCell *const cells = m_cells.get();
+    uint32_t *const cells = m_cells.get();
     int rows = 0;
     while (!m_trailer && end - p >= 2) {
         const int fields = int16_t(Reader::be16(p));
@@ -87,7 +87,7 @@ void CopyStream::feed(const char *data, size_t size, bool more)
             }
             const int32_t len = int32_t(Reader::be32(q));
             q += 4;
-            cells[size_t(f) * most + size_t(rows)] = {uint32_t(q - base), len};
+            cells[size_t(f) * most + size_t(rows)] = uint32_t(q - base);
             if (len > 0) {
                 if (end - q < len) {
                     whole = false;
@@ -110,13 +110,13 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         // a few hundred rows at a time, so that what each column reads of them stays in the cache
         constexpr int chunk = 256;
         for (int from = 0; from < rows; from += chunk) {
-            const CopyCell *first = cells + from;
+            const uint32_t *first = cells + from;
             m_reader.decodeRows(
                 std::min(chunk, rows - from),
                 [base, first, most](int t, int c, const char **v) {
-                    const CopyCell &cell = first[size_t(c) * most + size_t(t)];
-                    *v = base + cell.start;
-                    return cell.length;
+                    const char *at = base + first[size_t(c) * most + size_t(t)];
+                    *v = at;
+                    return int32_t(Reader::be32(at - 4));
                 },
                 1);
         }

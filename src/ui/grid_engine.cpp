@@ -654,8 +654,8 @@ struct IntegerTotals {
 
 // Totals of the non-null values ints[rowAt(i)], i < n (accumulated in locals, so that the loop
 // stays in registers).
-template <typename Int, typename RowAt>
-IntegerTotals integerTotals(const db::BitArray &nulls, const Int *ints, size_t n, RowAt rowAt)
+template <typename Ints, typename RowAt>
+IntegerTotals integerTotals(const db::BitArray &nulls, const Ints &ints, size_t n, RowAt rowAt)
 {
     __int128 total = 0;
     qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
@@ -693,23 +693,21 @@ QVariant GridEngine::summary(int col, SummaryKind kind, int first, int last) con
     const bool exact = t == ColType::Decimal && s.columnScale(col) >= 0;
     if (exact || t == ColType::Int || t == ColType::Bool) {
         IntegerTotals totals;
-        // the column's values as kept, four or eight bytes each
-        auto kept = [&](auto totalsOf) {
-            return plain->ints.wide() ? totalsOf(plain->ints.wideData()) : totalsOf(plain->ints.narrowData());
-        };
+        // the column's values as kept, in as many bytes each as they need
+        auto kept = [&](auto totalsOf) { return plain->ints.visit(totalsOf); };
         if (plain && first == 0 && size_t(last) == m_rows.size() && m_rows.size() == plain->nulls.size()) {
             // every row of the source: in the source's order, which is quicker to read
-            totals = kept([&](const auto *ints) {
+            totals = kept([&](const auto &ints) {
                 return integerTotals(plain->nulls, ints, plain->nulls.size(), [](size_t i) { return i; });
             });
         } else if (plain) {
             // rows in display order jump about the columns: ask for the values a little ahead
             const int *rows = m_rows.data() + first;
             const size_t n = size_t(last - first);
-            totals = kept([&](const auto *ints) {
+            totals = kept([&](const auto &ints) {
                 return integerTotals(plain->nulls, ints, n, [rows, ints, n](size_t i) {
                     if (i + 32 < n)
-                        __builtin_prefetch(ints + rows[i + 32]);
+                        __builtin_prefetch(ints.address(size_t(rows[i + 32])));
                     return size_t(rows[i]);
                 });
             });

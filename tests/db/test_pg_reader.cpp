@@ -416,31 +416,51 @@ TEST(RowSetBuilder, NullsReadAsZeroWhereverTheColumnKeepsItsValues)
     }
 }
 
-// An integer column keeps four bytes a value until one does not fit, then eight, value by value
-// or a run at a time, on the heap or mapped at once; every value reads back as it was given.
-TEST(RowSetBuilder, IntegersTakeFourBytesUntilOneNeedsEight)
+// An integer column keeps each value in the fewest bytes that hold all of them (one, two, three,
+// four or eight) and widens at the first that needs more, value by value or a run at a time, on
+// the heap or mapped at once; every value reads back as it was given, the ends of each width
+// included.
+TEST(RowSetBuilder, IntegersTakeTheFewestBytesThatHoldThem)
 {
-    const int rows = 300000;
-    auto given = [](int r, int col) -> std::optional<int64_t> {
+    const int rows = 120000;
+    struct Case {
+        int64_t first, second; // given in rows 100000 and 110000 (another run)
+        int width;
+    };
+    const Case cases[] = {
+        {-128, 127, 1},
+        {128, 0, 2},
+        {0, -129, 2},
+        {-32768, 32767, 2},
+        {32768, 0, 3},
+        {0, -32769, 3},
+        {-8388608, 8388607, 3},
+        {8388608, 0, 4},
+        {0, -8388609, 4},
+        {INT32_MIN, INT32_MAX, 4},
+        {int64_t(INT32_MAX) + 1, 0, 8},
+        {0, int64_t(INT32_MIN) - 1, 8},
+        {INT64_MIN, INT64_MAX, 8},
+    };
+    const int columns = int(std::size(cases));
+    auto given = [&](int r, int col) -> std::optional<int64_t> {
         if (r % 7 == 0)
             return std::nullopt;
-        if (col == 1) // stays within four bytes, their ends included
-            return r == 100 ? INT32_MIN : r == 101 ? INT32_MAX : r % 1000 - 500;
-        if (r == 250000)
-            return int64_t(INT32_MAX) + 1;
-        if (r == 260000) // in another run than the one above
-            return int64_t(INT32_MIN) - 1;
-        return int64_t(r % 1000) - 500;
+        if (r == 100000)
+            return cases[col].first;
+        if (r == 110000)
+            return cases[col].second;
+        return int64_t(r % 200) - 100;
     };
     for (size_t reserved : {size_t(0), size_t(400000)})
         for (bool runs : {false, true}) {
             db::RowSet::Builder b;
-            b.addColumn(QStringLiteral("outgrows"), ColType::Int);
-            b.addColumn(QStringLiteral("fits"), ColType::Int);
+            for (int col = 0; col < columns; ++col)
+                b.addColumn(QStringLiteral("c%1").arg(col), ColType::Int);
             b.reserve(reserved);
             for (int from = 0; from < rows; from += 256) {
                 const int n = std::min(256, rows - from);
-                for (int col = 0; col < 2; ++col) {
+                for (int col = 0; col < columns; ++col) {
                     db::RowSet::Column &k = b.column(col);
                     int64_t run[256];
                     for (int t = 0; t < n; ++t) {
@@ -462,14 +482,21 @@ TEST(RowSetBuilder, IntegersTakeFourBytesUntilOneNeedsEight)
             const db::RowSet rs = b.finish();
             const std::string what = std::to_string(reserved) + (runs ? ", runs" : ", values");
             ASSERT_EQ(rs.rowCount(), rows) << what;
-            EXPECT_TRUE(rs.column(0).ints.wide()) << what;
-            EXPECT_FALSE(rs.column(1).ints.wide()) << what;
-            for (int r = 0; r < rows; ++r)
-                for (int col = 0; col < 2; ++col) {
+            for (int col = 0; col < columns; ++col) {
+                const db::IntArray &ints = rs.column(col).ints;
+                EXPECT_EQ(ints.width(), cases[col].width) << what << ", column " << col;
+                EXPECT_EQ(ints.bytes(), size_t(rows) * size_t(cases[col].width)) << what << ", column " << col;
+                for (int r = 0; r < rows; ++r) {
                     const std::optional<int64_t> v = given(r, col);
                     ASSERT_EQ(rs.isNull(r, col), !v) << what << ", row " << r;
-                    ASSERT_EQ(rs.column(col).ints[size_t(r)], v.value_or(0)) << what << ", row " << r << ", column " << col;
+                    ASSERT_EQ(ints[size_t(r)], v.value_or(0)) << what << ", row " << r << ", column " << col;
                 }
+                // the values as kept read the same
+                ints.visit([&](const auto &kept) {
+                    for (int r = 0; r < rows; r += 13)
+                        ASSERT_EQ(kept[size_t(r)], ints[size_t(r)]) << what << ", row " << r << ", column " << col;
+                });
+            }
         }
 }
 
@@ -628,14 +655,12 @@ TEST(RowSetBuilder, LargeResultsAreMappedAtOnceAndLargeColumnsAskForLargePages)
     b.addColumn(QStringLiteral("rare"), ColType::Int);
     b.addColumn(QStringLiteral("judet"), ColType::Text);
     b.reserve(70000);
-    // where a column keeps its values (ids of a million rows fit four bytes each)
-    auto at = [](const db::IntArray &ints) -> const char * {
-        return ints.wide() ? reinterpret_cast<const char *>(ints.wideData()) : reinterpret_cast<const char *>(ints.narrowData());
-    };
+    // where a column keeps its values (the ids take four bytes each from the first)
+    auto at = [](const db::IntArray &ints) { return static_cast<const char *>(ints.data()); };
     const char *first = nullptr;
     const int rows = 1000000;
     for (int r = 0; r < rows; ++r) {
-        b.setInt(0, int64_t(r) * 7);
+        b.setInt(0, 100000000 + int64_t(r) * 7);
         if (r < 1000)
             b.setInt(1, r);
         else
@@ -656,11 +681,11 @@ TEST(RowSetBuilder, LargeResultsAreMappedAtOnceAndLargeColumnsAskForLargePages)
     const db::RowSet rs = b.finish();
     ASSERT_EQ(rs.rowCount(), rows);
     for (int r = 0; r < rows; r += 997) {
-        ASSERT_EQ(rs.toInt(r, 0), int64_t(r) * 7) << r;
+        ASSERT_EQ(rs.toInt(r, 0), 100000000 + int64_t(r) * 7) << r;
         ASSERT_EQ(rs.isNull(r, 1), r >= 1000) << r;
         ASSERT_EQ(rs.text(r, 2), r % 2 ? QStringLiteral("Iași") : QStringLiteral("Argeș")) << r;
     }
-    EXPECT_EQ(rs.toInt(rows - 1, 0), int64_t(rows - 1) * 7);
+    EXPECT_EQ(rs.toInt(rows - 1, 0), 100000000 + int64_t(rows - 1) * 7);
 }
 
 TEST(PgReaderStatements, SideEffectsRunOnceAndEveryKindOfStatementStillWorks)
