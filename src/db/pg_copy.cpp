@@ -57,18 +57,33 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         p += 19 + extension;
         m_header = true;
     }
-    // where each value of the batch's whole rows starts (its length is the four bytes before it),
-    // a column's one after another, so that decoding a column reads them in order; a row has at least two bytes and
-    // four a value, so the room is set aside once for as many rows as the piece can hold
-    // (with a quarter more for the pieces to come, which are seldom all of one size; what the
-    // room held before is of no use, so it is neither kept nor cleared)
-    if (const size_t need = size_t(end - p) / (2 + 4 * size_t(m_columns)) + 1; m_cellRows < need) {
-        m_cellRows = need + need / 4;
-        m_cells.reset(new uint32_t[m_cellRows * size_t(m_columns)]);
-    }
-    const size_t most = m_cellRows;
+    // The piece's whole rows are found and decoded a few hundred at a time, while what the columns
+    // read of them is still in the cache: where each value starts (its length is the four bytes
+    // before it), a column's one after another, so that decoding a column reads them in order.
+    constexpr int chunk = 256;
+    if (!m_cells)
+        m_cells.reset(new uint32_t[size_t(chunk) * size_t(m_columns)]);
     uint32_t *const cells = m_cells.get();
+    const char *const start = p;
     int rows = 0;
+    auto decode = [&] {
+        if (!m_reserved) {
+            // the first rows of a full piece set room aside for some 64 pieces of rows at once:
+            // no column is moved as it grows
+            if (more)
+                m_reader.reserve(size_t(double(end - start) / double(p - start) * rows) * 64);
+            m_reserved = true;
+        }
+        m_reader.decodeRows(
+            rows,
+            [base, cells](int t, int c, const char **v) {
+                const char *at = base + cells[size_t(c) * chunk + size_t(t)];
+                *v = at;
+                return int32_t(Reader::be32(at - 4));
+            },
+            1);
+        rows = 0;
+    };
     while (!m_trailer && end - p >= 2) {
         const int fields = int16_t(Reader::be16(p));
         if (fields < 0) {
@@ -87,7 +102,7 @@ void CopyStream::feed(const char *data, size_t size, bool more)
             }
             const int32_t len = int32_t(Reader::be32(q));
             q += 4;
-            cells[size_t(f) * most + size_t(rows)] = uint32_t(q - base);
+            cells[size_t(f) * chunk + size_t(rows)] = uint32_t(q - base);
             if (len > 0) {
                 if (end - q < len) {
                     whole = false;
@@ -98,29 +113,12 @@ void CopyStream::feed(const char *data, size_t size, bool more)
         }
         if (!whole)
             break;
-        ++rows;
         p = q;
+        if (++rows == chunk)
+            decode();
     }
-    if (rows > 0) {
-        // the first full batch sets room aside for many more rows at once: no column is moved
-        // as it grows
-        if (more && !m_reserved)
-            m_reader.reserve(size_t(rows) * 64);
-        m_reserved = true;
-        // a few hundred rows at a time, so that what each column reads of them stays in the cache
-        constexpr int chunk = 256;
-        for (int from = 0; from < rows; from += chunk) {
-            const uint32_t *first = cells + from;
-            m_reader.decodeRows(
-                std::min(chunk, rows - from),
-                [base, first, most](int t, int c, const char **v) {
-                    const char *at = base + first[size_t(c) * most + size_t(t)];
-                    *v = at;
-                    return int32_t(Reader::be32(at - 4));
-                },
-                1);
-        }
-    }
+    if (rows > 0)
+        decode();
     keep(p, end);
 }
 

@@ -299,10 +299,9 @@ private:
     bool m_trailer = false;
     bool m_reserved = false;
     std::vector<char> m_carry;
-    // where each value of the piece's whole rows starts, from the piece's first byte: a column's
-    // values one after another (see feed)
+    // where each value of a few hundred whole rows starts, from the piece's first byte: a
+    // column's values one after another (see feed)
     std::unique_ptr<uint32_t[]> m_cells;
-    size_t m_cellRows = 0; // rows m_cells has room for, each column's cells one after another
 };
 
 // The connection's last error as shown.
