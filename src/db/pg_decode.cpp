@@ -292,8 +292,7 @@ void Reader::binaryCell(int c, const char *v, size_t len)
             m_builder.setNull(c);
             return;
         }
-        const QDateTime local(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(msOfDay)));
-        m_builder.setInt(c, local.toMSecsSinceEpoch());
+        m_builder.setInt(c, m_localTime.toMSecsSinceEpoch(julian, msOfDay));
         return;
     }
     case TIMEOID:
@@ -348,28 +347,35 @@ std::string Reader::numericText(const char *v, size_t len)
         text = "-Infinity";
     else {
         auto digitAt = [&](int i) { return i >= 0 && i < ndigits ? int(be16(digitsAt + 2 * i)) : 0; };
+        // a group of four digits, written out by hand (a formatting call for each took most of
+        // the time of a result with many such numbers)
+        auto group = [&](int d) {
+            if (d > 9999) { // not the server's: shown as it is
+                char wide[8];
+                std::snprintf(wide, sizeof wide, "%04d", d);
+                text += wide;
+                return;
+            }
+            const char four[4] = {char('0' + d / 1000), char('0' + d / 100 % 10), char('0' + d / 10 % 10), char('0' + d % 10)};
+            text.append(four, 4);
+        };
+        text.reserve(size_t(std::max(weight + 1, 1) * 4 + std::max(dscale, 0) + 6));
         if (sign == 0x4000)
             text += '-';
         if (weight < 0)
             text += '0';
         for (int i = 0; i <= weight; ++i) {
-            char group[8];
             const int d = digitAt(i);
             if (i == 0)
                 text += std::to_string(d);
-            else {
-                std::snprintf(group, sizeof group, "%04d", d);
-                text += group;
-            }
+            else
+                group(d);
         }
         if (dscale > 0) {
             text += '.';
             const size_t point = text.size();
-            for (int i = weight + 1; int(text.size() - point) < dscale; ++i) {
-                char group[8];
-                std::snprintf(group, sizeof group, "%04d", digitAt(i));
-                text += group;
-            }
+            for (int i = weight + 1; int(text.size() - point) < dscale; ++i)
+                group(digitAt(i));
             text.resize(point + size_t(dscale));
         }
     }
@@ -461,8 +467,7 @@ void Reader::cell(int c, const char *v, size_t len)
             m_builder.setInt(c, (julian - unixEpochJulian) * 86400000 + ms - offset);
         } else {
             // A wall-clock value of the client's zone.
-            const QDateTime local(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(ms)));
-            m_builder.setInt(c, local.toMSecsSinceEpoch());
+            m_builder.setInt(c, m_localTime.toMSecsSinceEpoch(julian, ms));
         }
         return;
     }
@@ -495,6 +500,26 @@ DbError resultError(PGconn *conn, const PGresult *r)
 {
     const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     return DbError(error.isEmpty() ? connectionError(conn) : error, QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+}
+
+int64_t LocalTime::toMSecsSinceEpoch(int64_t julian, int64_t msOfDay)
+{
+    const int64_t wall = (julian - unixEpochJulian) * 86400000 + msOfDay;
+    Day &d = m_days[size_t(julian) % std::size(m_days)];
+    if (d.julian != julian) {
+        // the zone's offset at the day's first and last millisecond: the same for every day
+        // without a change of the clocks
+        const QDate date = QDate::fromJulianDay(julian);
+        const int64_t first = QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
+        const int64_t last = QDateTime(date, QTime(23, 59, 59, 999)).toMSecsSinceEpoch();
+        const int64_t dayStart = (julian - unixEpochJulian) * 86400000;
+        d.julian = julian;
+        d.offset = dayStart - first;
+        d.steady = dayStart + 86399999 - last == d.offset;
+    }
+    if (d.steady)
+        return wall - d.offset;
+    return QDateTime(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(msOfDay))).toMSecsSinceEpoch();
 }
 
 } // namespace db::pg

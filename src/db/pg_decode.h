@@ -50,6 +50,23 @@ struct RowBatch {
     }
 };
 
+// A wall-clock date and time of the client's zone as milliseconds since the epoch, as QDateTime
+// gives them; the zone's offset is worked out once for each day met (the system's conversion
+// reads the zone's file again at every call), and a day on which the clocks change takes the
+// system's conversion for each value.
+class LocalTime {
+public:
+    int64_t toMSecsSinceEpoch(int64_t julian, int64_t msOfDay);
+
+private:
+    struct Day {
+        int64_t julian = INT64_MIN;
+        int64_t offset = 0; // local time less UTC, in milliseconds
+        bool steady = false;
+    };
+    Day m_days[512];
+};
+
 class Reader {
 public:
     Reader(bool exact) : m_exact(exact) {}
@@ -275,6 +292,7 @@ private:
 
     bool m_exact;
     bool m_started = false;
+    LocalTime m_localTime;
     RowSet::Builder m_builder;
     std::vector<Oid> m_oids;
     std::vector<Fast> m_fast;

@@ -321,6 +321,46 @@ TEST_F(PgReader, RowsLongerThanABatchsRoomComeWhole)
     }
 }
 
+// A timestamp without a zone is the client's wall clock: each reads back as the system's own
+// conversion gives it, on ordinary days, on the days the clocks change (every half hour of them,
+// the hour that is skipped and the hour that comes twice included) and on days far apart, read
+// in any order, through each read path.
+TEST_F(PgReader, WallClockTimesReadAsTheSystemConvertsThem)
+{
+    const char *sql =
+        "select t, t::text as shown from ("
+        " select generate_series(timestamp '2024-03-30 22:00', timestamp '2024-04-01 02:00', interval '30 minutes') as t"
+        " union all select generate_series(timestamp '2024-10-26 22:00', timestamp '2024-10-28 02:00', interval '30 minutes')"
+        " union all select timestamp '1999-12-31 23:59:59.999' + (i * 7919) * interval '1 hour 7 minutes'"
+        " from generate_series(0, 400) i"
+        " union all select null) v order by md5(t::text)";
+    // as the system converts the date and the time of the text the server shows
+    auto expected = [](const QString &shown) {
+        const QDate date = QDate::fromString(shown.left(10), QStringLiteral("yyyy-MM-dd"));
+        QTime time = QTime::fromString(shown.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        if (shown.size() > 20)
+            time = time.addMSecs(int(shown.mid(20).leftJustified(3, QLatin1Char('0')).toInt()));
+        return QDateTime(date, time);
+    };
+    const std::optional<db::RowSet> binary = db::pgCopyRows(conn, sql, true);
+    ASSERT_TRUE(binary.has_value());
+    const QString bound = QStringLiteral("select * from (%1) q where :one = 1").arg(QString::fromUtf8(sql));
+    const db::RowSet answer = db::pgExecute(conn, bound, {{QStringLiteral("one"), 1}}, true).rows;
+    const db::RowSet general = generalPath(conn, QString::fromUtf8(sql), {}, true);
+    for (const db::RowSet *rs : {&*binary, &answer, &general}) {
+        ASSERT_GT(rs->rowCount(), 500);
+        for (int r = 0; r < rs->rowCount(); ++r) {
+            if (rs->isNull(r, 1)) {
+                EXPECT_TRUE(rs->isNull(r, 0)) << r;
+                continue;
+            }
+            const QString shown = rs->text(r, 1);
+            // (a time in the hour the clocks skip reads as the system makes of it too)
+            ASSERT_EQ(rs->column(0).ints[size_t(r)], expected(shown).toMSecsSinceEpoch()) << shown.toStdString();
+        }
+    }
+}
+
 TEST_F(PgReader, AnErrorWhileRowsComeIsTheServersAndTheSessionGoesOn)
 {
     try {
