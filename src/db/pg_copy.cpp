@@ -134,9 +134,9 @@ void CopyStream::keep(const char *p, const char *end)
     m_carry.swap(rest);
 }
 
-// COPY's rows as they come, copied out of libpq's buffer into the caller's batch. Waiting for each few kilobytes the server
-// sends, the thread would sleep and wake some forty thousand times for a million rows, which cost
-// more than reading them. Once an answer proves long, the socket wakes the thread only when a whole
+// COPY's rows as they come, copied out of libpq's buffer into the caller's batch. Waiting for each
+// few kilobytes the server sends, the thread would sleep and wake some forty thousand times for a
+// million rows, which cost more than reading them. Once an answer proves long, the socket wakes the thread only when a whole
 // batch has come (its low-water mark, which also lets the kernel keep that much for the thread),
 // and what has come is read without a wait before it sleeps again. A short wait ends in any case,
 // so the last bytes of an answer are never held back; when nothing at all came in it (the server still working out more rows), the thread waits for any
