@@ -136,12 +136,13 @@ void CopyStream::keep(const char *p, const char *end)
 
 // COPY's rows as they come, copied out of libpq's buffer into the caller's batch. Waiting for each
 // few kilobytes the server sends, the thread would sleep and wake some forty thousand times for a
-// million rows, which cost more than reading them. Once an answer proves long, the socket wakes the thread only when a whole
-// batch has come (its low-water mark, which also lets the kernel keep that much for the thread),
-// and what has come is read without a wait before it sleeps again. A short wait ends in any case,
-// so the last bytes of an answer are never held back; when nothing at all came in it (the server still working out more rows), the thread waits for any
-// byte as before, until rows come again. Short answers never see the mark, and it is put back before
-// the connection serves anything else.
+// million rows, which cost more than reading them. Once an answer proves long, the socket wakes the
+// thread only when a whole batch has come (its low-water mark, which also lets the kernel keep that
+// much for the thread), and what has come is read without a wait before it sleeps again. A short
+// wait ends in any case, so the last bytes of an answer are never held back; when nothing at all
+// came in it (the server still working out more rows), the thread waits for any byte as before,
+// until rows come again. Short answers never see the mark, and it is put back before the
+// connection serves anything else.
 class CopyReceiver {
 public:
     explicit CopyReceiver(PGconn *conn) : m_conn(conn), m_socket(PQsocket(conn)) {}

@@ -504,7 +504,7 @@ DbError resultError(PGconn *conn, const PGresult *r)
 
 int64_t LocalTime::toMSecsSinceEpoch(int64_t julian, int64_t msOfDay)
 {
-    const int64_t wall = (julian - unixEpochJulian) * 86400000 + msOfDay;
+    const int64_t dayStart = (julian - unixEpochJulian) * 86400000;
     Day &d = m_days[size_t(julian) % std::size(m_days)];
     if (d.julian != julian) {
         // the zone's offset at the day's first and last millisecond: the same for every day
@@ -512,13 +512,12 @@ int64_t LocalTime::toMSecsSinceEpoch(int64_t julian, int64_t msOfDay)
         const QDate date = QDate::fromJulianDay(julian);
         const int64_t first = QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
         const int64_t last = QDateTime(date, QTime(23, 59, 59, 999)).toMSecsSinceEpoch();
-        const int64_t dayStart = (julian - unixEpochJulian) * 86400000;
         d.julian = julian;
         d.offset = dayStart - first;
         d.steady = dayStart + 86399999 - last == d.offset;
     }
     if (d.steady)
-        return wall - d.offset;
+        return dayStart + msOfDay - d.offset;
     return QDateTime(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(msOfDay))).toMSecsSinceEpoch();
 }
 

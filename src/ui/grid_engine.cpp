@@ -693,18 +693,17 @@ QVariant GridEngine::summary(int col, SummaryKind kind, int first, int last) con
     const bool exact = t == ColType::Decimal && s.columnScale(col) >= 0;
     if (exact || t == ColType::Int || t == ColType::Bool) {
         IntegerTotals totals;
-        // the column's values as kept, in as many bytes each as they need
-        auto kept = [&](auto totalsOf) { return plain->ints.visit(totalsOf); };
         if (plain && first == 0 && size_t(last) == m_rows.size() && m_rows.size() == plain->nulls.size()) {
-            // every row of the source: in the source's order, which is quicker to read
-            totals = kept([&](const auto &ints) {
+            // every row of the source: in the source's order, which is quicker to read (the
+            // column's values as kept, in as many bytes each as they need)
+            totals = plain->ints.visit([&](const auto &ints) {
                 return integerTotals(plain->nulls, ints, plain->nulls.size(), [](size_t i) { return i; });
             });
         } else if (plain) {
             // rows in display order jump about the columns: ask for the values a little ahead
             const int *rows = m_rows.data() + first;
             const size_t n = size_t(last - first);
-            totals = kept([&](const auto &ints) {
+            totals = plain->ints.visit([&](const auto &ints) {
                 return integerTotals(plain->nulls, ints, n, [rows, ints, n](size_t i) {
                     if (i + 32 < n)
                         __builtin_prefetch(ints.address(size_t(rows[i + 32])));
